@@ -32,6 +32,7 @@ constexpr int CANAL_CERRADO = -1;  // closed port or socket
 
 class CLectorCanal;  // the reader thread of threads mode
 class CContextoTls;  // the TLS session of a TLS line
+class CCtlClave;     // the password cache of a device entry
 
 constexpr int TAM_RUTA_TLS = 260;
 constexpr int TAM_HUELLA_SHA256 = 65;  // 64 hexadecimal digits and the end
@@ -101,9 +102,13 @@ struct DatosCom {
   uint16_t puerto_tcp = 0;
   uint8_t dfc = 0;
   uint32_t t_negociacion = 0;
-  // Times a send reopened the line after it was closed (its far end went
-  // away): each device's link is reset again once what it owes is polled.
-  uint32_t reaperturas = 0;
+  // The device whose questions go on the line now (the last one a command
+  // or an identification named): its address and its entry's password
+  // cache. A line that opens again under it resets its link and has it
+  // identify before its next question. A copy of the block names none; the
+  // entry's owner drops it before freeing the cache.
+  AsaLinea<int> dir_en_linea{-1};
+  AsaLinea<CCtlClave*> clave_en_linea{nullptr};
 
   // How a TLS line checks its server and which client certificate it shows,
   // from the side file of the installation. A pinned fingerprint, when
@@ -134,3 +139,4 @@ struct DatosCom {
 inline bool EsCanalRed(const DatosCom* datos) {
   return datos->tipo_de_Comunicacion == COM_LAN || datos->tipo_de_Comunicacion == COM_LAN_TLS;
 }
+

@@ -116,6 +116,13 @@ uint8_t EnlaceDebido::TomaAbandono(uint8_t dir) {
   return a;
 }
 
+void EnlaceDebido::NotaReapertura() {
+  for (int dir = 0; dir < NUM_DIRECCIONES_DEBIDAS; ++dir) {
+    reabierta[dir] = 1;
+    desconocido[dir] = 1;
+  }
+}
+
 std::optional<RespuestaDebida> EnlaceDebido::Debida(uint8_t dir) const {
   if (!RespuestaPendiente(dir)) return std::nullopt;
   return RespuestaDebida{fcb[dir], sondeos_mismo_fcb[dir], t_primer_sondeo[dir], t_ultima_trama[dir],

@@ -94,6 +94,13 @@ struct EnlaceDebido {
   }
   // An exchange of no address (the line's opening, a listen) ended at `ahora`.
   void NotaIntercambio(uint64_t ahora) { t_ultimo_mensaje = ahora; }
+  // The line opened again (its far end had gone) and the address's link was
+  // not reset since: once what it owes is polled, its reset and its
+  // identification go before its next question.
+  uint8_t reabierta[NUM_DIRECCIONES_DEBIDAS] = {};
+  // The device at the address is not known since the line opened again:
+  // what it hands out is held for the device that identifies there.
+  uint8_t desconocido[NUM_DIRECCIONES_DEBIDAS] = {};
 
   // The tries of one exchange (every try of one frame): what the device's
   // answers to them say about its link. The last try heard only the
@@ -207,6 +214,26 @@ struct EnlaceDebido {
   // What the device dropped since the last call (ABANDONO_*; 0 nothing), and
   // forgets it.
   uint8_t TomaAbandono(uint8_t dir);
+
+  // The line opened again after its far end went away: behind it may stand
+  // the same devices or others. Every address's link is reset, and its
+  // device identified, before its next question; until then what the
+  // polls get is held.
+  void NotaReapertura();
+  // What goes before the address's next question on a line that opened
+  // again: the polls of an answer it owes first (nothing while one is
+  // missing), then its link's reset and its identification (true).
+  bool ReinicioAntesDePregunta(uint8_t dir) const { return reabierta[dir] != 0 && !RespuestaPendiente(dir); }
+  // The address's reset and identification go: once after the line opened
+  // again, whatever comes of them (a failed one fails the question it went
+  // before, not every later one).
+  void EmpiezaIdentificacion(uint8_t dir) { reabierta[dir] = 0; }
+  // The device gave its identification: it is known again, and what was
+  // held is its own or another device's by that identification.
+  void NotaIdentificado(uint8_t dir) { desconocido[dir] = 0; }
+  // Whether what the address's device hands out is held: the line opened
+  // again and no device identified there since.
+  bool Retenido(uint8_t dir) const { return desconocido[dir] != 0; }
 
   // The answer the address still owes, for a new line to it to take up;
   // nothing when none is missing.

@@ -27,13 +27,12 @@ bool Destino(SESION_INT* sesion, PAR_EQ* equipo, DatosCom** datos, uint8_t* dir)
 }
 
 void ReiniciaEnlaceSiReabierta(DatosCom* datos, PAR_EQ* equipo) {
-  // A device that restarted is reset and identified before it is asked, as
-  // on a line opened again.
-  const bool reiniciado = datos->debido.reiniciado[equipo->dir] != 0;
-  if (equipo->reapertura_reiniciada == datos->reaperturas && !reiniciado) return;
-  TrazaPrintf(reiniciado ? "El equipo %d se reinició: se reinicia su enlace"
-                         : "La línea se abrió de nuevo: se reinicia el enlace del equipo %d",
-              equipo->dir);
+  // The entry's questions go on the line now: a line that opens again under
+  // them resets its link and identifies it before the next one goes.
+  NotaEquipoEnLinea(datos, equipo);
+  // A device that restarted is reset and identified before it is asked.
+  if (datos->debido.reiniciado[equipo->dir] == 0) return;
+  TrazaPrintf("El equipo %d se reinició: se reinicia su enlace", equipo->dir);
   procome_30s_identifica(datos, equipo, nullptr, 0);
 }
 

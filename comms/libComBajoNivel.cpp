@@ -347,7 +347,7 @@ bool EnviaPuerto(DatosCom* datos, const uint8_t* mensaje, int longitud) {
       TrazaPrintf("hndl_canal sigue NULL,no se recupera la conexión: fuera.");
       return false;
     }
-    ++datos->reaperturas;
+    datos->debido.NotaReapertura();
   }
   const int fd = datos->hndl_port;
   TrazaEstadoPuerto(fd);
@@ -388,7 +388,7 @@ bool EnviaRed(DatosCom* datos, const uint8_t* mensaje, int longitud, bool negoci
       CierraSocketCaido(datos, "falla el protocolo seguro");
       if (!confiado || intento > 0) return false;
     }
-    ++datos->reaperturas;
+    datos->debido.NotaReapertura();
   }
   if (datos->tipo_de_Comunicacion == COM_LAN_TLS && !negociando) {
     // Nothing goes in clear on a TLS line.

@@ -218,3 +218,15 @@ Abandono AplicaAbandonoA(RespuestaRegistros* g, uint8_t abandono) {
 bool DeOtroEquipo(const RespuestaRegistros& g, uint8_t dir, const std::string& identidad) {
   return g.dir == dir && !g.identidad.empty() && g.identidad != identidad;
 }
+
+Identificacion AplicaIdentidadA(RespuestaRegistros* g, uint8_t dir, const std::string& identidad) {
+  if (g->dir != dir) return Identificacion::Nada;
+  if (DeOtroEquipo(*g, dir, identidad)) return Identificacion::Dejada;
+  if (!g->retenida) return Identificacion::Nada;
+  g->retenida = false;
+  return Identificacion::Suelta;
+}
+
+void RetieneSiDesconocido(RespuestaRegistros* g, const EnlaceDebido& debido) {
+  if (debido.Retenido(g->dir)) g->retenida = true;
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "comms/enlace_debido.h"
 #include "comms/tramas_ft12.h"
 
 // A service's own test that the first message of an answer (its ASDU,
@@ -73,6 +74,10 @@ struct RespuestaRegistros {
   bool completa = false;    // its last message came
   bool abandonada = false;  // the device dropped a message of it: what follows comes past a gap
   bool cerrada = false;     // nothing more of it will come
+  // Kept, or polled, while the line had opened again and no device had
+  // identified there since: no read takes it until one does, and only the
+  // device that handed it out gets it.
+  bool retenida = false;
 };
 
 bool Abierta(const RespuestaRegistros& g);
@@ -185,3 +190,12 @@ Abandono AplicaAbandonoA(RespuestaRegistros* g, uint8_t abandono);
 // than the one that identifies there now as `identidad`: it is not this
 // one's.
 bool DeOtroEquipo(const RespuestaRegistros& g, uint8_t dir, const std::string& identidad);
+
+// While the address's device is unknown since the line opened again (the
+// link's `Retenido`), the answer is held: no read takes it.
+void RetieneSiDesconocido(RespuestaRegistros* g, const EnlaceDebido& debido);
+// What a device's identification at an address does to a kept answer: one
+// of another device there is given up (Dejada), one held since the line
+// opened again goes to the device that handed it out (Suelta).
+enum class Identificacion { Nada, Suelta, Dejada };
+Identificacion AplicaIdentidadA(RespuestaRegistros* g, uint8_t dir, const std::string& identidad);

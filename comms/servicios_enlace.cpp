@@ -238,6 +238,38 @@ bool SondeaOPideDeNuevo(DatosCom* datos, uint8_t dir, uint8_t esperado, int inte
   return false;
 }
 
+// Whether an identification of the link is under way: the password it
+// sends is a question that goes after its reset, never one to reset first.
+bool& Identificando() {
+  static bool identificando = false;
+  return identificando;
+}
+
+// On a line that opened again, once what the device owes was polled, its
+// link is reset and it identifies before the question waiting in the
+// transmit area goes: the device behind the line may have been replaced,
+// and what the polls got is held until it says who it is. That goes once:
+// when it fails, the question fails with its reason, and the ones after
+// it go as on any line. False when it failed.
+bool IdentificaEnLineaReabierta(DatosCom* datos, uint8_t dir) {
+  if (!datos->debido.ReinicioAntesDePregunta(dir) || Identificando()) return true;
+  if (datos->dir_en_linea != dir) return true;
+  TrazaPrintf("La línea se abrió de nuevo: se reinicia el enlace del equipo %d antes de preguntar", dir);
+  PAR_EQ equipo;
+  equipo.dir = dir;
+  equipo.p_ctl_clave = datos->clave_en_linea;
+  Areas pregunta = A();
+  const RESPUESTA_NO_PEDIDA no_pedida = NoPedida();
+  const int r = procome_30s_identifica(datos, &equipo, nullptr, 0);
+  A() = pregunta;
+  Borra(&pregunta, sizeof pregunta);
+  NoPedida() = no_pedida;
+  if (r == IDENTIFICA_HECHO) return true;
+  if (ErrorEnlace() == ERR_ENLACE_OK || ErrorEnlace() == ERRNACK) PonErrorEnlace(ERRTOUT);
+  TrazaFallo("No se pregunta: el equipo no se identifica en la línea abierta de nuevo", __FILE__, __LINE__);
+  return false;
+}
+
 // An exchange starts: what an earlier failed one left in the device goes
 // first, and until it ends well the address counts as one to empty. While
 // an answer of the address is still missing (its polls keep the FCB) no new
@@ -247,6 +279,7 @@ bool SondeaOPideDeNuevo(DatosCom* datos, uint8_t dir, uint8_t esperado, int inte
 bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   NoPedida() = {};
   VaciaEnlace(datos, dir);
+  if (!IdentificaEnLineaReabierta(datos, dir)) return false;
   datos->debido.PorVaciar(dir, true);
   if (!RespuestaPendiente(datos, dir)) return true;
   // The reason is what the last poll for it met: nothing, or an answer
@@ -319,6 +352,16 @@ std::vector<RespuestaRegistros>& ListaGuardadas(const DatosCom* datos) {
   return Almacen().por_extremo[ExtremoLinea(datos)];
 }
 
+// While no device identified at the address since the line opened again,
+// its kept answers, and what its polls add to them, are held for the one
+// that identifies there.
+void RetieneGuardadasSiDesconocido(DatosCom* datos, uint8_t dir) {
+  if (!datos->debido.Retenido(dir)) return;
+  for (RespuestaRegistros& g : ListaGuardadas(datos)) {
+    if (g.dir == dir) RetieneSiDesconocido(&g, datos->debido);
+  }
+}
+
 // Kept answers of an end point at most: beyond, the oldest goes (traced).
 constexpr std::size_t kMaxRespuestasGuardadas = 16;
 
@@ -336,6 +379,7 @@ void GuardaRespuesta(DatosCom* datos, RespuestaRegistros respuesta) {
   TrazaPrintf("Se guarda para la misma pregunta la respuesta de una lectura fallida: TypeID=%d, %d mensajes",
               respuesta.esperado, static_cast<int>(respuesta.mensajes.size()));
   if (respuesta.orden == 0) respuesta.orden = Almacen().siguiente++;
+  RetieneSiDesconocido(&respuesta, datos->debido);
   if (respuesta.identidad.empty()) {
     const auto it = Almacen().identidades.find(ExtremoLinea(datos));
     if (it != Almacen().identidades.end() && it->second.count(respuesta.dir) != 0) {
@@ -351,8 +395,9 @@ void GuardaRespuesta(DatosCom* datos, RespuestaRegistros respuesta) {
 // selection and time tags), the oldest when there are several; null when
 // none.
 RespuestaRegistros* BuscaRespuestaGuardada(DatosCom* datos, uint8_t dir, const std::vector<uint8_t>& pregunta) {
+  RetieneGuardadasSiDesconocido(datos, dir);
   for (RespuestaRegistros& g : ListaGuardadas(datos)) {
-    if (g.dir == dir && g.pregunta == pregunta) return &g;
+    if (g.dir == dir && g.pregunta == pregunta) return g.retenida ? nullptr : &g;
   }
   return nullptr;
 }
@@ -489,6 +534,14 @@ void NotaIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identi
   const auto it = Almacen().por_extremo.find(extremo);
   if (it == Almacen().por_extremo.end()) return;
   std::vector<RespuestaRegistros>& lista = it->second;
+  int sueltas = 0;
+  for (RespuestaRegistros& g : lista) {
+    if (AplicaIdentidadA(&g, dir, identidad) == Identificacion::Suelta) ++sueltas;
+  }
+  if (sueltas > 0) {
+    TrazaPrintf("Se entregan %d respuestas guardadas retenidas: el equipo de la dirección %d es el que las dio", sueltas,
+                dir);
+  }
   const auto de_otro = [&](const RespuestaRegistros& g) { return DeOtroEquipo(g, dir, identidad); };
   const auto n = std::count_if(lista.begin(), lista.end(), de_otro);
   if (n == 0) return;
@@ -526,6 +579,7 @@ void CierraAnteriores(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia, 
 // device dropped; what happened is traced.
 Anadido AnadeAAbiertas(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia, const uint8_t* v, int lv) {
   AplicaAbandono(datos, dir, propia);
+  RetieneGuardadasSiDesconocido(datos, dir);
   const DestinoMensaje d = ColocaEnAbiertas(Abiertas(datos, dir, propia), propia, v, lv, AcdUltimaRespuesta());
   for (const Colocacion& c : d.colocaciones) TrazaColocacion(c);
   for (const std::size_t n : d.sin_resto) {
@@ -911,9 +965,6 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   // device gave already.
   const bool registros = RespuestaDeRegistros(type_id) && type_id == type_id_esperado && !cancelable &&
                          n_info >= 1 && SeleccionPendientes(info[0]);
-  // What another device at the same end point and address handed out was
-  // given up when this one identified: the read says records may be lost.
-  const bool dejadas = registros && TomaDejadas(datos, dir);
   const bool guarda = registros || ajustes;
   RespuestaRegistros propia;
   propia.dir = dir;
@@ -941,6 +992,10 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     TrazaFallo("No se pregunta ni se sondea: el equipo sigue sin dar una respuesta anterior", __FILE__, __LINE__);
   }
   const bool libre = !sin_sondeo && EmpiezaIntercambio(datos, dir);
+  // What another device at the same end point and address handed out was
+  // given up when this one identified (before this read too, on a line
+  // that opened again): the read says records may be lost.
+  const bool dejadas = registros && TomaDejadas(datos, dir);
   // A kept answer is taken with what came of it; with nothing yet, while
   // its polls still keep their FCB (a new question would make the device
   // drop it).
@@ -1523,6 +1578,7 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
   // when a session to the device was closed meanwhile), and what it holds
   // goes to the questions it answers. While that answer does not come, and
   // the bound of those polls is not reached, the link is not reset.
+  NotaEquipoEnLinea(datos, equipo);
   TomaRespuestaDebida(datos, dir);
   VaciaEnlace(datos, dir);
   if (RespuestaPendiente(datos, dir)) {
@@ -1530,8 +1586,16 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
     TrazaFallo("No se reinicia el enlace: falta una respuesta del equipo", __FILE__, __LINE__);
     return IDENTIFICA_DEBIDA;
   }
-  if (!procome_30s_reset_remote_link(datos, dir)) return IDENTIFICA_FALLO;
-  equipo->reapertura_reiniciada = datos->reaperturas;
+  struct Marca {
+    bool antes = Identificando();
+    Marca() { Identificando() = true; }
+    ~Marca() { Identificando() = antes; }
+  } marca_identificando;
+  const bool reiniciado = procome_30s_reset_remote_link(datos, dir);
+  // The reset went (on the line as it is now): a line that opened again
+  // has it once, whatever comes of it.
+  datos->debido.EmpiezaIdentificacion(dir);
+  if (!reiniciado) return IDENTIFICA_FALLO;
   bool primera = true;
   int peticiones = 0;
   int rondas = 0;
@@ -1551,6 +1615,7 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
       TrazaPrintf("GenASDURX.TypeID == 5, identificador del equipo");
       int n_inf = 0;
       const uint8_t* inf_rx = InformacionRecibida(&n_inf);
+      datos->debido.NotaIdentificado(dir);
       if (n_inf > 1) NotaIdentidad(datos, dir, std::string(reinterpret_cast<const char*>(inf_rx + 1), n_inf - 1));
       // The text after the compatibility level, never past its field.
       int n = n_inf - 1;

@@ -43,8 +43,20 @@ struct PAR_EQ {
   char ident_config[34] = {};   // identity of the device configuration
   CCtlClave* p_ctl_clave = nullptr;  // owned by the entry (live sessions)
   char clave[24] = {};               // access code typed at the simulator's prompt
-  uint32_t reapertura_reiniciada = 0;  // the line's reaperturas when this link was last reset
 };
+
+// The line's questions go to this entry's device now (see `dir_en_linea`).
+inline void NotaEquipoEnLinea(DatosCom* datos, const PAR_EQ* equipo) {
+  datos->dir_en_linea = equipo->dir;
+  datos->clave_en_linea = equipo->p_ctl_clave;
+}
+// The entry's password cache is freed: a line that named it names none.
+inline void OlvidaEquipoEnLinea(DatosCom* datos, const PAR_EQ* equipo) {
+  if (datos == nullptr || equipo == nullptr || datos->dir_en_linea != equipo->dir) return;
+  if (datos->clave_en_linea != equipo->p_ctl_clave) return;
+  datos->dir_en_linea = -1;
+  datos->clave_en_linea = nullptr;
+}
 
 // The device entries of a session in address order.
 using LISTA_PAR_EQ = std::vector<PAR_EQ*>;

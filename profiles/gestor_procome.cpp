@@ -124,12 +124,13 @@ int32_t EnteroInicial(const std::string& texto) {
 // not handed over to the list is released with it.
 class EquipoEnCurso {
  public:
-  explicit EquipoEnCurso(uint8_t dir) : equipo_(new PAR_EQ{}) {
+  EquipoEnCurso(uint8_t dir, DatosCom* datos) : equipo_(new PAR_EQ{}), datos_(datos) {
     equipo_->dir = dir;
     equipo_->p_ctl_clave = new CCtlClave();
   }
   ~EquipoEnCurso() {
     if (equipo_ == nullptr) return;
+    OlvidaEquipoEnLinea(datos_, equipo_);
     if (equipo_->p_protocolo != nullptr && g_conexion.cierra != nullptr) g_conexion.cierra(nullptr, equipo_);
     if (handle_ != nullptr) LiberaHandlePProc(handle_);
     delete equipo_->p_ctl_clave;
@@ -153,6 +154,7 @@ class EquipoEnCurso {
 
  private:
   PAR_EQ* equipo_;
+  DatosCom* datos_;
   LISTA_BLOQUES_PRC* handle_ = nullptr;
 };
 
@@ -443,7 +445,7 @@ Paso Configuracion(PAR_EQ* equipo, DatosCom* datos, const CAB_61850* cabecera, c
 // the address is skipped (after its message).
 PAR_EQ* AbreEquipo(uint8_t dir, SESION_INT* sesion, int version_programa, const std::string& path_zip) {
   DatosCom* datos = &sesion->datos_com;
-  EquipoEnCurso equipo(dir);
+  EquipoEnCurso equipo(dir, datos);
 
   char identificador[64] = {};
   int identificado = IDENTIFICA_FALLO;
@@ -777,6 +779,7 @@ void CloseSesProc(SESION_INT* sesion) {
       if (handle != nullptr) LiberaHandlePProc(handle);
       TrazaComms("CloseSesProc-4");
       lista->erase(lista->begin());
+      OlvidaEquipoEnLinea(&sesion->datos_com, equipo);
       delete equipo->p_ctl_clave;
       delete equipo;
     }

@@ -45,6 +45,7 @@ void NuevaClaveVaciaEquipo(LOGICAL_DEVICE* p_LD) {
   PAR_EQ* equipo = DameEquipoSesionLD(p_LD);
   // An entry without a cache (no login on its line) is left without one.
   if (equipo == nullptr || equipo->p_ctl_clave == nullptr) return;
+  OlvidaEquipoEnLinea(DatosComLD(p_LD), equipo);
   delete equipo->p_ctl_clave;
   equipo->p_ctl_clave = new CCtlClave();
 }

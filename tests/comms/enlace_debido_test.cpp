@@ -422,4 +422,127 @@ TEST(EnlaceDebido, PollsForAMissingAnswerSpanTheBoundAtTheLinesPace) {
   }
 }
 
+// A line that opens again under a run of questions (its far end had gone):
+// scripts of the frames to an address and of what the line did, on the
+// script's clock. After each step: whether an answer is still owed, whether
+// the link's reset and the identification go before the next question, and
+// whether what the device hands out is held for the device that identifies.
+enum class OpReabierta {
+  Pregunta,    // a new question goes
+  Sondeo,      // a poll at `t`, its answer arrived when `llega`
+  Reabre,      // the line opens again
+  Identifica,  // the reset goes (confirmed when `llega`), then the identification, given when `identificado`
+  LineaNueva,  // a new session's line to the device, with nothing handed over
+};
+
+struct PasoReabierta {
+  OpReabierta op;
+  uint64_t t = 0;
+  int tramas = 3;  // a poll's frames that count toward the bound
+  bool llega = false;
+  bool identificado = false;
+  bool pendiente = false;
+  bool antes = false;
+  bool retenido = false;
+};
+
+struct GuionReabierta {
+  const char* nombre;
+  std::vector<PasoReabierta> pasos;
+};
+
+PasoReabierta R(OpReabierta op, bool pendiente, bool antes, bool retenido) {
+  return {op, 0, 3, false, false, pendiente, antes, retenido};
+}
+PasoReabierta RSondeo(uint64_t t, bool llega, bool pendiente, bool antes, bool retenido, int tramas = 3) {
+  return {OpReabierta::Sondeo, t, tramas, llega, false, pendiente, antes, retenido};
+}
+PasoReabierta RIdentifica(bool confirmado, bool identificado, bool antes, bool retenido) {
+  return {OpReabierta::Identifica, 0, 3, confirmado, identificado, false, antes, retenido};
+}
+
+const GuionReabierta kGuionesReabierta[] = {
+    // The answer owed when the line went is polled for first, with its FCB;
+    // once it came, the reset and the identification go before the next
+    // question, and what the polls got is held until the device said who
+    // it is.
+    {"TheOwedPollsThenTheResetAndTheIdentificationGoBeforeTheNextQuestion",
+     {R(OpReabierta::Pregunta, false, false, false), RSondeo(0, false, true, false, false),
+      R(OpReabierta::Reabre, true, false, true), RSondeo(3000, false, true, false, true),
+      RSondeo(6000, true, false, true, true), RIdentifica(true, true, false, false),
+      R(OpReabierta::Pregunta, false, false, false)}},
+    // Nothing owed: the reset and the identification go at once.
+    {"WithNothingOwedTheResetGoesFirst",
+     {R(OpReabierta::Reabre, false, true, true), RIdentifica(true, true, false, false),
+      RSondeo(100, true, false, false, false)}},
+    // An answer the bound made the device drop no longer holds the reset back.
+    {"PastTheBoundTheResetGoes",
+     {R(OpReabierta::Pregunta, false, false, false), RSondeo(0, false, true, false, false),
+      R(OpReabierta::Reabre, true, false, true),
+      RSondeo(5000, false, false, true, true, MAX_SONDEOS_MISMO_FCB)}},
+    // A reset or an identification that fails goes once: the question it
+    // went before fails, the next ones go as on any line; what was held
+    // stays held until a device identifies.
+    {"AFailedResetGoesOnceAndTheRecordsStayHeld",
+     {R(OpReabierta::Reabre, false, true, true), RIdentifica(false, false, false, true),
+      R(OpReabierta::Pregunta, false, false, true), RSondeo(100, true, false, false, true),
+      RIdentifica(true, true, false, false)}},
+    {"AnIdentificationThatFailsAfterTheResetGoesOnce",
+     {R(OpReabierta::Reabre, false, true, true), RIdentifica(true, false, false, true),
+      R(OpReabierta::Pregunta, false, false, true)}},
+    // The line opening again in the middle of the identification has the
+    // next question wait for another.
+    {"ALineThatOpensAgainAfterTheResetResetsAgain",
+     {R(OpReabierta::Reabre, false, true, true), RIdentifica(true, true, false, false),
+      R(OpReabierta::Reabre, false, true, true), RIdentifica(true, true, false, false)}},
+    // A new session's line identifies its devices as it opens: nothing to do.
+    {"ANewLineIsNoLineOpenedAgain",
+     {R(OpReabierta::Reabre, false, true, true), R(OpReabierta::LineaNueva, false, false, false)}},
+};
+
+void PrintTo(const GuionReabierta& g, std::ostream* os) {
+  *os << g.nombre;
+}
+
+class LineaReabiertaGuion : public testing::TestWithParam<GuionReabierta> {};
+
+TEST_P(LineaReabiertaGuion, WhatIsOwedIsPolledThenTheDeviceIsResetAndIdentifiedBeforeItIsAsked) {
+  EnlaceDebido d;
+  d.fcb[kDir] = 0x20;
+  int i = 0;
+  for (const PasoReabierta& p : GetParam().pasos) {
+    SCOPED_TRACE("step " + std::to_string(i++));
+    switch (p.op) {
+      case OpReabierta::Pregunta:
+        d.FcbTramaNueva(kDir);
+        break;
+      case OpReabierta::Sondeo:
+        d.FcbSondeo(kDir);
+        d.NotaSondeo(kDir, p.llega, p.tramas, p.t);
+        break;
+      case OpReabierta::Reabre:
+        d.NotaReapertura();
+        // Every device behind the line, not only the one asked.
+        EXPECT_TRUE(d.Retenido(kDir + 1));
+        EXPECT_TRUE(d.ReinicioAntesDePregunta(kDir + 1));
+        break;
+      case OpReabierta::Identifica:
+        d.EmpiezaReinicioEnlace(kDir);
+        if (p.llega) d.ReinicioEnlaceConfirmado(kDir);
+        d.EmpiezaIdentificacion(kDir);
+        if (p.identificado) d.NotaIdentificado(kDir);
+        break;
+      case OpReabierta::LineaNueva:
+        d = EnlaceDebido{};
+        break;
+    }
+    EXPECT_EQ(d.RespuestaPendiente(kDir), p.pendiente);
+    EXPECT_EQ(d.ReinicioAntesDePregunta(kDir), p.antes);
+    EXPECT_EQ(d.Retenido(kDir), p.retenido);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Guiones, LineaReabiertaGuion, testing::ValuesIn(kGuionesReabierta),
+                         [](const testing::TestParamInfo<GuionReabierta>& i) { return std::string(i.param.nombre); });
+
 }  // namespace

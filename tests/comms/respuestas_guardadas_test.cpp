@@ -399,6 +399,101 @@ TEST_P(RespuestasGuardadasGuion, EachMessageGoesToItsPlaceAndOnlyTheDroppedOneIs
 INSTANTIATE_TEST_SUITE_P(Guiones, RespuestasGuardadasGuion, testing::ValuesIn(kGuiones),
                          [](const testing::TestParamInfo<Guion>& i) { return std::string(i.param.nombre); });
 
+// An events answer the device handed out in part before its line went away,
+// kept for the question; then the line opens again. Scripts of what comes:
+// the messages the polls get before the reset, and the device that
+// identifies there. After each step: whether the answer is held (no read
+// takes it).
+enum class OpReabierta {
+  Reabre,      // the line opens again
+  Mensaje,     // a poll gets the device's message `numero`
+  Identifica,  // the device identifies as `identidad`
+};
+
+struct PasoReabierta {
+  OpReabierta op;
+  uint8_t numero = 0;
+  bool mas = false;
+  const char* identidad = nullptr;
+  Identificacion identificacion = Identificacion::Nada;  // what the identification did to the answer
+  bool retenida = false;
+};
+
+struct GuionReabierta {
+  const char* nombre;
+  std::vector<PasoReabierta> pasos;
+};
+
+PasoReabierta Reabre() {
+  return {OpReabierta::Reabre, 0, false, nullptr, Identificacion::Nada, true};
+}
+PasoReabierta Polled(uint8_t numero, bool mas, bool retenida) {
+  return {OpReabierta::Mensaje, numero, mas, nullptr, Identificacion::Nada, retenida};
+}
+PasoReabierta Identifica(const char* identidad, Identificacion identificacion) {
+  // One given up goes from the store as it was.
+  return {OpReabierta::Identifica, 0, false, identidad, identificacion, identificacion == Identificacion::Dejada};
+}
+
+const GuionReabierta kGuionesReabierta[] = {
+    {"WhatIsPolledBeforeTheResetGoesToTheDeviceThatHandedItOut",
+     {Reabre(), Polled(2, MAS, true), Polled(3, ULTIMO, true), Identifica(kIdentidad, Identificacion::Suelta)}},
+    {"AnotherDevicesIdentificationGivesUpWhatWasHeld",
+     {Reabre(), Polled(2, MAS, true), Identifica("RELE-B 1.0", Identificacion::Dejada)}},
+    // What was kept before the line went is held as well.
+    {"WhatWasKeptBeforeTheLineWentIsHeldToo",
+     {Reabre(), Identifica("RELE-B 1.0", Identificacion::Dejada)}},
+    {"OnALineThatNeverOpenedAgainNothingIsHeld",
+     {Polled(2, ULTIMO, false), Identifica(kIdentidad, Identificacion::Nada)}},
+};
+
+void PrintTo(const GuionReabierta& g, std::ostream* os) {
+  *os << g.nombre;
+}
+
+class RespuestasRetenidasGuion : public testing::TestWithParam<GuionReabierta> {};
+
+TEST_P(RespuestasRetenidasGuion, WhatIsPolledOnALineOpenedAgainIsHeldForTheDeviceThatIdentifies) {
+  RespuestaRegistros g;
+  g.dir = kDir;
+  g.pregunta = Pregunta(132);
+  g.esperado = kEventos;
+  g.identidad = kIdentidad;
+  const std::vector<uint8_t> primero = Trama(kEventos, M(1, MAS, Anadido::Anadido));
+  ASSERT_EQ(ColocaEnGuardada(&g, primero.data(), static_cast<int>(primero.size())).anadido, Anadido::Anadido);
+  EnlaceDebido d;
+  int i = 0;
+  for (const PasoReabierta& p : GetParam().pasos) {
+    SCOPED_TRACE("step " + std::to_string(i++));
+    switch (p.op) {
+      case OpReabierta::Reabre:
+        d.NotaReapertura();
+        RetieneSiDesconocido(&g, d);
+        break;
+      case OpReabierta::Mensaje: {
+        const std::vector<uint8_t> v = Trama(kEventos, M(p.numero, p.mas, Anadido::Anadido));
+        EXPECT_EQ(ColocaEnGuardada(&g, v.data(), static_cast<int>(v.size())).anadido, Anadido::Anadido);
+        RetieneSiDesconocido(&g, d);
+        break;
+      }
+      case OpReabierta::Identifica: {
+        d.EmpiezaIdentificacion(kDir);
+        d.NotaIdentificado(kDir);
+        // Another address's identification does nothing to it.
+        RespuestaRegistros otra = g;
+        EXPECT_EQ(AplicaIdentidadA(&otra, kDir + 1, p.identidad), Identificacion::Nada);
+        EXPECT_EQ(AplicaIdentidadA(&g, kDir, p.identidad), p.identificacion);
+        RetieneSiDesconocido(&g, d);
+        break;
+      }
+    }
+    EXPECT_EQ(g.retenida, p.retenida);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Guiones, RespuestasRetenidasGuion, testing::ValuesIn(kGuionesReabierta),
+                         [](const testing::TestParamInfo<GuionReabierta>& i) { return std::string(i.param.nombre); });
+
 }  // namespace SETARA_ID_UNICO
 
 namespace SETARA_ID_UNICO {
