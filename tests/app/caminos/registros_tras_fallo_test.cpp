@@ -244,7 +244,7 @@ TEST_F(RegistrosTrasFallo, TheReadAfterAFailedOneWaitsForWhatTheDeviceOwesUnderT
   ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
   ASSERT_TRUE(rele_->Orden("tras 1 72 1 silencio siempre"));
   EXPECT_EQ(Pide(kTodosPendientes), 0);
-  ASSERT_NE(Cajas().find(Traduce("El equipo no responde")), std::string::npos) << Cajas();
+  ASSERT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
   QTreeWidgetItem* const sucesos = Arbol()->currentItem();
   ASSERT_NE(prueba::NodoArbol(Arbol(), ITEM_GRP_ESTADO), nullptr);
 
@@ -300,9 +300,8 @@ TEST_F(RegistrosTrasFallo, ACancelledReadAndAFailedOneLeaveTheSameMessageForTheN
       EXPECT_EQ(Pide(kTodosPendientes), 0);
       EXPECT_EQ(vigia.cancelado_ms >= 0, cancelada);
     }
-    EXPECT_NE(Cajas().find(Traduce(cancelada ? "Petición de registros cancelada" : "El equipo no responde")),
-              std::string::npos)
-        << Cajas();
+    EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+    EXPECT_EQ(Cajas().find(Traduce("Petición de registros cancelada")) != std::string::npos, cancelada) << Cajas();
     EXPECT_EQ(Pide(kTodosPendientes), 0);
     siguiente[cancelada ? 1 : 0] = Cajas();
     QuitaDlgCancelar();
