@@ -245,6 +245,7 @@ struct LOGICAL_DEVICE {
   bool hay_vinculos_HAZ;
   int32_t cur_tab;
   int32_t status_comms;
+  bool lectura_cancelada;          // the user cancelled a read: the next one identifies the device first
   int32_t n_fileset;
   ENTRADA_FILESET* p_fileset;
   int32_t n_validaciones;

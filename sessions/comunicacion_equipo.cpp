@@ -5,6 +5,7 @@
 
 #include "comms/CtlClave.h"
 #include "comms/DatosCom.h"
+#include "comms/dlg_cancelar.h"
 #include "comms/ErrorP30.h"
 #include "comms/libComBajoNivel.h"
 #include "comms/sesiones.h"
@@ -54,7 +55,7 @@ bool PosibleComunicar(LOGICAL_DEVICE* p_LD, char* mensaje, std::size_t tam, bool
   TrazaPrintf("PosibleComunicar()");
   if (p_LD == nullptr) return false;
   ASERCION_TEXTO(p_LD->status_comms != COMMS_EMULA, "p_LD->status_comms != COMMS_EMULA");
-  if (p_LD->status_comms == COMMS_BIEN) {
+  if (p_LD->status_comms == COMMS_BIEN && (!reconectar || !p_LD->lectura_cancelada)) {
     TrazaPrintf("p_LD->status_comms == COMMS_BIEN");
     return true;
   }
@@ -68,10 +69,23 @@ bool PosibleComunicar(LOGICAL_DEVICE* p_LD, char* mensaje, std::size_t tam, bool
   if (!reconectar) return false;
   bool debida = false;
   {
-    // Reopening the link and identifying the device again takes seconds.
+    // Polling for what the device still owes, reopening the link and
+    // identifying the device again wait on the device, for seconds when it
+    // is silent: the window lives through them under the cancel dialog,
+    // whose "Cancelar" ends them; the window's clicks meanwhile go nowhere.
     const platform::ScopedCursor cursor(platform::kCursorComunicacion);
+    const DlgCancelarIntercambio dialogo(1);
     TrazaComms("CommunicationEnable");
-    if (GetDevicePosibleComunicar(p_LD, mensaje, tam, &debida)) return true;
+    const bool posible = GetDevicePosibleComunicar(p_LD, mensaje, tam, &debida);
+    if (dialogo.Cancelado()) {
+      // Nothing was learnt of the device: its state stays as it was.
+      CopiaTextoSesion(mensaje, tam, Traduce(TEXTO_ENTORNO("Comunicación cancelada")));
+      return false;
+    }
+    if (posible) {
+      p_LD->lectura_cancelada = false;
+      return true;
+    }
   }
   // The device still owes an earlier answer: the link is not lost, the
   // reason alone says so.
@@ -82,6 +96,10 @@ bool PosibleComunicar(LOGICAL_DEVICE* p_LD, char* mensaje, std::size_t tam, bool
   CopiaTextoSesion(mensaje, tam, t.c_str());
   NuevaClaveVaciaEquipo(p_LD);
   return false;
+}
+
+void NotaLecturaCancelada(LOGICAL_DEVICE* p_LD) {
+  if (p_LD != nullptr) p_LD->lectura_cancelada = true;
 }
 
 void CambiaEstadoComunicacion(LOGICAL_DEVICE* p_LD, int evento, bool con_mensaje) {

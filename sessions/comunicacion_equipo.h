@@ -18,9 +18,20 @@ constexpr int EVENTO_COMMS_PUERTO_USB_PERDIDO = 4;
 
 // True when the device can be talked to now. A failed device is reopened
 // and identified again when reconectar allows it; a suspended one never is.
-// On false, mensaje (tam bytes) holds the text to show; with reconectar
-// false on a failed device it is left as it was.
+// So is, with reconectar, a communicating one whose last read the user
+// cancelled (NotaLecturaCancelada): the device may still hold that read's
+// answer, and the next read says the same whichever way the last one
+// ended. That road waits on the device under the cancel dialog, whose
+// "Cancelar" ends it (false, the state untouched). On false, mensaje (tam
+// bytes) holds the text to show; with reconectar false on a failed device
+// it is left as it was.
 bool PosibleComunicar(LOGICAL_DEVICE* p_LD, char* mensaje, std::size_t tam, bool reconectar);
+
+// The user cancelled a read of the device: its state does not move (the
+// device did not fail), and the next PosibleComunicar reaches it as a
+// failed device's, polling for what it may still owe, resetting its link
+// and identifying it.
+void NotaLecturaCancelada(LOGICAL_DEVICE* p_LD);
 
 // Applies a communication event (1 answer, 2 failure, 4 USB port lost).
 // A failure of a communicating device closes its line (not a modem's call)

@@ -234,6 +234,7 @@ bool LeeAjustesBajoDialogo(LOGICAL_DEVICE* p_LD, Lector lector, bool con_detalle
   if (leido) {
     CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, true);
   } else if (cancelada) {
+    NotaLecturaCancelada(p_LD);
     MensajeBox("%s", Traduce(TEXTO_ENTORNO("Lectura de ajustes cancelada")));
   } else {
     MuestraFallo(p_LD, con_detalles);
@@ -770,6 +771,7 @@ void MuestraFalloRegistros(LOGICAL_DEVICE* p_LD) {
     MuestraFallo(p_LD, false, true, aviso);
     return;
   }
+  NotaLecturaCancelada(p_LD);
   BorraTextoEstado();
   const std::string cancelada = Traduce(TEXTO_ENTORNO("Petición de registros cancelada"));
   MensajeBox("%s", aviso.empty() ? cancelada.c_str() : (cancelada + "\n\n" + aviso).c_str());

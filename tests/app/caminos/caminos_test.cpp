@@ -85,6 +85,7 @@
 #include "model/oscilos.h"
 #include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
+#include "profiles/textos_error_p30.h"
 #include "model/valores_ajuste.h"
 #include "model/valores_estado.h"
 #include "sessions/gestor_interno.h"
@@ -577,13 +578,15 @@ TEST_F(Caminos, ACloseRequestDuringASettingsReadIsAnsweredOnceTheReadEnded) {
   EXPECT_EQ(Arbol()->topLevelItemCount(), 1);
 }
 
-// A device silent to every settings read: a read, and a send (which reads
-// the values it replaces first), wait with the window alive under the
-// "Comunicaciones" dialog, in the receiving or the sending wording, the
+// A device silent to every settings read: a send (which reads the values
+// it replaces first), and a read, wait with the window alive under the
+// "Comunicaciones" dialog, in the sending or the receiving wording, the
 // frame's clock ticking and repainting, the window closed to clicks.
 // "Cancelar" ends them at once with one box that says so, the device not
-// taken as failed and nothing sent. Left alone, the read ends by itself,
-// with one box that says why.
+// taken as failed and nothing sent. Left alone, the read after the
+// cancelled one ends by itself, under the dialog too, with one box that
+// says what the read after a failed one says: the device still owes an
+// earlier answer.
 TEST_F(Caminos, ASettingsReadOrSendOfASilentDeviceKeepsTheWindowAliveAndCancelEndsIt) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
@@ -610,8 +613,8 @@ TEST_F(Caminos, ASettingsReadOrSendOfASilentDeviceKeepsTheWindowAliveAndCancelEn
     const char* caja;
   };
   const Caso casos[] = {
-      {ID_CMD_PEDIR, 1, "Lectura de ajustes cancelada"},
       {ID_CMD_ENVIAR, 0, "Envío de ajustes cancelado\nTabla 1: conserva sus valores anteriores"},
+      {ID_CMD_PEDIR, 1, "Lectura de ajustes cancelada"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.caja);
@@ -650,8 +653,7 @@ TEST_F(Caminos, ASettingsReadOrSendOfASilentDeviceKeepsTheWindowAliveAndCancelEn
     EXPECT_GE(vigia.visto_ms, 0) << "no cancel dialog";
     EXPECT_GT(vigia.repintados, 0);
     ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
-    EXPECT_EQ(TextosCajas()[0], "No se ha podido completar la lectura: el equipo dejó de responder");
-    EXPECT_EQ(ld->status_comms, COMMS_MAL);
+    EXPECT_EQ(TextosCajas()[0], TextoRespuestaDebida());
   }
   QuitaDlgCancelar();
 }

@@ -31,6 +31,7 @@
 #include "app/vista_derecha.h"
 #include "core/traductor.h"
 #include "model/nodos.h"
+#include "profiles/textos_error_p30.h"
 #include "tests/app/caminos/marco_rele_prueba.h"
 #include "tests/app/conduce_marco.h"
 #include "tests/app/modal_prueba.h"
@@ -224,6 +225,91 @@ TEST_F(RegistrosTrasFallo, AReadOfASilentDeviceKeepsTheWindowAliveAndEndsWithOne
     EXPECT_EQ(TextosCajas()[0], std::string(Traduce("El equipo no responde")) + "\n\n" + aviso);
   }
   QuitaDlgCancelar();
+}
+
+// The read after one that ended with the device silent polls first for
+// what the device still owes, and the device is still silent: that wait
+// stands under the "Comunicaciones" dialog over the disabled window, whose
+// clock ticks; a click on the tree's "Estado" meanwhile sets off nothing,
+// then or after, and "Cancelar" ends the wait at once, with one box that
+// says so.
+TEST_F(RegistrosTrasFallo, TheReadAfterAFailedOneWaitsForWhatTheDeviceOwesUnderTheCancelDialog) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  InstalaDlgCancelar(marco_.get());
+  DatosCom& linea = CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_ses_int->datos_com;
+  // Short waits keep the failed read short.
+  linea.t_mensaje_red = 500;
+  ASSERT_TRUE(rele_->Orden("genera 1 72 20 10"));
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  ASSERT_TRUE(rele_->Orden("tras 1 72 1 silencio siempre"));
+  EXPECT_EQ(Pide(kTodosPendientes), 0);
+  ASSERT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+  QTreeWidgetItem* const sucesos = Arbol()->currentItem();
+  ASSERT_NE(prueba::NodoArbol(Arbol(), ITEM_GRP_ESTADO), nullptr);
+
+  // A long wait for each answer, so that "at once" is told from the end of
+  // a wait however loaded the machine is.
+  linea.t_mensaje_red = 20000;
+  bool pulsado = false;
+  QTimer clic;
+  QObject::connect(&clic, &QTimer::timeout, [&] {
+    QDialog* dialogo = DlgCancelar().Dialogo();
+    if (pulsado || dialogo == nullptr || !dialogo->isVisible()) return;
+    pulsado = true;
+    (void)prueba::PulsaNodo(Arbol(), ITEM_GRP_ESTADO);
+  });
+  clic.start(20);
+  prueba::VigiaLectura vigia(marco_.get(), 1000);
+  EXPECT_EQ(Pide(kTodosPendientes), 0);
+  const qint64 fin = vigia.Ahora();
+  clic.stop();
+  ASSERT_GE(vigia.visto_ms, 0) << "no cancel dialog\n" << Cajas();
+  ASSERT_GE(vigia.cancelado_ms, 0);
+  EXPECT_GT(vigia.tics, 5);
+  EXPECT_FALSE(vigia.ventana_activa);
+  EXPECT_TRUE(pulsado);
+  EXPECT_EQ(DlgCancelar().Dialogo(), nullptr);
+  // At once: well within the wait of one answer.
+  EXPECT_LT(fin - vigia.cancelado_ms, 10000);
+  // The click went nowhere: no other node, no other request and its box.
+  QTest::qWait(200);
+  EXPECT_EQ(Arbol()->currentItem(), sucesos);
+  ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
+  EXPECT_EQ(TextosCajas()[0], Traduce("Comunicación cancelada"));
+  QuitaDlgCancelar();
+}
+
+// A read the user cancelled while the device was silent, and one left to
+// fail by itself: the device still owes its answer either way, and the read
+// after says the same, that the device still owes it.
+TEST_F(RegistrosTrasFallo, ACancelledReadAndAFailedOneLeaveTheSameMessageForTheNext) {
+  std::string siguiente[2];
+  for (const bool cancelada : {false, true}) {
+    SCOPED_TRACE(cancelada ? "cancelled" : "failed");
+    // A relay of its own: nothing the first case left is owed to the second.
+    ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+    ASSERT_NO_FATAL_FAILURE(Comunica());
+    InstalaDlgCancelar(marco_.get());
+    CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_ses_int->datos_com.t_mensaje_red = 500;
+    ASSERT_TRUE(rele_->Orden("genera 1 72 20 10"));
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+    ASSERT_TRUE(rele_->Orden("tras 1 72 1 silencio siempre"));
+    {
+      prueba::VigiaLectura vigia(marco_.get(), cancelada ? 300 : -1);
+      EXPECT_EQ(Pide(kTodosPendientes), 0);
+      EXPECT_EQ(vigia.cancelado_ms >= 0, cancelada);
+    }
+    EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+    EXPECT_EQ(Cajas().find(Traduce("Petición de registros cancelada")) != std::string::npos, cancelada) << Cajas();
+    EXPECT_EQ(Pide(kTodosPendientes), 0);
+    siguiente[cancelada ? 1 : 0] = Cajas();
+    QuitaDlgCancelar();
+    host().Clear();
+    EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+  }
+  EXPECT_EQ(siguiente[0], TextoRespuestaDebida() + "\n");
+  EXPECT_EQ(siguiente[1], siguiente[0]);
 }
 
 // The window manager asks the window to close (Alt+F4) while a records
