@@ -775,9 +775,10 @@ std::size_t LineasTrasEnvio(const LOGICAL_DEVICE* p_LD, const std::string& guard
 // leaves its setting out of the file, with a line that says which and why.
 // The PC copies and the list are as they were afterwards. False (with its
 // line) only when the device's values could not be read at all, or a table
-// of them only met the device's restarts, or no folder could take the file:
-// then nothing may be sent. *sin_guardar names
-// each value left out, as its line does.
+// of them was lost to the line (silence, spoiled answers, the device's
+// restarts: what its last asking met is the reason), or no folder could
+// take the file: then nothing may be sent. *sin_guardar names each value
+// left out, as its line does.
 bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraTablas mascara,
                              const char* fichero_resultado, std::string* guardado,
                              std::vector<std::string>* sin_guardar) {
@@ -842,9 +843,10 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
   // named once, on the lines and in *sin_guardar.
   const auto de_vuelta = DocumentosXML().ValorDeVueltaFileSet;
   std::vector<NODO_AJUSTE*> fuera;
-  // A table the device's restarts kept from the read: what the send
-  // replaces there may be what the restart left, and nothing is sent.
-  bool perdida_en_reinicio = false;
+  // A table the line lost (every asking of it): the device holds values
+  // there that nothing would put back, and nothing is sent. The first such
+  // table's reason is the run's.
+  uint16_t perdida_en_linea = ERR_ENLACE_OK;
   auto nombre_de = [&](const NODO_AJUSTE* m, int32_t t) {
     const std::string acro(m->acro_aju, strnlen(m->acro_aju, sizeof m->acro_aju));
     return m->tiene_tablas ? Formato(TraduceFormato("%s, tabla %d"), acro.c_str(), t + 1) : acro;
@@ -894,8 +896,8 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     const std::string enlace = recibido || lista < 0 || lista > 255
                                    ? std::string()
                                    : MotivoFalloEnlace(LecturaAjustes().fallo_enlace[lista]);
-    if (!recibido && lista >= 0 && lista <= 255 && LecturaAjustes().fallo_enlace[lista] == ERRREINICIO) {
-      perdida_en_reinicio = true;
+    if (!recibido && !enlace.empty() && perdida_en_linea == ERR_ENLACE_OK) {
+      perdida_en_linea = LecturaAjustes().fallo_enlace[lista];
     }
     std::string linea =
         recibido ? Formato(TraduceFormato("No se guarda %s: el equipo tiene un valor que el perfil no admite (%s)"),
@@ -931,9 +933,9 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     }
     EscribeLineaEnFichero(fichero_resultado, "%s", linea.c_str());
   }
-  if (perdida_en_reinicio) {
+  if (perdida_en_linea != ERR_ENLACE_OK) {
     EscribeLineaEnFichero(fichero_resultado, TraduceFormato("No se pueden guardar los valores que el envío sustituye: %s"),
-                          MotivoFalloEnlace(ERRREINICIO).c_str());
+                          MotivoFalloEnlace(perdida_en_linea).c_str());
     restaura();
     return false;
   }

@@ -4685,6 +4685,120 @@ TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
                                               "[0] OK"}));
 }
 
+// The line drops answers at the frames of the read of the values a send
+// replaces (table 1's or table 3's answer; the session opening's ASDU 179
+// question or answer), its gateway saying at once that the device did not
+// answer, or silent. A table's values are ones the device gives again: they
+// are asked again, never owed nor taken from an earlier read. Either the
+// run keeps, value by value, what a clean line keeps and the send goes, or
+// a table was lost to the line and nothing is sent, its line and the run's
+// naming what its last asking met: never a send with a table missing.
+TEST_F(LoteProceso, SendSettingsNeverGoesWithATableLostToTheLine) {
+  // Each value of the kept file: its setting, table and text.
+  auto valores = [](const std::string& texto) {
+    std::vector<std::string> v;
+    const std::regex ajuste("<setting intId=\"([0-9]+)\">([^]*?)</setting>");
+    const std::regex valor("<value(?: sGrp=\"([0-9]+)\")?>([^<]*)</value>");
+    for (std::sregex_iterator a(texto.begin(), texto.end(), ajuste), fin; a != fin; ++a) {
+      const std::string cuerpo = (*a)[2];
+      for (std::sregex_iterator m(cuerpo.begin(), cuerpo.end(), valor); m != fin; ++m) {
+        v.push_back((*a)[1].str() + "/" + (*m)[1].str() + "=" + (*m)[2].str());
+      }
+    }
+    return v;
+  };
+  struct Resultado {
+    int codigo = -1;
+    std::vector<std::string> lineas;
+    std::vector<std::string> guardado;  // the kept file's values
+    bool enviado = false;               // the device holds the values sent
+    bool tabla_1_pedida = false;        // a read of table 1 reached the device
+  };
+  auto envia = [&](const std::vector<std::string>& ordenes) {
+    // The line waits 1,000 ms for an answer, its shortest: a silent try
+    // costs that and the line's pause.
+    const fs::path sbs = ReleConEquipo();
+    std::string instalacion = prueba::LeeFichero(sbs);
+    const std::size_t espera = instalacion.find(", 2000 #");
+    EXPECT_NE(espera, std::string::npos);
+    if (espera != std::string::npos) instalacion.replace(espera, 8, ", 1000 #");
+    prueba::EscribeFichero(sbs, instalacion);
+    fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml",
+                  fs::copy_options::overwrite_existing);
+    fs::remove(trabajo_ / "dos_tablas_anterior.xml");
+    fs::remove(trabajo_ / "res.txt");
+    for (const std::string& orden : ordenes) EXPECT_TRUE(rele_->Orden(orden)) << orden;
+    rele_->Registro();
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 (trabajo_ / "dos_tablas.xml").string(), "-R", "res.txt"});
+    Resultado r;
+    r.codigo = e.codigo;
+    r.lineas = Lineas(trabajo_ / "res.txt");
+    const fs::path anterior = trabajo_ / "dos_tablas_anterior.xml";
+    if (fs::exists(anterior)) r.guardado = valores(prueba::LeeFichero(anterior));
+    const std::vector<std::string> imagenes = ImagenesZonas(*rele_);
+    r.enviado = std::any_of(imagenes.begin(), imagenes.end(),
+                            [](const std::string& i) { return i.find(HexReal(1.25f)) != std::string::npos; });
+    // A settings read of table 1 (ASDU 67, its table octet 1) among the
+    // frames the relay heard: the octets after the 10-octet prefix.
+    for (const std::string& t : rele_->Registro()) {
+      std::istringstream in(t);
+      std::vector<int> o;
+      for (std::string h; in >> h;) o.push_back(std::stoi(h, nullptr, 16));
+      r.tabla_1_pedida = r.tabla_1_pedida || (o.size() > 23 && o[10] == 0x68 && o[16] == 67 && o[23] == 1);
+    }
+    return r;
+  };
+  const Resultado limpio = envia({});
+  ASSERT_EQ(limpio.lineas, std::vector<std::string>{"[0] OK"});
+  ASSERT_EQ(limpio.codigo, kSalidaLoteBien);
+  ASSERT_FALSE(limpio.guardado.empty());
+  ASSERT_TRUE(limpio.enviado);
+  ASSERT_TRUE(limpio.tabla_1_pedida);
+  const std::string calla = "the device stopped answering";
+  const std::string estropea = "an answer of the device failed its checksum";
+  struct Caso {
+    std::string orden;        // to the relay before the run
+    std::string motivo;       // empty: everything kept, the send goes
+    std::vector<int> tablas;  // the tables lost
+  };
+  // Only the answers with data spoiled: every asking's confirmation comes,
+  // and the tables after the one the drops began at are lost too.
+  const Caso casos[] = {
+      {"trasmensaje 0 65 1 sinrespuesta 3", "", {}},
+      {"trasmensaje 0 65 1 sinrespuesta 18", calla, {1}},
+      {"trasmensaje 0 65 1 checksumdatos 20", estropea, {1, 2, 3}},
+      {"trasmensaje 0 65 1 silencio 18", calla, {1}},
+      {"trasmensaje 0 65 3 sinrespuesta 18", calla, {3}},
+      {"trasmensaje 0 65 3 checksumdatos 20", estropea, {3, 4}},
+      {"trasmensaje 0 65 3 silencio 18", calla, {3}},
+      {"tras 0 179 1 sinrespuesta 10", "", {}},
+      {"trasmensaje 0 179 1 sinrespuesta 10", "", {}},
+      {"tras 0 179 1 silencio 10", "", {}},
+      {"trasmensaje 0 179 1 silencio 10", "", {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.orden);
+    const Resultado r = envia({c.orden});
+    EXPECT_TRUE(r.tabla_1_pedida);
+    if (c.motivo.empty()) {
+      EXPECT_EQ(r.codigo, kSalidaLoteBien);
+      EXPECT_EQ(r.lineas, std::vector<std::string>{"[0] OK"});
+      EXPECT_EQ(r.guardado, limpio.guardado);
+      EXPECT_TRUE(r.enviado);
+    } else {
+      std::vector<std::string> lineas;
+      for (const int t : c.tablas) lineas.push_back("Not kept: Z2_T_FASES, table " + std::to_string(t) + ": " + c.motivo);
+      lineas.push_back("Cannot save the values the send replaces: " + c.motivo);
+      lineas.push_back("ERROR ENVIO AJUSTES");
+      EXPECT_EQ(r.codigo, kSalidaLoteFallo);
+      EXPECT_EQ(r.lineas, lineas);
+      EXPECT_TRUE(r.guardado.empty());
+      EXPECT_FALSE(r.enviado);
+    }
+  }
+}
+
 // The relay closes the connection as table 1's answer to the read of the
 // values the send replaces goes out. The run opens it again and polls for
 // that answer with the same FCB; only once it came is the device's link
