@@ -809,6 +809,8 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
   PreparaPedirAjustes(raiz, &rec, mascara);
   if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
   LecturaAjustes() = {};
+  // A table lost to the line sends nothing: the read ends there.
+  LecturaAjustes().hasta_tabla_perdida = true;
   const bool leido = rec.ind_gen() > 0 && GetDeviceLeerValorAjustes(rec.ind_gen(), rec.p_acros(), rec.p_datos(),
                                                                     rec.tam_datos(), rec.recibidos(), p_LD->clave_LD,
                                                                     SesionIntLD(p_LD));
@@ -844,9 +846,20 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
   const auto de_vuelta = DocumentosXML().ValorDeVueltaFileSet;
   std::vector<NODO_AJUSTE*> fuera;
   // A table the line lost (every asking of it): the device holds values
-  // there that nothing would put back, and nothing is sent. The first such
-  // table's reason is the run's.
+  // there that nothing would put back, and nothing is sent. Only the lost
+  // tables are named (the read ended at the first), whose reason is the
+  // run's.
   uint16_t perdida_en_linea = ERR_ENLACE_OK;
+  auto fallo_de = [&](int32_t i, NODO_AJUSTE* a, int tabla) -> uint16_t {
+    const int lista = a->tiene_tablas ? tabla + 1 : 0;
+    return rec.recibidos()[i] == 1 || lista < 0 || lista > 255 ? ERR_ENLACE_OK : LecturaAjustes().fallo_enlace[lista];
+  };
+  for (int32_t i = 0; i < rec.ind_gen() && perdida_en_linea == ERR_ENLACE_OK; ++i) {
+    int tabla = 0;
+    const std::string acro = AcronimoDe(rec.p_acros()[i], &tabla);
+    NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), raiz);
+    if (a != nullptr && TablaPerdidaEnLinea(fallo_de(i, a, tabla))) perdida_en_linea = fallo_de(i, a, tabla);
+  }
   auto nombre_de = [&](const NODO_AJUSTE* m, int32_t t) {
     const std::string acro(m->acro_aju, strnlen(m->acro_aju, sizeof m->acro_aju));
     return m->tiene_tablas ? Formato(TraduceFormato("%s, tabla %d"), acro.c_str(), t + 1) : acro;
@@ -862,6 +875,7 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), raiz);
     if (a == nullptr) continue;
     const bool recibido = rec.recibidos()[i] == 1;
+    if (perdida_en_linea != ERR_ENLACE_OK && !TablaPerdidaEnLinea(fallo_de(i, a, tabla))) continue;
     const std::string nombre = nombre_de(a, tabla);
     // What the device holds: the octets the read noted where their local
     // form holds them otherwise (a BOL octet 02 read as 1, which the file
@@ -896,9 +910,6 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     const std::string enlace = recibido || lista < 0 || lista > 255
                                    ? std::string()
                                    : MotivoFalloEnlace(LecturaAjustes().fallo_enlace[lista]);
-    if (!recibido && !enlace.empty() && perdida_en_linea == ERR_ENLACE_OK) {
-      perdida_en_linea = LecturaAjustes().fallo_enlace[lista];
-    }
     std::string linea =
         recibido ? Formato(TraduceFormato("No se guarda %s: el equipo tiene un valor que el perfil no admite (%s)"),
                            nombre.c_str(), valor.c_str())

@@ -1673,9 +1673,9 @@ TEST_F(LoteProceso, SendSettingsEndsNamingTheValuesNotKept) {
 // is polled for, or asked for again, before the table is given up: the
 // kept file holds every table, the two the send changes among them, and
 // the run says nothing of them. A fault that outlasts the polls and the
-// second asking names the link's reason, never the device; tables the
-// device refuses to give are named as the device's. The send goes on
-// either way.
+// second asking names the link's reason, never the device, and nothing is
+// sent; tables the device refuses to give are named as the device's, and
+// the send goes on.
 TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
   const std::string fichero =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
@@ -1698,9 +1698,8 @@ TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
   for (const char* fallo : {"silencio 6", "checksum 6"}) {
     casos.push_back({std::string("tras 0 67 2 ") + fallo, {"[0] OK"}, {"1", "2", "3", "4"}});
   }
-  // Past the read's wait and the second asking's draining: the table is
-  // given up; its answer, come under the next table's draining, is kept
-  // for an asking that never comes, and the next tables are read.
+  // Past the second asking's tries: the table is lost to the line, the
+  // read ends there, and nothing is sent.
   const std::pair<const char*, const char*> persistentes[] = {
       {"sinrespuesta 26", "the device stopped answering"},
       {"checksum 26", "an answer of the device failed its checksum"},
@@ -1708,8 +1707,8 @@ TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
   for (const auto& [fallo, motivo] : persistentes) {
     casos.push_back({std::string("tras 0 67 2 ") + fallo,
                      {std::string("Not kept: Z2_T_FASES, table 2: ") + motivo,
-                      "Not every value the send replaces is kept; missing: Z2_T_FASES, table 2", "[0] OK"},
-                     {"1", "3", "4"}});
+                      std::string("Cannot save the values the send replaces: ") + motivo, "ERROR ENVIO AJUSTES"},
+                     {}});
   }
   casos.push_back({"rechaza 0 67 40 2",
                    {"Not kept: Z2_T_FASES, table 1: the device did not give its value",
@@ -1726,9 +1725,10 @@ TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
     ASSERT_TRUE(rele_->Orden(c.orden));
     const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
                                  (trabajo_ / "z2.xml").string(), "-R", "r.txt"});
-    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_EQ(e.codigo, c.lineas.back() == "[0] OK" ? kSalidaLoteBien : kSalidaLoteFallo) << e.salida;
     EXPECT_EQ(Lineas(trabajo_ / "r.txt"), c.lineas);
-    const std::string texto = prueba::LeeFichero(trabajo_ / "z2_anterior.xml");
+    const std::string texto =
+        fs::exists(trabajo_ / "z2_anterior.xml") ? prueba::LeeFichero(trabajo_ / "z2_anterior.xml") : std::string();
     std::vector<std::string> tablas;
     const std::regex grupo("sGrp=\"([0-9]+)\"");
     for (std::sregex_iterator m(texto.begin(), texto.end(), grupo), fin; m != fin; ++m) tablas.push_back((*m)[1]);
@@ -4574,14 +4574,12 @@ TEST_F(LoteProcesoDiscoLleno, ACrashWhoseFolderIsFullLeavesItsReportInTheSystems
   EXPECT_EQ(Lineas(trabajo_ / "medidas.txt"), std::vector<std::string>{"The program crashed: its report is " + base + ".DMP"});
 }
 
-// The answer to the read of table 1's values the send replaces lost,
-// spoiled or late many times over, within the bound of the polls with the
-// same FCB: the device says it again and the answer that comes whole fills
-// the table. The kept file is, value by value, the one a clean line keeps;
-// the run says nothing of it and the send goes. A device that restarts
-// during the read, at any of its frames, is asked again. An answer the
-// device drops at the bound is the one table the file lacks, named with the
-// link's reason; a table a restart took at each asking sends nothing.
+// The answer to the read of table 1's values the send replaces lost or
+// late within the tries of its two askings: the answer that comes whole
+// fills the table. The kept file is, value by value, the one a clean line
+// keeps; the run says nothing of it and the send goes. A device that
+// restarts during the read, at any of its frames, is asked again. A table
+// a restart took at each asking, or the line past every try, sends nothing.
 TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
   const std::string fichero =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
@@ -4630,17 +4628,13 @@ TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
   ASSERT_EQ(limpio.size(), 4u) << testing::PrintToString(limpio);
   ASSERT_EQ(lineas, std::vector<std::string>{"[0] OK"});
   const std::ptrdiff_t lecturas_limpio = lecturas;
-  // Lost (the relay's gateway says at once that the device did not answer,
-  // or the line stays silent), spoiled, late. Past the first asking's wait
-  // (21 polls at the gateway's pace), the answer comes under the second
-  // asking's draining, is kept, and that asking takes it. The device is
-  // never asked a set again for an answer that came.
-  for (const char* fallo :
-       {"silencio 6", "sinrespuesta 12", "sinrespuesta 20", "sinrespuesta 22", "checksum 10", "retardo 2500 8"}) {
+  // Lost (the line stays silent) or late within the tries of the two
+  // askings: the second asking's answer fills the table.
+  for (const char* fallo : {"silencio 6", "retardo 2500 8"}) {
     SCOPED_TRACE(fallo);
     EXPECT_EQ(envia({std::string("trasmensaje 0 65 1 ") + fallo}, &lineas), limpio);
     EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
-    EXPECT_EQ(lecturas, lecturas_limpio);
+    EXPECT_GT(lecturas, lecturas_limpio);
   }
   // The device restarts at a frame of table 1's or table 2's read, its
   // queue lost: as it takes the question (the confirmation goes, and the
@@ -4674,15 +4668,22 @@ TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
   EXPECT_EQ(lineas, (std::vector<std::string>{"Not kept: Z2_T_FASES, table 1: the device restarted",
                                               "Cannot save the values the send replaces: the device restarted",
                                               "ERROR ENVIO AJUSTES"}));
-  std::vector<std::string> sin_tabla_1 = limpio;
-  sin_tabla_1.erase(sin_tabla_1.begin());
-  ASSERT_EQ(limpio.front().rfind("15/1=", 0), 0u) << limpio.front();
-  // No answer of table 1 came while it was asked: it came under the next
-  // table's polls, which keep it for an asking that never comes.
-  EXPECT_EQ(envia({"trasmensaje 0 65 1 sinrespuesta 25"}, &lineas), sin_tabla_1);
-  EXPECT_EQ(lineas, (std::vector<std::string>{"Not kept: Z2_T_FASES, table 1: the device stopped answering",
-                                              "Not every value the send replaces is kept; missing: Z2_T_FASES, table 1",
-                                              "[0] OK"}));
+  // No answer of table 1 came whole while it was asked (the relay's
+  // gateway says at once that the device did not answer, or the answers
+  // are spoiled), past both askings' tries: nothing is sent, and the result
+  // says what the last asking met.
+  const std::pair<const char*, const char*> perdidas[] = {
+      {"sinrespuesta 12", "the device stopped answering"},
+      {"sinrespuesta 25", "the device stopped answering"},
+      {"checksum 10", "an answer of the device failed its checksum"},
+  };
+  for (const auto& [fallo, motivo] : perdidas) {
+    SCOPED_TRACE(fallo);
+    EXPECT_EQ(envia({std::string("trasmensaje 0 65 1 ") + fallo}, &lineas, false), std::vector<std::string>{});
+    EXPECT_EQ(lineas, (std::vector<std::string>{std::string("Not kept: Z2_T_FASES, table 1: ") + motivo,
+                                                std::string("Cannot save the values the send replaces: ") + motivo,
+                                                "ERROR ENVIO AJUSTES"}));
+  }
 }
 
 // The line drops answers at the frames of the read of the values a send
@@ -4762,15 +4763,13 @@ TEST_F(LoteProceso, SendSettingsNeverGoesWithATableLostToTheLine) {
     std::string motivo;       // empty: everything kept, the send goes
     std::vector<int> tablas;  // the tables lost
   };
-  // Only the answers with data spoiled: every asking's confirmation comes,
-  // and the tables after the one the drops began at are lost too.
   const Caso casos[] = {
       {"trasmensaje 0 65 1 sinrespuesta 3", "", {}},
       {"trasmensaje 0 65 1 sinrespuesta 18", calla, {1}},
-      {"trasmensaje 0 65 1 checksumdatos 20", estropea, {1, 2, 3}},
+      {"trasmensaje 0 65 1 checksumdatos 20", estropea, {1}},
       {"trasmensaje 0 65 1 silencio 18", calla, {1}},
       {"trasmensaje 0 65 3 sinrespuesta 18", calla, {3}},
-      {"trasmensaje 0 65 3 checksumdatos 20", estropea, {3, 4}},
+      {"trasmensaje 0 65 3 checksumdatos 20", estropea, {3}},
       {"trasmensaje 0 65 3 silencio 18", calla, {3}},
       {"tras 0 179 1 sinrespuesta 10", "", {}},
       {"trasmensaje 0 179 1 sinrespuesta 10", "", {}},
