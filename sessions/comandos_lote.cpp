@@ -816,8 +816,24 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
                                                                     SesionIntLD(p_LD));
   bool alguno = false;
   for (int32_t i = 0; i < rec.ind_gen(); ++i) alguno = alguno || rec.recibidos()[i] == 1;
-  // Nothing came: the link is down, and the send would fail as well.
-  if (!leido && !alguno) {
+  // A table the line lost (every asking of it): the device holds values
+  // there that nothing would put back, and nothing is sent. Only the lost
+  // tables are named (the read ended at the first), whose reason is the
+  // run's.
+  uint16_t perdida_en_linea = ERR_ENLACE_OK;
+  auto fallo_de = [&](int32_t i, NODO_AJUSTE* a, int tabla) -> uint16_t {
+    const int lista = a->tiene_tablas ? tabla + 1 : 0;
+    return rec.recibidos()[i] == 1 || lista < 0 || lista > 255 ? ERR_ENLACE_OK : LecturaAjustes().fallo_enlace[lista];
+  };
+  for (int32_t i = 0; i < rec.ind_gen() && perdida_en_linea == ERR_ENLACE_OK; ++i) {
+    int tabla = 0;
+    const std::string acro = AcronimoDe(rec.p_acros()[i], &tabla);
+    NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), raiz);
+    if (a != nullptr && TablaPerdidaEnLinea(fallo_de(i, a, tabla))) perdida_en_linea = fallo_de(i, a, tabla);
+  }
+  // Nothing came, and no table's asking says why: the link is down, and
+  // the send would fail as well.
+  if (!leido && !alguno && perdida_en_linea == ERR_ENLACE_OK) {
     std::string texto;
     std::string detalle;
     TextoErrorProtocolo(p_LD, texto, detalle);
@@ -845,21 +861,6 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
   // named once, on the lines and in *sin_guardar.
   const auto de_vuelta = DocumentosXML().ValorDeVueltaFileSet;
   std::vector<NODO_AJUSTE*> fuera;
-  // A table the line lost (every asking of it): the device holds values
-  // there that nothing would put back, and nothing is sent. Only the lost
-  // tables are named (the read ended at the first), whose reason is the
-  // run's.
-  uint16_t perdida_en_linea = ERR_ENLACE_OK;
-  auto fallo_de = [&](int32_t i, NODO_AJUSTE* a, int tabla) -> uint16_t {
-    const int lista = a->tiene_tablas ? tabla + 1 : 0;
-    return rec.recibidos()[i] == 1 || lista < 0 || lista > 255 ? ERR_ENLACE_OK : LecturaAjustes().fallo_enlace[lista];
-  };
-  for (int32_t i = 0; i < rec.ind_gen() && perdida_en_linea == ERR_ENLACE_OK; ++i) {
-    int tabla = 0;
-    const std::string acro = AcronimoDe(rec.p_acros()[i], &tabla);
-    NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), raiz);
-    if (a != nullptr && TablaPerdidaEnLinea(fallo_de(i, a, tabla))) perdida_en_linea = fallo_de(i, a, tabla);
-  }
   auto nombre_de = [&](const NODO_AJUSTE* m, int32_t t) {
     const std::string acro(m->acro_aju, strnlen(m->acro_aju, sizeof m->acro_aju));
     return m->tiene_tablas ? Formato(TraduceFormato("%s, tabla %d"), acro.c_str(), t + 1) : acro;

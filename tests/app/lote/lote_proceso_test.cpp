@@ -878,11 +878,12 @@ TEST_F(LoteProceso, SendSettingsSaysWhatTheDeviceDidNotAnswer) {
 }
 
 // A device silent to every settings read (its first one's confirmation
-// too): the send reads the values it replaces first, and every table's read
-// together ends within what a records read's polls take on the line (three
-// polls of the line's three tries, and the draining's three): one line says
-// the values could not be read, and nothing is sent. The relay's frame log
-// counts the polls after the first settings read.
+// too): the send reads the values it replaces first, and the read ends at
+// the first table the line lost, within its two askings' polls (a poll of
+// the line's three tries after each unconfirmed question, and the
+// draining's three between them): the lines name the table and why, and
+// nothing is sent. The relay's frame log counts the polls after the first
+// settings read.
 TEST_F(LoteProceso, SendSettingsToADeviceSilentToSettingsReadsEndsWithinTheLinesTries) {
   const fs::path sbs = ReleConEquipo();
   fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
@@ -892,11 +893,9 @@ TEST_F(LoteProceso, SendSettingsToADeviceSilentToSettingsReadsEndsWithinTheLines
                                (trabajo_ / "dos_tablas.xml").string(), "-R", "res.txt"});
   EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
   const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
-  ASSERT_EQ(lineas.size(), 2u) << testing::PrintToString(lineas);
-  EXPECT_EQ(lineas[0].rfind("Cannot save the values the send replaces: they could not be read from the device", 0),
-            0u)
-      << lineas[0];
-  EXPECT_EQ(lineas[1], "ERROR ENVIO AJUSTES");
+  EXPECT_EQ(lineas, (std::vector<std::string>{"Not kept: Z2_T_FASES, table 1: the device stopped answering",
+                                              "Cannot save the values the send replaces: the device stopped answering",
+                                              "ERROR ENVIO AJUSTES"}));
   const std::vector<std::string> tramas = rele_->Registro();
   const auto lectura = std::find_if(tramas.begin(), tramas.end(),
                                     [](const std::string& t) { return t.find("43 81 43 00 fe") != std::string::npos; });
