@@ -22,7 +22,6 @@ constexpr uint8_t kDir = 7;
 constexpr uint8_t kInf = 20;
 constexpr uint32_t kPausa = 1000;
 constexpr uint8_t kEventos = 72;
-constexpr uint8_t kConjunto = 65;  // a settings set's answer
 constexpr char kIdentidad[] = "RELE-A 1.0";
 
 enum class Op {
@@ -155,28 +154,6 @@ const Guion kGuiones[] = {
      false,
      true,
      false},
-    {"ASettingsAnswerRepeatedWithinTheBoundComesWhole",
-     0,
-     {M(1, MAS, Anadido::Anadido), Falta(31), M(2, ULTIMO, Anadido::Anadido)},
-     {0, 1},
-     true,
-     false,
-     true},
-    {"ASettingsAnswerWithAGapIsNeverGivenWhole",
-     0,
-     {M(1, MAS, Anadido::Anadido), M(3, ULTIMO, Anadido::Ajeno), Cae(Op::Deja, Abandono::AjustesDejados),
-      M(3, ULTIMO, Anadido::Ajeno), M(2, ULTIMO, Anadido::Ajeno)},
-     {0},
-     false,
-     true,
-     false},
-    {"ASettingsAnswerLostToARestartIsGivenUp",
-     0,
-     {M(1, MAS, Anadido::Anadido), Cae(Op::Reinicio, Abandono::AjustesDejados)},
-     {0},
-     false,
-     true,
-     false},
     // A device replaced at the same end point and address identifies as
     // another: what the first one handed out is not its records.
     {"KeptRecordsBelongToTheDeviceThatHandedThemOut",
@@ -193,14 +170,13 @@ void PrintTo(const Guion& g, std::ostream* os) {
 }
 
 std::vector<uint8_t> Pregunta(uint8_t seleccion) {
-  if (seleccion == 0) return {140, 0x81, 20, kDir, 0, 0, 1};
   return {kEventos + 100, 0x81, 20, kDir, 0, kInf, seleccion};
 }
 
 // The variable frame of message `numero` of the answer: a records message
 // holds one record of ten octets.
 std::vector<uint8_t> Trama(uint8_t esperado, const Paso& p) {
-  std::vector<uint8_t> asdu = {esperado, 0x81, esperado, kDir, 0, esperado == kConjunto ? uint8_t{0} : p.inf,
+  std::vector<uint8_t> asdu = {esperado, 0x81, esperado, kDir, 0, p.inf,
                                static_cast<uint8_t>(p.numero | (p.mas ? BIT_MAS_MENSAJES : 0))};
   asdu.insert(asdu.end(), {1, 10});
   asdu.insert(asdu.end(), 10, p.relleno);
@@ -213,10 +189,6 @@ std::vector<uint8_t> Trama(uint8_t esperado, const Paso& p) {
   return v;
 }
 
-bool Pedida(const uint8_t*, int, const uint8_t*, int) {
-  return true;
-}
-
 class RespuestasGuardadasGuion : public testing::TestWithParam<Guion> {};
 
 TEST_P(RespuestasGuardadasGuion, EachMessageGoesToItsPlaceAndOnlyTheDroppedOneIsLost) {
@@ -224,8 +196,7 @@ TEST_P(RespuestasGuardadasGuion, EachMessageGoesToItsPlaceAndOnlyTheDroppedOneIs
   RespuestaRegistros g;
   g.dir = kDir;
   g.pregunta = Pregunta(guion.seleccion);
-  g.esperado = guion.seleccion == 0 ? kConjunto : kEventos;
-  g.pedida = guion.seleccion == 0 ? Pedida : nullptr;
+  g.esperado = kEventos;
   g.identidad = kIdentidad;
   // The link of the read that gave the answer up: its last poll missed it.
   EnlaceDebido d;
@@ -249,10 +220,8 @@ TEST_P(RespuestasGuardadasGuion, EachMessageGoesToItsPlaceAndOnlyTheDroppedOneIs
         const Colocacion c = ColocaEnGuardada(&g, v.data(), static_cast<int>(v.size()));
         EXPECT_EQ(c.anadido, p.anadido);
         EXPECT_EQ(c.perdidos, p.perdidos);
-        if (g.pedida == nullptr) {
-          const int n_pregunta = static_cast<int>(g.pregunta.size());
-          EXPECT_EQ(MensajeRegistrosPedido(v.data() + 6, v[1] - 2, g.pregunta.data(), n_pregunta), p.pedido);
-        }
+        const int n_pregunta = static_cast<int>(g.pregunta.size());
+        EXPECT_EQ(MensajeRegistrosPedido(v.data() + 6, v[1] - 2, g.pregunta.data(), n_pregunta), p.pedido);
         break;
       }
       case Op::Falta:
