@@ -83,6 +83,10 @@ void EnlaceDebido::NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ah
   n = static_cast<uint8_t>(std::min(MAX_SONDEOS_MISMO_FCB, n + cuentan));
 }
 
+void EnlaceDebido::NoDebida(uint8_t dir) {
+  OlvidaFalta(*this, dir);
+}
+
 void EnlaceDebido::NotaReinicio(uint8_t dir) {
   respuesta_abandonada[dir] = ABANDONO_TODO;
   reiniciado[dir] = 1;

@@ -198,6 +198,11 @@ struct EnlaceDebido {
   // once the bound made the device drop a message in this silence, only the
   // `oidas` that heard something.
   void NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ahora, int oidas = 0);
+  // The answer missing is one the device can give again (settings, values,
+  // an identification), which no kept answer waits for: it is not owed, and
+  // its question is asked again. The next frame moves the FCB on, and the
+  // device drops it.
+  void NoDebida(uint8_t dir);
   // The device restarted (it said an answer to a frame before this one, or
   // identified itself unasked): it lost every answer it owed, and the polls
   // that keep the FCB would only hear its last answer again.

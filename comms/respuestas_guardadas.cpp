@@ -25,7 +25,7 @@ uint32_t Posiciones(const RespuestaRegistros& g) {
 void Limpia(std::vector<RespuestaRegistros>* lista) {
   lista->erase(std::remove_if(lista->begin(), lista->end(),
                               [](const RespuestaRegistros& g) {
-                                return g.cerrada && (g.mensajes.empty() || g.pedida != nullptr);
+                                return g.cerrada && g.mensajes.empty();
                               }),
                lista->end());
 }
@@ -99,10 +99,7 @@ Colocacion ColocaEnGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
       c.al_principio = true;
       return toma(static_cast<uint32_t>(numero - 1));
     }
-    const bool admitida = g->pedida != nullptr
-                              ? g->pedida(asdu, l - 2, g->pregunta.data(), static_cast<int>(g->pregunta.size()))
-                              : AdmiteSeleccion(g->pregunta, asdu, l);
-    if (!admitida) return c;
+    if (!AdmiteSeleccion(g->pregunta, asdu, l)) return c;
   } else {
     const uint8_t siguiente = NumeroTras(posicion);
     if (EsCopia(numero, siguiente, posicion)) {
@@ -202,10 +199,6 @@ bool Vaciado::TrasSondeo(bool respuesta, bool fija, bool anadido, bool acd, bool
 
 Abandono AplicaAbandonoA(RespuestaRegistros* g, uint8_t abandono) {
   if (abandono == 0 || !Abierta(*g)) return Abandono::Nada;
-  if (g->pedida != nullptr) {
-    g->cerrada = true;
-    return Abandono::AjustesDejados;
-  }
   if (abandono == ABANDONO_TODO) {
     g->cerrada = true;
     g->abandonada = !g->mensajes.empty();

@@ -56,16 +56,12 @@ struct MensajeGuardado {
 // The answer of a records read that failed (events, faults, historicals,
 // tabulated data: a device hands its pending records out once), kept for the
 // same question asked again: the question's ASDU and the answer's messages
-// taken so far. A settings set's read that gave up while the device still
-// owed its answer keeps it the same way, but only whole.
+// taken so far. Nothing else is kept: the device gives it again.
 struct RespuestaRegistros {
   uint8_t dir = 0;
   uint64_t orden = 0;  // when its question went: answers come in that order
   std::vector<uint8_t> pregunta;
   uint8_t esperado = 0;  // the answer's TypeID
-  // A settings set's answer: its first message must pass this test of the
-  // question, and one with a gap is never given; records have none.
-  RespuestaPedida pedida = nullptr;
   std::vector<MensajeGuardado> mensajes;
   // The identification (ASDU 5) of the device that handed it out, as the
   // last one of the line's end point and address said it; empty when none
@@ -83,8 +79,7 @@ struct RespuestaRegistros {
 bool Abierta(const RespuestaRegistros& g);
 // The place after the last message taken.
 uint32_t Posiciones(const RespuestaRegistros& g);
-// An answer of which nothing more comes and nothing is left to give goes;
-// so does a settings answer that will never be whole.
+// An answer of which nothing more comes and nothing is left to give goes.
 void Limpia(std::vector<RespuestaRegistros>* lista);
 // The information length of the answer's messages that had more behind
 // them, when they all have one: a message the device dropped had it too.
@@ -179,11 +174,10 @@ struct Vaciado {
 };
 
 // What the device's drop (ABANDONO_*) did to an open kept answer.
-enum class Abandono { Nada, AjustesDejados, CerradaPorReinicio, MensajePerdido };
-// The device dropped a missing answer, or everything it held: a settings
-// answer will never be whole and is given up; a records answer being filled
-// has a gap from there, one with nothing yet may have lost its first
-// message; a reset of the device's link leaves none open.
+enum class Abandono { Nada, CerradaPorReinicio, MensajePerdido };
+// The device dropped a missing answer, or everything it held: a records
+// answer being filled has a gap from there, one with nothing yet may have
+// lost its first message; a reset of the device's link leaves none open.
 Abandono AplicaAbandonoA(RespuestaRegistros* g, uint8_t abandono);
 
 // Whether the kept answer of the address was handed out by another device

@@ -199,6 +199,22 @@ LECTURA_AJUSTES& LecturaAjustes() {
   return lectura;
 }
 
+bool TablaPerdidaEnLinea(uint16_t fallo) {
+  switch (fallo) {
+    case ERRTOUT:
+    case ERRLRC:
+    case ERRAJENA:
+    case ERRNACK:
+    case ERRREINICIO:
+    case ERRFMT:
+    case ERRSECUENCIA:
+    case ERREXCESO:
+      return true;
+    default:
+      return false;
+  }
+}
+
 uint32_t BitTOOAsdu66(int too) {
   switch (too) {
     case 203: return 0x0080;

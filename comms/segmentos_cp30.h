@@ -97,12 +97,20 @@ struct LECTURA_AJUSTES {
   // link read, or the device refused to give, so a value missing can be
   // told the link's or the device's.
   uint16_t fallo_enlace[256] = {};
+  // Set by the reader before the read: a table lost to the line ends it,
+  // the tables after it unread (nothing is done with values the read
+  // could not keep whole).
+  bool hasta_tabla_perdida = false;
   // The device's octets of each value whose local form does not hold them
   // as they are (a BOL octet other than 0 or 1 reads as 1), by the name the
   // read asked for it ("SG<k>\<acronym>", or the acronym without tables).
   std::map<std::string, std::vector<uint8_t>> no_conservados;
 };
 LECTURA_AJUSTES& LecturaAjustes();
+// Whether the link's failure `fallo` that left a table unread means the
+// line lost it (silence, spoiled or foreign answers, the device's restart,
+// no answer yet), not that the device refused it or was busy for it.
+bool TablaPerdidaEnLinea(uint16_t fallo);
 
 // Set when the user cancels a file send; the record views clear and read it.
 uint8_t& envio_cancelado();

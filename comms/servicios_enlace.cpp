@@ -138,8 +138,8 @@ bool EscuchaRespuesta(DatosCom* datos) {
 }
 
 // An answer that is not the one a service polls for may be one an earlier
-// records or settings read of the address still waits for: it goes to that
-// read's kept answer.
+// records read of the address still waits for: it goes to that read's kept
+// answer.
 void GuardaAjena(DatosCom* datos, uint8_t dir);
 
 // Polls for the answer to the question just confirmed, into the receive
@@ -296,9 +296,6 @@ bool LecturaConjuntoAjustes(uint8_t type_id) {
   return type_id == 67;
 }
 
-// The device's answer to a settings set's read.
-constexpr uint8_t ASDU_RESPUESTA_CONJUNTO = 65;
-
 // Records a device hands out once (events, faults, historicals and
 // tabulated data): the answer of a failed read of these is kept for the same
 // question asked again.
@@ -410,25 +407,6 @@ RespuestaRegistros SacaRespuestaGuardada(DatosCom* datos, RespuestaRegistros* g)
   return sacada;
 }
 
-// A send may change what the device of the address holds: a settings
-// answer kept from before it would give the old values.
-void DejaAjustesGuardados(DatosCom* datos, uint8_t dir) {
-  std::vector<RespuestaRegistros>& lista = ListaGuardadas(datos);
-  lista.erase(std::remove_if(lista.begin(), lista.end(),
-                             [&](const RespuestaRegistros& g) { return g.dir == dir && g.pedida != nullptr; }),
-              lista.end());
-}
-
-// Whether a settings read of the address with another question than
-// `pregunta` gave up while the device still owes its answer, kept for the
-// rest to come.
-bool OtrosAjustesDebidos(DatosCom* datos, uint8_t dir, const std::vector<uint8_t>& pregunta) {
-  const std::vector<RespuestaRegistros>& lista = ListaGuardadas(datos);
-  return std::any_of(lista.begin(), lista.end(), [&](const RespuestaRegistros& g) {
-    return g.dir == dir && g.pedida != nullptr && Abierta(g) && g.pregunta != pregunta;
-  });
-}
-
 // The FCB moved on while an answer of the address was missing, or the link
 // was reset: the device dropped that answer, or everything it held. The
 // open answers learn it: one that was being filled has a gap from there,
@@ -441,9 +419,6 @@ void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
     const std::size_t n = g.mensajes.size();
     switch (AplicaAbandonoA(&g, abandono)) {
       case Abandono::Nada:
-        break;
-      case Abandono::AjustesDejados:
-        TrazaPrintf("La respuesta de ajustes guardada se deja: el equipo dejó parte de ella");
         break;
       case Abandono::CerradaPorReinicio:
         TrazaPrintf("La respuesta guardada se cierra: el equipo reinició su enlace (%d mensajes)", static_cast<int>(n));
@@ -592,10 +567,21 @@ Anadido AnadeAAbiertas(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia,
 void GuardaAjena(DatosCom* datos, uint8_t dir) {
   int lv = 0;
   const uint8_t* v = UltimaTramaVariable(&lv);
-  if (lv < 7 || (!RespuestaDeRegistros(v[6]) && v[6] != ASDU_RESPUESTA_CONJUNTO)) return;
+  if (lv < 7 || !RespuestaDeRegistros(v[6])) return;
   if (AnadeAAbiertas(datos, dir, nullptr, v, lv) == Anadido::Anadido) {
     TrazaPrintf("La respuesta es de una lectura de registros anterior: se guarda con ella");
   }
+}
+
+// An exchange, or an emptying, of the address ended. Only records are owed
+// (the device hands them out once): an answer still missing that no open
+// kept answer (nor `propia`, a read's own) waits for is one the device can
+// give again, and is asked again rather than polled for. The next question
+// goes, and moves the FCB on.
+void DejaLoQueSePidaDeNuevo(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia = nullptr) {
+  if (datos->debido.falta[dir] == 0 || !Abiertas(datos, dir, propia).empty()) return;
+  TrazaPrintf("La respuesta que falta se pedirá de nuevo: no se debe (dir=%d)", dir);
+  datos->debido.NoDebida(dir);
 }
 
 // The emptying of VaciaEnlace: what the device still holds goes to the open
@@ -635,17 +621,20 @@ bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
   }
   AplicaAbandono(datos, dir, propia);
   Limpia(&ListaGuardadas(datos));
+  DejaLoQueSePidaDeNuevo(datos, dir, propia);
   NotaRespuestaDebida(datos, dir);
   return anadidos;
 }
 
 // An exchange ends: the device holds nothing more for it when it ended well,
 // answered whole (a refusal too), or refused the frame as busy; after a lost,
-// spoiled or foreign answer, or polls it had no data for yet, it may.
+// spoiled or foreign answer, or polls it had no data for yet, it may. Its
+// answer still missing is owed only when a records read keeps it.
 template <typename T>
 T TerminaIntercambio(DatosCom* datos, uint8_t dir, bool bien, T resultado) {
   const uint16_t e = ErrorEnlace();
   if (bien || e == ERR_ENLACE_OK || e == ERRBUSY) datos->debido.PorVaciar(dir, false);
+  DejaLoQueSePidaDeNuevo(datos, dir);
   return resultado;
 }
 
@@ -804,7 +793,7 @@ int RespuestasGuardadas(const DatosCom* datos) {
   const auto it = Almacen().por_extremo.find(ExtremoLinea(datos));
   if (it == Almacen().por_extremo.end()) return 0;
   return static_cast<int>(std::count_if(it->second.begin(), it->second.end(), [](const RespuestaRegistros& g) {
-    return !g.mensajes.empty() && g.pedida == nullptr;
+    return !g.mensajes.empty();
   }));
 }
 
@@ -949,15 +938,10 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   *lng_recibida = 0;
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
   const int sondeos = intentos > 0 ? intentos : SONDEOS_SIN_DATOS;
-  // A settings set's read waits for its own answer while the device owes
-  // it: an answer that comes whole to a poll with the same FCB, whatever was
-  // lost or spoiled before it, is the read's; a new question would have the
-  // device drop it.
-  const bool espera_debida = intentos > 0 && LecturaConjuntoAjustes(type_id);
-  // One that gives up while the device still owes it keeps what came for
-  // the same question, and takes that answer once it came whole, as
-  // records do; never with a gap.
-  const bool ajustes = espera_debida && type_id_esperado == ASDU_RESPUESTA_CONJUNTO && pedida != nullptr;
+  // A settings set's read whose question went unconfirmed polls for its
+  // answer all the same: the device may have taken it. Its answer is never
+  // owed nor kept: the device gives it again, so every read asks it.
+  const bool conjunto_ajustes = intentos > 0 && LecturaConjuntoAjustes(type_id);
   Registros() = EstadoRegistros{};
   // Records are handed out once. Every message of their answer taken is
   // kept: when the read fails, for the same question asked again; a read
@@ -965,12 +949,10 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   // device gave already.
   const bool registros = RespuestaDeRegistros(type_id) && type_id == type_id_esperado && !cancelable &&
                          n_info >= 1 && SeleccionPendientes(info[0]);
-  const bool guarda = registros || ajustes;
   RespuestaRegistros propia;
   propia.dir = dir;
   propia.pregunta.assign(A().tx, A().tx + A().n_tx);
   propia.esperado = type_id_esperado;
-  if (ajustes) propia.pedida = pedida;
   // A records read keeps the window alive through its waits, which a silent
   // device makes long, with the cancel dialog: a cancel fails it.
   const bool dialogo = cancelable || (RespuestaDeRegistros(type_id) && !platform::CancelIsOpen());
@@ -979,19 +961,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   // or send) ends at its cancel too.
   const bool vigilada = platform::CancelIsOpen();
   auto cancelada_ya = [&] { return vigilada && platform::CancelRequested(); };
-  // A settings read to a device that still owes another set's answer past
-  // that wait and the next asking's draining, and was just polled for it,
-  // asks and polls nothing: the reads of a run end at once. The same set
-  // asked again polls for its own.
-  const bool sin_sondeo = espera_debida &&
-                          datos->debido.DebidaSinSondeo(dir, ObtenRelojComms().AhoraMs(),
-                                                        procome_30s_tiempo_intentos(datos), kRepeticionesRegistros) &&
-                          OtrosAjustesDebidos(datos, dir, propia.pregunta);
-  if (sin_sondeo) {
-    PonErrorEnlace(ERRTOUT);
-    TrazaFallo("No se pregunta ni se sondea: el equipo sigue sin dar una respuesta anterior", __FILE__, __LINE__);
-  }
-  const bool libre = !sin_sondeo && EmpiezaIntercambio(datos, dir);
+  const bool libre = EmpiezaIntercambio(datos, dir);
   // What another device at the same end point and address handed out was
   // given up when this one identified (before this read too, on a line
   // that opened again): the read says records may be lost.
@@ -999,21 +969,13 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   // A kept answer is taken with what came of it; with nothing yet, while
   // its polls still keep their FCB (a new question would make the device
   // drop it).
-  if (guarda) AplicaAbandono(datos, dir, nullptr);
-  RespuestaRegistros* en_almacen = guarda ? BuscaRespuestaGuardada(datos, dir, propia.pregunta) : nullptr;
-  // A settings answer is taken whole only; one still coming while the
-  // device owes it stays kept, and a question asked anew gives it up.
-  const bool guardada =
-      en_almacen != nullptr &&
-      (ajustes ? en_almacen->completa
-               : !en_almacen->mensajes.empty() || (RespuestaPendiente(datos, dir) && Abierta(*en_almacen)));
-  if (guardada) {
-    propia = SacaRespuestaGuardada(datos, en_almacen);
-  } else if (ajustes && en_almacen != nullptr && libre) {
-    SacaRespuestaGuardada(datos, en_almacen);
-  }
+  if (registros) AplicaAbandono(datos, dir, nullptr);
+  RespuestaRegistros* en_almacen = registros ? BuscaRespuestaGuardada(datos, dir, propia.pregunta) : nullptr;
+  const bool guardada = en_almacen != nullptr && (!en_almacen->mensajes.empty() ||
+                                                  (RespuestaPendiente(datos, dir) && Abierta(*en_almacen)));
+  if (guardada) propia = SacaRespuestaGuardada(datos, en_almacen);
   // A new question answers after those asked before it.
-  if (guarda && propia.orden == 0) propia.orden = Almacen().siguiente++;
+  if (registros && propia.orden == 0) propia.orden = Almacen().siguiente++;
   bool descartada = false;  // nothing is kept for the question: the device never took it, or refused it
   bool aviso = false;       // records the device handed out may not have come
   bool no_enviada = false;  // the device still owed an earlier answer: nothing was asked
@@ -1036,21 +998,14 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       }
       const std::vector<RespuestaRegistros*> abiertas = Abiertas(datos, dir, nullptr);
       Registros().perdidos =
-          no_enviada ? std::any_of(abiertas.begin(), abiertas.end(),
-                                   [](const RespuestaRegistros* g) { return g->pedida == nullptr; })
-                     : aviso || guardada || (ErrorEnlace() != ERRBUSY && ErrorEnlace() != ERRNACK);
+          no_enviada ? !abiertas.empty() : aviso || guardada || (ErrorEnlace() != ERRBUSY && ErrorEnlace() != ERRNACK);
       if (!descartada) GuardaRespuesta(datos, std::move(propia));
     } else if (!resultado && error_envio != ERR_ENLACE_OK && ErrorEnlace() == ERRNACK) {
       // The question never confirmed and no answer: the line lost it, not
       // the device.
       PonErrorEnlace(error_envio);
     }
-    // A settings read given up while the device still owes its answer keeps
-    // what came of it: the rest may come under a later poll.
-    if (ajustes && !resultado && !descartada && RespuestaPendiente(datos, dir)) {
-      GuardaRespuesta(datos, std::move(propia));
-    }
-    if (guarda) NotaRespuestaDebida(datos, dir);
+    if (registros) NotaRespuestaDebida(datos, dir);
     if (dejadas) Registros().perdidos = true;
     TerminaIntercambio(datos, dir, resultado, resultado);
     if (repetida) datos->debido.PorVaciar(dir, true);
@@ -1069,7 +1024,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     // settings set's.
     // A device busy for it never took it: no answer is to come.
     descartada = ErrorEnlace() == ERRBUSY;
-    if ((!registros && !espera_debida) || ErrorEnlace() == ERRBUSY) return termina(false, true);
+    if ((!registros && !conjunto_ajustes) || ErrorEnlace() == ERRBUSY) return termina(false, true);
     error_envio = ErrorEnlace() != ERR_ENLACE_OK ? ErrorEnlace() : ERRTOUT;
     TrazaPrintf("Se sondea la respuesta de una petición sin confirmar");
   }
@@ -1146,7 +1101,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       return termina(true, false);
     }
     if (registros) AplicaAbandono(datos, dir, &propia);
-    const bool tomada_de_guardada = guarda && de_guardada < propia.mensajes.size();
+    const bool tomada_de_guardada = registros && de_guardada < propia.mensajes.size();
     // A kept answer of which nothing more will come gives the part that
     // came; with nothing in it, the read failed.
     if (registros && !tomada_de_guardada && propia.cerrada) {
@@ -1185,15 +1140,6 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
                       ErrorEnlace() != ERRAJENA && !cancelada_ya();
            ++i) {
         TrazaPrintf("Se pide al equipo que repita su última respuesta de registros");
-        recibida = sondea();
-      }
-      // For as long as a records read's polls take on the line, each poll
-      // counting toward the bound of those with the same FCB too.
-      while (!recibida && espera_debida &&
-             datos->debido.SigueEsperaDebida(dir, ObtenRelojComms().AhoraMs(), procome_30s_tiempo_intentos(datos),
-                                             kRepeticionesRegistros) &&
-             ErrorEnlace() != ERRNACK && ErrorEnlace() != ERRAJENA && !cancelada_ya()) {
-        TrazaPrintf("Se sondea de nuevo la respuesta que el equipo debe");
         recibida = sondea();
       }
       if (!recibida && registros && !vaciada && !cancelada_ya()) {
@@ -1277,7 +1223,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       posicion += perdidos;
     }
     // Only a message that passed its checks is kept for the question.
-    if (guarda && !tomada_de_guardada) {
+    if (registros && !tomada_de_guardada) {
       if (propia.mensajes.size() < kMaxMensajesGuardados) {
         propia.mensajes.push_back({posicion, std::vector<uint8_t>(a.rx, a.rx + a.l_rx)});
         de_guardada = propia.mensajes.size();
@@ -1442,7 +1388,6 @@ bool procome_30s_envio_no_urgente_mono_multi_con_confirmacion(DatosCom* datos, u
   if (productor == nullptr || !Llena(type_id, vsq, cot, dir, fun, inf, nullptr, 0)) return false;
   if (type_id_respuesta == 0) type_id_respuesta = type_id;
   if (!EmpiezaIntercambio(datos, dir)) return TerminaIntercambio(datos, dir, false, false);
-  DejaAjustesGuardados(datos, dir);
   if (cancelable) AbreDlgCancelar(0);
   auto termina = [&](bool resultado) {
     if (cancelable) CierraDlgCancelar();
@@ -1607,8 +1552,13 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
       equipo->p_ctl_clave->InValidarClave();
     }
   };
+  // The identification is given again after another reset: a poll of it
+  // that missed its answer leaves nothing owed.
   for (;;) {
-    if (!Sondea(datos, dir)) return IDENTIFICA_FALLO;
+    if (!Sondea(datos, dir)) {
+      DejaLoQueSePidaDeNuevo(datos, dir);
+      return IDENTIFICA_FALLO;
+    }
     TrazaPrintf("lngdat=%d", A().l_rx);
     const bool comprobada = Comprueba();
     if (comprobada && A().rx[0] == 5) {
@@ -1667,6 +1617,7 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
       return IDENTIFICA_FALLO;
     }
   }
+  DejaLoQueSePidaDeNuevo(datos, dir);
   return IDENTIFICA_HECHO;
 }
 

@@ -62,10 +62,12 @@ constexpr int SONDEOS_SIN_DATOS = 3;
 // holds from an earlier exchange of that address that failed (class 1 polls
 // of one try until neither data nor ACD remain, dropping what comes), so
 // that no answer is taken for a question it does not answer. While an
-// answer of the address is missing those polls keep the FCB (the device says
-// it again), and no new question goes until it came or the bound of those
-// polls is reached: the service then fails, the device counted as not
-// answering, with nothing sent. The messages of the answers of
+// answer of a records read of the address is missing (the device hands
+// records out once) those polls keep the FCB (the device says it again),
+// and no new question goes until it came or the bound of those polls is
+// reached: the service then fails, the device counted as not answering,
+// with nothing sent. Any other answer missing is not owed: the exchange
+// that asked it gives it up, and the next frame moves the FCB on. The messages of the answers of
 // pending-records reads of the address that failed are kept, each with the
 // open question it answers (its TypeID and INF, a first message the
 // question's selection admits; a read's own question first, else the
@@ -173,9 +175,10 @@ bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, u
 // the same request, `intentos` requests at most (each message after the
 // first gets `intentos` polls); a request that went more than once leaves the
 // link to be emptied before the next question. A settings set's read
-// (TypeID 67) waits for its answer while the device owes it, after a lost
-// confirmation too: a poll that got nothing it could read is tried again
-// with the same FCB, up to the bound of those polls.
+// (TypeID 67) polls for its answer after a lost confirmation too. Its
+// answer, like any the device can give again (values, an identification),
+// is never owed nor kept: a read that gave up leaves the next question free
+// to go, and every read asks the device.
 // A read of pending records (TypeID 72, 75, 226 or 78, selection 130, 131 or
 // 132) is never asked again and recovers its own answer: after a lost
 // confirmation it polls for it, a poll that got no answer it could read is

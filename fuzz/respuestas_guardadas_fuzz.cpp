@@ -1,6 +1,6 @@
 // Places the messages a device gives after a failed read in the answer kept
 // for its question, as the link does with what it hears. Octet 0 picks the
-// question's selection (0 a settings set's answer), octet 1 its INF (the
+// question's selection, octet 1 its INF (the
 // answer's TypeID 226 when its high bit is set, else 72); then
 // steps: an octet whose low bits say the device dropped the missing answer
 // (1), restarted (2), or a message follows (else) whose length is the next
@@ -21,10 +21,6 @@ void Comprueba(bool cierto) {
   if (!cierto) std::abort();
 }
 
-bool DeLaPregunta(const uint8_t*, int n, const uint8_t*, int) {
-  return n > TAM_CABECERA_ASDU;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
@@ -32,9 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
   RespuestaRegistros g;
   g.dir = 1;
   const uint8_t seleccion = datos[0];
-  g.pregunta = {seleccion == 0 ? uint8_t{140} : uint8_t{172}, 0x81, 20, 1, 0, datos[1], seleccion};
-  g.esperado = seleccion == 0 ? 65 : (datos[1] & 0x80) != 0 ? 226 : 72;
-  g.pedida = seleccion == 0 ? DeLaPregunta : nullptr;
+  g.pregunta = {172, 0x81, 20, 1, 0, datos[1], seleccion};
+  g.esperado = (datos[1] & 0x80) != 0 ? 226 : 72;
   std::size_t i = 2;
   // Every step takes an octet: the input bounds the steps.
   while (i < n) {
@@ -60,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
       Comprueba(m.size() == l && static_cast<int>(m.size()) <= kTamAreaRecepcion);
       Comprueba(antes == 0 || g.mensajes[antes - 1].posicion < g.mensajes.back().posicion);
     }
-    if (g.pedida != nullptr && !g.mensajes.empty()) Comprueba(g.mensajes.back().posicion == g.mensajes.size() - 1);
   }
   return 0;
 }

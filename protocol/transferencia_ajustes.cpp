@@ -280,6 +280,9 @@ bool CProtocoloP30::PeticionAjustes(uint8_t dir, CIdentificadorAjustes& identifi
       if (!lectura) {
         parada = true;
         TrazaPrintf("Envio de ajustes detenido en la tabla %d", i);
+      } else if (LecturaAjustes().hasta_tabla_perdida && TablaPerdidaEnLinea(LecturaAjustes().fallo_enlace[i])) {
+        parada = true;
+        TrazaPrintf("Lectura de ajustes detenida en la tabla %d: la línea la perdió", i);
       }
     }
     hechos += l.numeroajustes;

@@ -775,9 +775,10 @@ std::size_t LineasTrasEnvio(const LOGICAL_DEVICE* p_LD, const std::string& guard
 // leaves its setting out of the file, with a line that says which and why.
 // The PC copies and the list are as they were afterwards. False (with its
 // line) only when the device's values could not be read at all, or a table
-// of them only met the device's restarts, or no folder could take the file:
-// then nothing may be sent. *sin_guardar names
-// each value left out, as its line does.
+// of them was lost to the line (silence, spoiled answers, the device's
+// restarts: what its last asking met is the reason), or no folder could
+// take the file: then nothing may be sent. *sin_guardar names each value
+// left out, as its line does.
 bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraTablas mascara,
                              const char* fichero_resultado, std::string* guardado,
                              std::vector<std::string>* sin_guardar) {
@@ -808,13 +809,31 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
   PreparaPedirAjustes(raiz, &rec, mascara);
   if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
   LecturaAjustes() = {};
+  // A table lost to the line sends nothing: the read ends there.
+  LecturaAjustes().hasta_tabla_perdida = true;
   const bool leido = rec.ind_gen() > 0 && GetDeviceLeerValorAjustes(rec.ind_gen(), rec.p_acros(), rec.p_datos(),
                                                                     rec.tam_datos(), rec.recibidos(), p_LD->clave_LD,
                                                                     SesionIntLD(p_LD));
   bool alguno = false;
   for (int32_t i = 0; i < rec.ind_gen(); ++i) alguno = alguno || rec.recibidos()[i] == 1;
-  // Nothing came: the link is down, and the send would fail as well.
-  if (!leido && !alguno) {
+  // A table the line lost (every asking of it): the device holds values
+  // there that nothing would put back, and nothing is sent. Only the lost
+  // tables are named (the read ended at the first), whose reason is the
+  // run's.
+  uint16_t perdida_en_linea = ERR_ENLACE_OK;
+  auto fallo_de = [&](int32_t i, NODO_AJUSTE* a, int tabla) -> uint16_t {
+    const int lista = a->tiene_tablas ? tabla + 1 : 0;
+    return rec.recibidos()[i] == 1 || lista < 0 || lista > 255 ? ERR_ENLACE_OK : LecturaAjustes().fallo_enlace[lista];
+  };
+  for (int32_t i = 0; i < rec.ind_gen() && perdida_en_linea == ERR_ENLACE_OK; ++i) {
+    int tabla = 0;
+    const std::string acro = AcronimoDe(rec.p_acros()[i], &tabla);
+    NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), raiz);
+    if (a != nullptr && TablaPerdidaEnLinea(fallo_de(i, a, tabla))) perdida_en_linea = fallo_de(i, a, tabla);
+  }
+  // Nothing came, and no table's asking says why: the link is down, and
+  // the send would fail as well.
+  if (!leido && !alguno && perdida_en_linea == ERR_ENLACE_OK) {
     std::string texto;
     std::string detalle;
     TextoErrorProtocolo(p_LD, texto, detalle);
@@ -842,9 +861,6 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
   // named once, on the lines and in *sin_guardar.
   const auto de_vuelta = DocumentosXML().ValorDeVueltaFileSet;
   std::vector<NODO_AJUSTE*> fuera;
-  // A table the device's restarts kept from the read: what the send
-  // replaces there may be what the restart left, and nothing is sent.
-  bool perdida_en_reinicio = false;
   auto nombre_de = [&](const NODO_AJUSTE* m, int32_t t) {
     const std::string acro(m->acro_aju, strnlen(m->acro_aju, sizeof m->acro_aju));
     return m->tiene_tablas ? Formato(TraduceFormato("%s, tabla %d"), acro.c_str(), t + 1) : acro;
@@ -860,6 +876,7 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), raiz);
     if (a == nullptr) continue;
     const bool recibido = rec.recibidos()[i] == 1;
+    if (perdida_en_linea != ERR_ENLACE_OK && !TablaPerdidaEnLinea(fallo_de(i, a, tabla))) continue;
     const std::string nombre = nombre_de(a, tabla);
     // What the device holds: the octets the read noted where their local
     // form holds them otherwise (a BOL octet 02 read as 1, which the file
@@ -894,9 +911,6 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     const std::string enlace = recibido || lista < 0 || lista > 255
                                    ? std::string()
                                    : MotivoFalloEnlace(LecturaAjustes().fallo_enlace[lista]);
-    if (!recibido && lista >= 0 && lista <= 255 && LecturaAjustes().fallo_enlace[lista] == ERRREINICIO) {
-      perdida_en_reinicio = true;
-    }
     std::string linea =
         recibido ? Formato(TraduceFormato("No se guarda %s: el equipo tiene un valor que el perfil no admite (%s)"),
                            nombre.c_str(), valor.c_str())
@@ -931,9 +945,9 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     }
     EscribeLineaEnFichero(fichero_resultado, "%s", linea.c_str());
   }
-  if (perdida_en_reinicio) {
+  if (perdida_en_linea != ERR_ENLACE_OK) {
     EscribeLineaEnFichero(fichero_resultado, TraduceFormato("No se pueden guardar los valores que el envío sustituye: %s"),
-                          MotivoFalloEnlace(ERRREINICIO).c_str());
+                          MotivoFalloEnlace(perdida_en_linea).c_str());
     restaura();
     return false;
   }

@@ -27,11 +27,6 @@ constexpr uint8_t kDir = 7;
 constexpr uint8_t kInf = 20;
 constexpr uint32_t kPausa = 1000;
 constexpr uint8_t kEventos = 72;
-constexpr uint8_t kConjunto = 65;  // a settings set's answer
-// The settings set, table and group the set's read asks for.
-constexpr uint8_t kNumConjunto = 2;
-constexpr uint8_t kTabla = 1;
-constexpr uint8_t kGrupo = 2;
 constexpr char kIdentidad[] = "RELE-A 1.0";
 
 enum class Op {
@@ -51,8 +46,6 @@ struct Paso {
   bool pedido = true;                // a records read's test of the message passes it
   uint8_t relleno = 0;               // the records' octets, to tell a copy from another message
   uint8_t registros = 1;             // the records a records message carries
-  uint8_t tabla = kTabla;            // a settings message's table
-  uint8_t grupo = kGrupo;            // the group of its first group record
   uint8_t inf = kInf;
   int tramas = 0;
   Abandono abandono = Abandono::Nada;  // what the device's drop did to the answer
@@ -62,7 +55,7 @@ struct Paso {
 
 struct Guion {
   const char* nombre;
-  uint8_t seleccion;  // records: 130 first, 131 last, 132 all pending; 0 a settings set
+  uint8_t seleccion;  // records: 130 first, 131 last, 132 all pending
   std::vector<Paso> pasos;
   std::vector<uint32_t> posiciones;  // the places of the messages kept
   bool completa;
@@ -84,13 +77,6 @@ Paso MOtro(uint8_t numero, bool mas, Anadido anadido, uint8_t relleno, uint8_t i
 Paso MRegistros(uint8_t numero, bool mas, Anadido anadido, uint8_t registros) {
   Paso p = M(numero, mas, anadido);
   p.registros = registros;
-  return p;
-}
-// A settings message of the table with a first group record of the group.
-Paso MConjunto(uint8_t numero, bool mas, Anadido anadido, uint8_t tabla, uint8_t grupo) {
-  Paso p = M(numero, mas, anadido);
-  p.tabla = tabla;
-  p.grupo = grupo;
   return p;
 }
 // `n` messages of the records answer, all with more behind them, taken in
@@ -241,39 +227,6 @@ const Guion kGuiones[] = {
      false,
      true,
      false},
-    {"ASettingsAnswerRepeatedWithinTheBoundComesWhole",
-     0,
-     {M(1, MAS, Anadido::Anadido), Falta(31), M(2, ULTIMO, Anadido::Anadido)},
-     {0, 1},
-     true,
-     false,
-     true},
-    {"ASettingsAnswerWithAGapIsNeverGivenWhole",
-     0,
-     {M(1, MAS, Anadido::Anadido), M(3, ULTIMO, Anadido::Ajeno), Cae(Op::Deja, Abandono::AjustesDejados),
-      M(3, ULTIMO, Anadido::Ajeno), M(2, ULTIMO, Anadido::Ajeno)},
-     {0},
-     false,
-     true,
-     false},
-    {"ASettingsAnswerLostToARestartIsGivenUp",
-     0,
-     {M(1, MAS, Anadido::Anadido), Cae(Op::Reinicio, Abandono::AjustesDejados)},
-     {0},
-     false,
-     true,
-     false},
-    // The set's read asks its groups in passes: the first message of an
-    // answer of another table, or whose first group is not one asked, is an
-    // earlier pass's, and its own answer is taken after it.
-    {"ASettingsAnswerToAnotherPassOfTheReadIsNotTaken",
-     0,
-     {MConjunto(1, ULTIMO, Anadido::Ajeno, kTabla, kGrupo + 1), MConjunto(1, MAS, Anadido::Ajeno, kTabla + 1, kGrupo),
-      M(1, MAS, Anadido::Anadido), M(2, ULTIMO, Anadido::Anadido)},
-     {0, 1},
-     true,
-     false,
-     true},
     // A device replaced at the same end point and address identifies as
     // another: what the first one handed out is not its records.
     {"KeptRecordsBelongToTheDeviceThatHandedThemOut",
@@ -289,25 +242,18 @@ void PrintTo(const Guion& g, std::ostream* os) {
   *os << g.nombre;
 }
 
-// The records question, or the set's read (ASDU 67) of one group.
+// The records question.
 std::vector<uint8_t> Pregunta(uint8_t seleccion) {
-  if (seleccion == 0) return {67, 0x81, 67, kDir, 254, 0, kNumConjunto, kTabla, kGrupo, 0};
   return {kEventos + 100, 0x81, 20, kDir, 0, kInf, seleccion};
 }
 
 // The variable frame of message `numero` of the answer: a records message
-// holds its records of ten octets; a settings message its set and table and
-// a group record of six octets.
+// holds its records of ten octets.
 std::vector<uint8_t> Trama(uint8_t esperado, const Paso& p) {
-  std::vector<uint8_t> asdu = {esperado, 0x81, esperado, kDir, 0, esperado == kConjunto ? uint8_t{0} : p.inf,
+  std::vector<uint8_t> asdu = {esperado, 0x81, esperado, kDir, 0, p.inf,
                                static_cast<uint8_t>(p.numero | (p.mas ? BIT_MAS_MENSAJES : 0))};
-  if (esperado == kConjunto) {
-    asdu.insert(asdu.end(), {kNumConjunto, p.tabla, p.grupo, 0, 6, 0});
-    asdu.insert(asdu.end(), 6, p.relleno);
-  } else {
-    asdu.insert(asdu.end(), {p.registros, 10});
-    asdu.insert(asdu.end(), std::size_t{10} * p.registros, p.relleno);
-  }
+  asdu.insert(asdu.end(), {p.registros, 10});
+  asdu.insert(asdu.end(), std::size_t{10} * p.registros, p.relleno);
   const uint8_t l = static_cast<uint8_t>(asdu.size() + 2);
   std::vector<uint8_t> v = {0x68, l, l, 0x68, 0x08, kDir};
   v.insert(v.end(), asdu.begin(), asdu.end());
@@ -324,9 +270,7 @@ TEST_P(RespuestasGuardadasGuion, EachMessageGoesToItsPlaceAndOnlyTheDroppedOneIs
   RespuestaRegistros g;
   g.dir = kDir;
   g.pregunta = Pregunta(guion.seleccion);
-  g.esperado = guion.seleccion == 0 ? kConjunto : kEventos;
-  // A settings answer's first message passes the set's read's own test.
-  g.pedida = guion.seleccion == 0 ? EsRespuestaConjuntoPedido : nullptr;
+  g.esperado = kEventos;
   g.identidad = kIdentidad;
   // The link of the read that gave the answer up: its last poll missed it.
   EnlaceDebido d;
@@ -350,10 +294,8 @@ TEST_P(RespuestasGuardadasGuion, EachMessageGoesToItsPlaceAndOnlyTheDroppedOneIs
         const Colocacion c = ColocaEnGuardada(&g, v.data(), static_cast<int>(v.size()));
         EXPECT_EQ(c.anadido, p.anadido);
         EXPECT_EQ(c.perdidos, p.perdidos);
-        if (g.pedida == nullptr) {
-          const int n_pregunta = static_cast<int>(g.pregunta.size());
-          EXPECT_EQ(MensajeRegistrosPedido(v.data() + 6, v[1] - 2, g.pregunta.data(), n_pregunta), p.pedido);
-        }
+        const int n_pregunta = static_cast<int>(g.pregunta.size());
+        EXPECT_EQ(MensajeRegistrosPedido(v.data() + 6, v[1] - 2, g.pregunta.data(), n_pregunta), p.pedido);
         break;
       }
       case Op::Falta:

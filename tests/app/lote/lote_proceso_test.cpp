@@ -880,11 +880,12 @@ TEST_F(LoteProceso, SendSettingsSaysWhatTheDeviceDidNotAnswer) {
 }
 
 // A device silent to every settings read (its first one's confirmation
-// too): the send reads the values it replaces first, and every table's read
-// together ends within what a records read's polls take on the line (three
-// polls of the line's three tries, and the draining's three): one line says
-// the values could not be read, and nothing is sent. The relay's frame log
-// counts the polls after the first settings read.
+// too): the send reads the values it replaces first, and the read ends at
+// the first table the line lost, within its two askings' polls (a poll of
+// the line's three tries after each unconfirmed question, and the
+// draining's three between them): the lines name the table and why, and
+// nothing is sent. The relay's frame log counts the polls after the first
+// settings read.
 TEST_F(LoteProceso, SendSettingsToADeviceSilentToSettingsReadsEndsWithinTheLinesTries) {
   const fs::path sbs = ReleConEquipo();
   fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
@@ -894,11 +895,9 @@ TEST_F(LoteProceso, SendSettingsToADeviceSilentToSettingsReadsEndsWithinTheLines
                                (trabajo_ / "dos_tablas.xml").string(), "-R", "res.txt"});
   EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
   const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
-  ASSERT_EQ(lineas.size(), 2u) << testing::PrintToString(lineas);
-  EXPECT_EQ(lineas[0].rfind("Cannot save the values the send replaces: they could not be read from the device", 0),
-            0u)
-      << lineas[0];
-  EXPECT_EQ(lineas[1], "ERROR ENVIO AJUSTES");
+  EXPECT_EQ(lineas, (std::vector<std::string>{"Not kept: Z2_T_FASES, table 1: the device stopped answering",
+                                              "Cannot save the values the send replaces: the device stopped answering",
+                                              "ERROR ENVIO AJUSTES"}));
   const std::vector<std::string> tramas = rele_->Registro();
   const auto lectura = std::find_if(tramas.begin(), tramas.end(),
                                     [](const std::string& t) { return t.find("43 81 43 00 fe") != std::string::npos; });
@@ -1675,9 +1674,9 @@ TEST_F(LoteProceso, SendSettingsEndsNamingTheValuesNotKept) {
 // is polled for, or asked for again, before the table is given up: the
 // kept file holds every table, the two the send changes among them, and
 // the run says nothing of them. A fault that outlasts the polls and the
-// second asking names the link's reason, never the device; tables the
-// device refuses to give are named as the device's. The send goes on
-// either way.
+// second asking names the link's reason, never the device, and nothing is
+// sent; tables the device refuses to give are named as the device's, and
+// the send goes on.
 TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
   const std::string fichero =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
@@ -1700,9 +1699,8 @@ TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
   for (const char* fallo : {"silencio 6", "checksum 6"}) {
     casos.push_back({std::string("tras 0 67 2 ") + fallo, {"[0] OK"}, {"1", "2", "3", "4"}});
   }
-  // Past the read's wait and the second asking's draining: the table is
-  // given up; its answer, come under the next table's draining, is kept
-  // for an asking that never comes, and the next tables are read.
+  // Past the second asking's tries: the table is lost to the line, the
+  // read ends there, and nothing is sent.
   const std::pair<const char*, const char*> persistentes[] = {
       {"sinrespuesta 26", "the device stopped answering"},
       {"checksum 26", "an answer of the device failed its checksum"},
@@ -1710,8 +1708,8 @@ TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
   for (const auto& [fallo, motivo] : persistentes) {
     casos.push_back({std::string("tras 0 67 2 ") + fallo,
                      {std::string("Not kept: Z2_T_FASES, table 2: ") + motivo,
-                      "Not every value the send replaces is kept; missing: Z2_T_FASES, table 2", "[0] OK"},
-                     {"1", "3", "4"}});
+                      std::string("Cannot save the values the send replaces: ") + motivo, "ERROR ENVIO AJUSTES"},
+                     {}});
   }
   casos.push_back({"rechaza 0 67 40 2",
                    {"Not kept: Z2_T_FASES, table 1: the device did not give its value",
@@ -1728,9 +1726,10 @@ TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
     ASSERT_TRUE(rele_->Orden(c.orden));
     const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
                                  (trabajo_ / "z2.xml").string(), "-R", "r.txt"});
-    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_EQ(e.codigo, c.lineas.back() == "[0] OK" ? kSalidaLoteBien : kSalidaLoteFallo) << e.salida;
     EXPECT_EQ(Lineas(trabajo_ / "r.txt"), c.lineas);
-    const std::string texto = prueba::LeeFichero(trabajo_ / "z2_anterior.xml");
+    const std::string texto =
+        fs::exists(trabajo_ / "z2_anterior.xml") ? prueba::LeeFichero(trabajo_ / "z2_anterior.xml") : std::string();
     std::vector<std::string> tablas;
     const std::regex grupo("sGrp=\"([0-9]+)\"");
     for (std::sregex_iterator m(texto.begin(), texto.end(), grupo), fin; m != fin; ++m) tablas.push_back((*m)[1]);
@@ -4576,14 +4575,12 @@ TEST_F(LoteProcesoDiscoLleno, ACrashWhoseFolderIsFullLeavesItsReportInTheSystems
   EXPECT_EQ(Lineas(trabajo_ / "medidas.txt"), std::vector<std::string>{"The program crashed: its report is " + base + ".DMP"});
 }
 
-// The answer to the read of table 1's values the send replaces lost,
-// spoiled or late many times over, within the bound of the polls with the
-// same FCB: the device says it again and the answer that comes whole fills
-// the table. The kept file is, value by value, the one a clean line keeps;
-// the run says nothing of it and the send goes. A device that restarts
-// during the read, at any of its frames, is asked again. An answer the
-// device drops at the bound is the one table the file lacks, named with the
-// link's reason; a table a restart took at each asking sends nothing.
+// The answer to the read of table 1's values the send replaces lost or
+// late within the tries of its two askings: the answer that comes whole
+// fills the table. The kept file is, value by value, the one a clean line
+// keeps; the run says nothing of it and the send goes. A device that
+// restarts during the read, at any of its frames, is asked again. A table
+// a restart took at each asking, or the line past every try, sends nothing.
 TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
   const std::string fichero =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
@@ -4632,17 +4629,13 @@ TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
   ASSERT_EQ(limpio.size(), 4u) << testing::PrintToString(limpio);
   ASSERT_EQ(lineas, std::vector<std::string>{"[0] OK"});
   const std::ptrdiff_t lecturas_limpio = lecturas;
-  // Lost (the relay's gateway says at once that the device did not answer,
-  // or the line stays silent), spoiled, late. Past the first asking's wait
-  // (21 polls at the gateway's pace), the answer comes under the second
-  // asking's draining, is kept, and that asking takes it. The device is
-  // never asked a set again for an answer that came.
-  for (const char* fallo :
-       {"silencio 6", "sinrespuesta 12", "sinrespuesta 20", "sinrespuesta 22", "checksum 10", "retardo 2500 8"}) {
+  // Lost (the line stays silent) or late within the tries of the two
+  // askings: the second asking's answer fills the table.
+  for (const char* fallo : {"silencio 6", "retardo 2500 8"}) {
     SCOPED_TRACE(fallo);
     EXPECT_EQ(envia({std::string("trasmensaje 0 65 1 ") + fallo}, &lineas), limpio);
     EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
-    EXPECT_EQ(lecturas, lecturas_limpio);
+    EXPECT_GT(lecturas, lecturas_limpio);
   }
   // The device restarts at a frame of table 1's or table 2's read, its
   // queue lost: as it takes the question (the confirmation goes, and the
@@ -4676,15 +4669,134 @@ TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
   EXPECT_EQ(lineas, (std::vector<std::string>{"Not kept: Z2_T_FASES, table 1: the device restarted",
                                               "Cannot save the values the send replaces: the device restarted",
                                               "ERROR ENVIO AJUSTES"}));
-  std::vector<std::string> sin_tabla_1 = limpio;
-  sin_tabla_1.erase(sin_tabla_1.begin());
-  ASSERT_EQ(limpio.front().rfind("15/1=", 0), 0u) << limpio.front();
-  // No answer of table 1 came while it was asked: it came under the next
-  // table's polls, which keep it for an asking that never comes.
-  EXPECT_EQ(envia({"trasmensaje 0 65 1 sinrespuesta 25"}, &lineas), sin_tabla_1);
-  EXPECT_EQ(lineas, (std::vector<std::string>{"Not kept: Z2_T_FASES, table 1: the device stopped answering",
-                                              "Not every value the send replaces is kept; missing: Z2_T_FASES, table 1",
-                                              "[0] OK"}));
+  // No answer of table 1 came whole while it was asked (the relay's
+  // gateway says at once that the device did not answer, or the answers
+  // are spoiled), past both askings' tries: nothing is sent, and the result
+  // says what the last asking met.
+  const std::pair<const char*, const char*> perdidas[] = {
+      {"sinrespuesta 12", "the device stopped answering"},
+      {"sinrespuesta 25", "the device stopped answering"},
+      {"checksum 10", "an answer of the device failed its checksum"},
+  };
+  for (const auto& [fallo, motivo] : perdidas) {
+    SCOPED_TRACE(fallo);
+    EXPECT_EQ(envia({std::string("trasmensaje 0 65 1 ") + fallo}, &lineas, false), std::vector<std::string>{});
+    EXPECT_EQ(lineas, (std::vector<std::string>{std::string("Not kept: Z2_T_FASES, table 1: ") + motivo,
+                                                std::string("Cannot save the values the send replaces: ") + motivo,
+                                                "ERROR ENVIO AJUSTES"}));
+  }
+}
+
+// The line drops answers at the frames of the read of the values a send
+// replaces (table 1's or table 3's answer; the session opening's ASDU 179
+// question or answer), its gateway saying at once that the device did not
+// answer, or silent. A table's values are ones the device gives again: they
+// are asked again, never owed nor taken from an earlier read. Either the
+// run keeps, value by value, what a clean line keeps and the send goes, or
+// a table was lost to the line and nothing is sent, its line and the run's
+// naming what its last asking met: never a send with a table missing.
+TEST_F(LoteProceso, SendSettingsNeverGoesWithATableLostToTheLine) {
+  // Each value of the kept file: its setting, table and text.
+  auto valores = [](const std::string& texto) {
+    std::vector<std::string> v;
+    const std::regex ajuste("<setting intId=\"([0-9]+)\">([^]*?)</setting>");
+    const std::regex valor("<value(?: sGrp=\"([0-9]+)\")?>([^<]*)</value>");
+    for (std::sregex_iterator a(texto.begin(), texto.end(), ajuste), fin; a != fin; ++a) {
+      const std::string cuerpo = (*a)[2];
+      for (std::sregex_iterator m(cuerpo.begin(), cuerpo.end(), valor); m != fin; ++m) {
+        v.push_back((*a)[1].str() + "/" + (*m)[1].str() + "=" + (*m)[2].str());
+      }
+    }
+    return v;
+  };
+  struct Resultado {
+    int codigo = -1;
+    std::vector<std::string> lineas;
+    std::vector<std::string> guardado;  // the kept file's values
+    bool enviado = false;               // the device holds the values sent
+    bool tabla_1_pedida = false;        // a read of table 1 reached the device
+  };
+  auto envia = [&](const std::vector<std::string>& ordenes) {
+    // The line waits 1,000 ms for an answer, its shortest: a silent try
+    // costs that and the line's pause.
+    const fs::path sbs = ReleConEquipo();
+    std::string instalacion = prueba::LeeFichero(sbs);
+    const std::size_t espera = instalacion.find(", 2000 #");
+    EXPECT_NE(espera, std::string::npos);
+    if (espera != std::string::npos) instalacion.replace(espera, 8, ", 1000 #");
+    prueba::EscribeFichero(sbs, instalacion);
+    fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml",
+                  fs::copy_options::overwrite_existing);
+    fs::remove(trabajo_ / "dos_tablas_anterior.xml");
+    fs::remove(trabajo_ / "res.txt");
+    for (const std::string& orden : ordenes) EXPECT_TRUE(rele_->Orden(orden)) << orden;
+    rele_->Registro();
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 (trabajo_ / "dos_tablas.xml").string(), "-R", "res.txt"});
+    Resultado r;
+    r.codigo = e.codigo;
+    r.lineas = Lineas(trabajo_ / "res.txt");
+    const fs::path anterior = trabajo_ / "dos_tablas_anterior.xml";
+    if (fs::exists(anterior)) r.guardado = valores(prueba::LeeFichero(anterior));
+    const std::vector<std::string> imagenes = ImagenesZonas(*rele_);
+    r.enviado = std::any_of(imagenes.begin(), imagenes.end(),
+                            [](const std::string& i) { return i.find(HexReal(1.25f)) != std::string::npos; });
+    // A settings read of table 1 (ASDU 67, its table octet 1) among the
+    // frames the relay heard: the octets after the 10-octet prefix.
+    for (const std::string& t : rele_->Registro()) {
+      std::istringstream in(t);
+      std::vector<int> o;
+      for (std::string h; in >> h;) o.push_back(std::stoi(h, nullptr, 16));
+      r.tabla_1_pedida = r.tabla_1_pedida || (o.size() > 23 && o[10] == 0x68 && o[16] == 67 && o[23] == 1);
+    }
+    return r;
+  };
+  const Resultado limpio = envia({});
+  ASSERT_EQ(limpio.lineas, std::vector<std::string>{"[0] OK"});
+  ASSERT_EQ(limpio.codigo, kSalidaLoteBien);
+  ASSERT_FALSE(limpio.guardado.empty());
+  ASSERT_TRUE(limpio.enviado);
+  ASSERT_TRUE(limpio.tabla_1_pedida);
+  const std::string calla = "the device stopped answering";
+  const std::string estropea = "an answer of the device failed its checksum";
+  struct Caso {
+    std::string orden;        // to the relay before the run
+    std::string motivo;       // empty: everything kept, the send goes
+    std::vector<int> tablas;  // the tables lost
+  };
+  const Caso casos[] = {
+      {"trasmensaje 0 65 1 sinrespuesta 3", "", {}},
+      {"trasmensaje 0 65 1 sinrespuesta 18", calla, {1}},
+      {"trasmensaje 0 65 1 checksumdatos 20", estropea, {1}},
+      {"trasmensaje 0 65 1 silencio 18", calla, {1}},
+      {"trasmensaje 0 65 3 sinrespuesta 18", calla, {3}},
+      {"trasmensaje 0 65 3 checksumdatos 20", estropea, {3}},
+      {"trasmensaje 0 65 3 silencio 18", calla, {3}},
+      {"tras 0 179 1 sinrespuesta 10", "", {}},
+      {"trasmensaje 0 179 1 sinrespuesta 10", "", {}},
+      {"tras 0 179 1 silencio 10", "", {}},
+      {"trasmensaje 0 179 1 silencio 10", "", {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.orden);
+    const Resultado r = envia({c.orden});
+    EXPECT_TRUE(r.tabla_1_pedida);
+    if (c.motivo.empty()) {
+      EXPECT_EQ(r.codigo, kSalidaLoteBien);
+      EXPECT_EQ(r.lineas, std::vector<std::string>{"[0] OK"});
+      EXPECT_EQ(r.guardado, limpio.guardado);
+      EXPECT_TRUE(r.enviado);
+    } else {
+      std::vector<std::string> lineas;
+      for (const int t : c.tablas) lineas.push_back("Not kept: Z2_T_FASES, table " + std::to_string(t) + ": " + c.motivo);
+      lineas.push_back("Cannot save the values the send replaces: " + c.motivo);
+      lineas.push_back("ERROR ENVIO AJUSTES");
+      EXPECT_EQ(r.codigo, kSalidaLoteFallo);
+      EXPECT_EQ(r.lineas, lineas);
+      EXPECT_TRUE(r.guardado.empty());
+      EXPECT_FALSE(r.enviado);
+    }
+  }
 }
 
 // The relay closes the connection as table 1's answer to the read of the
