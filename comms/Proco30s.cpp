@@ -467,15 +467,6 @@ bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* tram
   return PideYResponde(datos, trama, longitud, INT_MAX);
 }
 
-uint64_t procome_30s_tiempo_intentos(const DatosCom* datos) {
-  int intentos = 0;
-  uint32_t pausa = 0;
-  if (!Reintentos(datos, 3, 1000, &intentos, &pausa)) return 0;
-  const uint64_t espera = EsCanalRed(datos) ? static_cast<uint64_t>(std::max(datos->t_mensaje_red, 0))
-                                            : uint64_t{datos->t_primer_caracter} + datos->t_mensaje;
-  return static_cast<uint64_t>(std::max(intentos, 0)) * (espera + pausa);
-}
-
 namespace {
 
 void TrazaFcbSinRespuesta(uint8_t direccion) {

@@ -71,9 +71,6 @@ int procome_30s_escucha(DatosCom* datos);
 bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, int longitud);
 // True when a valid variable frame came back.
 bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* trama, int longitud);
-// What the tries of a poll take on the line when the device says nothing:
-// each the wait of an answer and the pause before the next.
-uint64_t procome_30s_tiempo_intentos(const DatosCom* datos);
 
 // The FCB of a new frame to the address (a question): toggled. Toggled while
 // a poll's answer is missing, it tells the device to drop it (noted in

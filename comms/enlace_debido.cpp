@@ -56,18 +56,6 @@ SondeoDebido EnlaceDebido::Sondeo(uint8_t dir, uint64_t ahora, uint32_t pausa, i
   return s;
 }
 
-bool EnlaceDebido::SigueEsperaDebida(uint8_t dir, uint64_t ahora, uint64_t t_intentos, int repeticiones) const {
-  if (!RespuestaPendiente(dir)) return false;
-  const uint64_t pasado = ahora > t_primer_sondeo[dir] ? ahora - t_primer_sondeo[dir] : 0;
-  // The first poll's own tries went before it was noted: its repeats' are left.
-  return pasado < t_intentos * static_cast<uint64_t>(std::max(repeticiones, 0));
-}
-
-bool EnlaceDebido::DebidaSinSondeo(uint8_t dir, uint64_t ahora, uint64_t t_intentos, int repeticiones) const {
-  if (!RespuestaPendiente(dir) || SigueEsperaDebida(dir, ahora, t_intentos, repeticiones + 1)) return false;
-  return ahora < t_ultima_trama[dir] + t_intentos;
-}
-
 void EnlaceDebido::NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ahora, int oidas) {
   NotaTrama(dir, ahora);
   if (llegada) {

@@ -159,20 +159,6 @@ struct EnlaceDebido {
   // and the bound is not reached, so that the device says that answer again
   // instead of dropping it; else a new frame's.
   uint8_t FcbSondeo(uint8_t dir);
-  // Whether a read still waits, at clock ms `ahora`, for the address's
-  // missing answer: it is missing, and less time went than a records read's
-  // polls take on the line, the poll and its `repeticiones` repeats of
-  // `t_intentos` ms each (the line's tries, each the wait of an answer and
-  // the pause), counted from the first poll that missed it (its end, when
-  // it is noted: its own tries are part of that time). A device silent for
-  // good costs that, not the bound's frames, whatever the line's times are.
-  bool SigueEsperaDebida(uint8_t dir, uint64_t ahora, uint64_t t_intentos, int repeticiones) const;
-  // Whether a read asks nothing at `ahora`, and polls nothing either: the
-  // address's answer is still missing past that time and the next asking's
-  // draining (one more poll's tries), and the address had a frame less than
-  // a poll's tries ago. A run of questions to a device silent that long
-  // ends at once; one asked later polls for the answer again.
-  bool DebidaSinSondeo(uint8_t dir, uint64_t ahora, uint64_t t_intentos, int repeticiones) const;
   // How long to wait, at clock ms `ahora`, before a poll that keeps its FCB
   // (a repeat of the last one): what is left of the line's `pausa` since
   // the last frame to the address ended. 0 for any other frame.

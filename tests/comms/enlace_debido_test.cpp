@@ -20,11 +20,6 @@ namespace {
 
 constexpr uint8_t kDir = 7;
 constexpr uint32_t kPausa = 1000;  // a LAN's pause between tries
-// A LAN's three tries of a 2,000 ms answer wait and its pause, and a records
-// read's repeats of a poll: a read waits 27 s for a missing answer, 18 s
-// after the first poll that missed it.
-constexpr uint64_t kIntentosMs = 3 * (2000 + kPausa);
-constexpr int kRepeticiones = 2;
 
 enum class Op {
   Pregunta,    // a new question goes (its FCB toggled)
@@ -41,8 +36,6 @@ enum class Op {
   // handed over: `llega` something was, `mismo_fcb` the new line polls with
   // the closed one's FCB.
   LineaNueva,
-  Sigue,       // at `t`, whether a read still waits for the missing answer (`sigue`), or
-               // gives up at once, polling nothing (`sin_sondeo`)
   Trama,       // a frame to address `dir` (a question, a try) ended at `t`
   Repite,      // at `t`, a repeat to the address waits `espera` of a pause of `n` ms
   TrasCota,    // the read polls once more past the bound (`sigue`); an exchange starts a new read
@@ -61,7 +54,6 @@ struct Paso {
   bool pendiente = false;
   uint8_t abandono = 0;
   bool sigue = false;
-  bool sin_sondeo = false;
   uint32_t huella = 0;
   // After an exchange's step: were every try so far failed, a restart.
   bool reinicio = false;
@@ -121,9 +113,6 @@ Paso NoPedida(int type_id, bool reinicio, bool pendiente, uint8_t abandono = 0) 
 }
 constexpr uint32_t kConfirmacion = 0x10200021;  // the marks of two answers
 constexpr uint32_t kOtra = 0x4411;
-Paso Sigue(uint64_t t, bool sigue, bool pendiente, bool sin_sondeo = false) {
-  return {Op::Sigue, t, 0, false, false, 0, pendiente, 0, sigue, sin_sondeo};
-}
 
 Paso Trama(uint64_t t, uint8_t dir = kDir) {
   Paso p{Op::Trama, t};
@@ -234,11 +223,6 @@ const Guion kGuiones[] = {
      {Pregunta(), Sondeo(0, 32, false, false, 0, false), Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE),
       Sondeo(50000, 1, true, true, 0, false), Pregunta(), Sondeo(60000, 32, false, false, 0, false),
       Sondeo(90000, 3, false, false, 0, true, ABANDONO_MENSAJE)}},
-    // The wait for the answer after the one dropped has its own span, from
-    // the first poll that missed it.
-    {"TheAnswerAfterTheBoundHasItsOwnSpan",
-     {Pregunta(), Sondeo(0, 32, false, false, 0, false), Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE),
-      Sondeo(45000, 60, false, true, 0, true), Sigue(40000 + 17999, true, true), Sigue(40000 + 18000, false, true)}},
     // The new line's first poll repeats the closed line's, so the device
     // says the answer again, paced from the closed line's last frame; no
     // question goes while it is missing.
@@ -265,27 +249,6 @@ const Guion kGuiones[] = {
     {"ANewLineWithAnExchangeOfItsOwnLeftKeepsItsOwn",
      {Pregunta(), Sondeo(0, 3, false, false, 0, true), LineaNueva(true, false, false, true),
       Sondeo(5000, 1, true, false, 0, false)}},
-    // The wait for a missing answer lasts what a records read's polls take,
-    // from the first poll that missed it, whatever frames are left before
-    // the bound; the next asking's draining still polls for it. Past both,
-    // a question right after a frame gives up unpolled; one a poll's tries
-    // later polls again.
-    {"TheWaitForAMissingAnswerEndsAtARecordsReadsSpan",
-     {Pregunta(), Sigue(0, false, false), Sondeo(5000, 3, false, false, 0, true), Sigue(5000, true, true),
-      Sondeo(14000, 3, false, true, 0, true), Sigue(5000 + 18000 - 1, true, true), Sigue(5000 + 18000, false, true),
-      Sondeo(30000, 3, false, true, 0, true), Sigue(5000 + 27000 - 1, false, true),
-      Sigue(5000 + 27000, false, true, true), Sigue(30000 + 9000 - 1, false, true, true),
-      Sigue(30000 + 9000, false, true), Sondeo(39000, 1, true, true, 0, false), Sigue(39000, false, false)}},
-    // Each missing answer has its own span: one that arrived ends the wait,
-    // and the next one missing starts it again.
-    {"EachMissingAnswerHasItsOwnSpan",
-     {Pregunta(), Sondeo(0, 3, false, false, 0, true), Sondeo(20000, 1, true, true, 0, false),
-      Sigue(20000, false, false), Sondeo(60000, 3, false, false, 0, true), Sigue(60000 + 17999, true, true),
-      Sigue(60000 + 18000, false, true)}},
-    // The bound ends the wait before its time: the device dropped the answer.
-    {"TheBoundEndsTheWaitBeforeItsSpan",
-     {Pregunta(), Sondeo(0, 3, false, false, 0, true), Sondeo(1000, 29, false, true, 0, false),
-      Sigue(2000, false, false), Sigue(40000, false, false)}},
 };
 
 void PrintTo(const Guion& g, std::ostream* os) {
@@ -342,10 +305,6 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
         break;
       case Op::Reinicio:
         d.NotaReinicio(kDir);
-        break;
-      case Op::Sigue:
-        EXPECT_EQ(d.SigueEsperaDebida(kDir, p.t, kIntentosMs, kRepeticiones), p.sigue);
-        EXPECT_EQ(d.DebidaSinSondeo(kDir, p.t, kIntentosMs, kRepeticiones), p.sin_sondeo);
         break;
       case Op::ResetEnlace:
         d.EmpiezaReinicioEnlace(kDir);
