@@ -169,7 +169,22 @@ bool Walk(const std::string& path, Accept accept, Place* place, int* error) {
     *error = ENAMETOOLONG;
     return false;
   }
+  // A relative name is judged as the path it stands for: the current
+  // folder is walked to from the root like any other, so that one of
+  // another user's in a shared folder, or a link planted on the way to it,
+  // is refused as it would be named in full. A current folder whose path
+  // cannot be told (removed) is the only one taken as it is.
   std::string rest = path;  // what is left to walk
+  if (rest[0] != '/') {
+    char here[PATH_MAX];
+    if (::getcwd(here, sizeof here) != nullptr && here[0] == '/') {
+      rest = std::string(here) + "/" + rest;
+      if (rest.size() >= PATH_MAX) {
+        *error = ENAMETOOLONG;
+        return false;
+      }
+    }
+  }
   std::string done;         // the path of the folder held, ending in '/', or empty for the working one
   int links = 0;
   auto start = [&](bool root) {
