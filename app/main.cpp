@@ -35,7 +35,7 @@ __attribute__((no_sanitize("address", "undefined"))) void TomaArgumentos(int arg
   g_argumentos = new ArgumentosPrograma(argc, argv);
   // A crash while the libraries start (Qt's initialisers among them) is
   // caught already, and a batch run's shows no dialog.
-  InstalaFiltroExcepciones(PideModoLineaComandos(g_argumentos->argc(), g_argumentos->argv()));
+  InstalaFiltroExcepciones(PideModoLineaComandos(g_argumentos->argc(), g_argumentos->argv()), true);
 }
 
 __attribute__((section(".preinit_array"), used)) void (*g_toma_argumentos)(int, char**, char**) = TomaArgumentos;

@@ -85,7 +85,6 @@ struct DatosCom {
   uint32_t t_mensaje = 0;          // ms allowed for the rest of an answer
   uint32_t t_entre_reintentos = 0;
   int32_t n_reintentos = 0;
-  uint32_t t_ultimo_mensaje = 0;  // clock ms at the end of the last exchange
 
   char telefono[32] = {};
   uint32_t id_linea_tapi = 0;

@@ -48,10 +48,6 @@ bool ConPrefijoRecepcion(const DatosCom* datos) {
   return EsCanalRed(datos) && datos->tipo_red != LAN_TRANSPARENTE;
 }
 
-uint32_t AhoraMs32() {
-  return static_cast<uint32_t>(ObtenRelojComms().AhoraMs());
-}
-
 uint8_t Control(uint8_t funcion, uint8_t fcv, uint8_t fcb) {
   return static_cast<uint8_t>(BIT_PRM | (funcion & 0x0F) | (fcv != 0 ? BIT_FCV : 0) | (fcb != 0 ? BIT_FCB : 0));
 }
@@ -159,7 +155,7 @@ uint32_t HuellaRespuesta(int r) {
 // device's own comes behind it. `oida`: the try heard the device (an
 // answer, a late or spoiled one too).
 int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento, bool* oida = nullptr) {
-  TrazaPrintf("t_inter_mens=%d", static_cast<int>(AhoraMs32() - datos->t_ultimo_mensaje));
+  TrazaPrintf("t_inter_mens=%d", static_cast<int>(ObtenRelojComms().AhoraMs() - datos->debido.t_ultimo_mensaje));
   const uint8_t dir = DireccionTrama(trama, longitud);
   procome_30s_envia_trama(datos, trama, longitud, intento);
   int r = procome_basico_rx_frame_2(datos, intento);
@@ -180,53 +176,10 @@ int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento, bo
   const bool silencio = r == RX_FALLO && ErrorEnlace() == ERRTOUT;
   if (oida != nullptr) *oida = descartada || !silencio;
   datos->debido.NotaIntento(repetida, silencio);
-  datos->t_ultimo_mensaje = AhoraMs32();
+  datos->debido.NotaTrama(dir, ObtenRelojComms().AhoraMs());
   return r;
 }
 
-struct FilaEasdu {
-  uint8_t type_id;
-  uint8_t banderas;
-  uint8_t vsq;
-  uint8_t cot;
-  uint8_t fun;
-  uint8_t inf;
-};
-
-constexpr uint8_t V = 1, C = 2, F = 4, I = 8;
-
-const FilaEasdu kTablaEasdu[] = {
-    {1, V | F, 129, 0, 255, 0},          {3, V | C | F | I, 1, 2, 255, 144},
-    {5, V, 129, 0, 0, 0},                {6, V | F | I, 129, 0, 255, 0},
-    {8, V | C | F | I, 129, 10, 255, 0}, {9, V | C | F | I, 9, 2, 255, 148},
-    {23, C | I, 0, 31, 0, 0},            {26, V | C | I, 129, 31, 0, 0},
-    {27, V | C | I, 129, 31, 0, 0},      {28, V | C | I, 129, 31, 0, 0},
-    {29, V | C | I, 129, 31, 0, 0},      {30, V | C | I, 129, 31, 0, 0},
-    {31, V | C | I, 129, 31, 0, 0},      {65, V | C | I, 129, 65, 0, 0},
-    {66, V | C | I, 129, 66, 0, 0},      {68, V | C | I, 129, 68, 0, 0},
-    {69, V | C, 129, 69, 0, 0},          {70, V | C, 129, 70, 0, 0},
-    {71, V | C | I, 129, 71, 0, 0},      {72, C, 0, 72, 0, 0},
-    {74, V | C | I, 129, 74, 0, 0},      {75, C | I, 0, 75, 0, 180},
-    {77, V | C, 129, 77, 0, 0},          {78, C, 0, 78, 0, 0},
-    {79, V | C | I, 129, 79, 0, 10},     {80, C, 0, 80, 0, 0},
-    {100, V | F | I, 129, 0, 100, 0},    {101, V | C | F | I, 129, 101, 100, 0},
-    {103, V | C | F | I, 129, 103, 100, 0}, {110, C | F | I, 0, 110, 100, 0},
-    {111, C | F | I, 0, 111, 100, 0},    {112, C | F | I, 0, 112, 100, 0},
-    {113, C | F | I, 0, 113, 100, 0},    {116, V | C | F | I, 129, 116, 255, 0},
-    {120, V | C, 129, 120, 0, 0},        {121, C, 0, 121, 0, 0},
-    {127, V | C | I, 129, 127, 0, 220},  {151, V | C | F, 129, 151, 254, 0},
-    {153, V | C | F, 129, 153, 254, 0},  {155, V | C, 129, 155, 0, 0},
-    {156, V | C, 129, 156, 0, 0},        {179, V | C | F, 129, 179, 255, 0},
-    {180, V | C | F, 129, 180, 255, 0},  {181, V | C, 129, 181, 0, 0},
-    {182, V | C, 129, 182, 0, 0},        {216, V | C | F | I, 129, 216, 255, 0},
-    {220, V | C | I, 129, 220, 0, 0},    {223, V | C | F, 129, 223, 254, 0},
-    {224, V | C | F, 129, 224, 254, 0},  {225, V | C | I, 129, 225, 0, 220},
-    {226, C, 0, 226, 0, 0},              {227, C, 0, 127, 0, 0},
-    {228, V | C | I, 129, 79, 0, 10},    {229, C, 0, 80, 0, 0},
-    {230, V | C | F, 129, 230, 255, 0},  {231, C | F | I, 0, 111, 100, 0},
-    {232, C | F | I, 0, 110, 100, 0},    {0, 0, 0, 0, 0, 0},
-};
-static_assert(sizeof kTablaEasdu / sizeof kTablaEasdu[0] == 58, "57 rows and the end row");
 
 }  // namespace
 
@@ -336,7 +289,7 @@ int procome_basico_rx_frame_2(DatosCom* datos, int intento) {
 int procome_30s_escucha(DatosCom* datos) {
   TrazaPrintf("procome_30s_escucha()");
   const int r = RecibeTrama(datos, 0, true);
-  datos->t_ultimo_mensaje = AhoraMs32();
+  datos->debido.NotaIntercambio(ObtenRelojComms().AhoraMs());
   return r;
 }
 
@@ -406,6 +359,16 @@ int RecibeTrama(DatosCom* datos, int intento, bool sigue) {
 
 namespace {
 
+// Waits before another try of a frame that failed, as the owed state paces
+// every repeat to the frame's address.
+void EsperaAntesDeRepetir(const DatosCom* datos, const uint8_t* trama, int longitud, uint32_t pausa) {
+  const uint32_t espera =
+      datos->debido.EsperaAntesDeRepetir(DireccionTrama(trama, longitud), ObtenRelojComms().AhoraMs(), pausa);
+  TrazaPrintf("sleep(%d) a...", static_cast<int>(espera));
+  ObtenRelojComms().Espera(espera);
+  TrazaPrintf("sleep(%d) ...b", static_cast<int>(espera));
+}
+
 // A frame that every try failed: a device that only said again what it said
 // before restarted, and may be silent for the next tries while it starts.
 void FallanIntentos(const DatosCom* datos) {
@@ -449,7 +412,7 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
         return false;
       default:
         TrazaPrintf("reint (no necesariamente fallo)");
-        if (i < intentos - 1) ObtenRelojComms().Espera(pausa);
+        if (i < intentos - 1) EsperaAntesDeRepetir(datos, trama, longitud, pausa);
         break;
     }
   }
@@ -490,9 +453,7 @@ bool PideYResponde(DatosCom* datos, const uint8_t* trama, int longitud, int maxi
     }
     if (i < intentos - 1) {
       TrazaPrintf("reint(1)");
-      TrazaPrintf("sleep(%d) a...", static_cast<int>(pausa));
-      ObtenRelojComms().Espera(pausa);
-      TrazaPrintf("sleep(%d) ...b", static_cast<int>(pausa));
+      EsperaAntesDeRepetir(datos, trama, longitud, pausa);
     }
   }
   TrazaFallo("REQUEST_RESPOND por reint", __FILE__, __LINE__);
@@ -545,8 +506,10 @@ void NotaSondeo(DatosCom* datos, uint8_t direccion, bool llegada) {
 }  // namespace
 
 uint8_t FcbTramaNueva(DatosCom* datos, uint8_t direccion) {
-  if (datos->debido.falta[direccion] != 0) TrazaFcbSinRespuesta(direccion);
-  return datos->debido.FcbTramaNueva(direccion);
+  bool deja = false;
+  const uint8_t fcb = datos->debido.FcbTramaNueva(direccion, &deja);
+  if (deja) TrazaFcbSinRespuesta(direccion);
+  return fcb;
 }
 
 bool procome_30s_reset_remote_link(DatosCom* datos, uint8_t direccion) {
@@ -602,51 +565,30 @@ int procome_30s_sondeo_unico(DatosCom* datos, uint8_t direccion) {
 }
 
 bool procome_30s_easdu_fija_inf(uint8_t type_id, uint8_t* inf) {
-  for (const FilaEasdu& f : kTablaEasdu) {
-    if (f.type_id == 0) break;
-    if (f.type_id != type_id) continue;
-    if ((f.banderas & I) == 0) return false;
-    if (inf != nullptr) *inf = f.inf;
-    return true;
-  }
-  return false;
+  return EasduFijaInf(type_id, inf);
 }
 
 int procome_30s_ts_easdu(const uint8_t* asdu, int longitud) {
-  if (asdu == nullptr || longitud < 1) {
-    TrazaPrintf("procome_30s_ts_easdu() devuelve -1!, pAsdu->TypeID=%d", -1);
-    return -1;
-  }
-  const FilaEasdu* fila = nullptr;
-  for (const FilaEasdu& f : kTablaEasdu) {
-    if (f.type_id == 0) break;
-    if (f.type_id == asdu[0]) {
-      fila = &f;
+  const int fallo = FalloEasdu(asdu, longitud);
+  switch (fallo) {
+    case 0:
       break;
-    }
+    case 1:
+      TrazaPrintf("procome_30s_ts_easdu() devuelve 1!,VSQ,  pAsdu->TypeID=%d", asdu[0]);
+      break;
+    case 2:
+      TrazaPrintf("procome_30s_ts_easdu() devuelve 2!,COT,  pAsdu->TypeID=%d", asdu[0]);
+      break;
+    case 4:
+      TrazaPrintf("procome_30s_ts_easdu() devuelve 4!,FUN,  pAsdu->TypeID=%d", asdu[0]);
+      break;
+    case 8:
+      TrazaPrintf("procome_30s_ts_easdu() devuelve 8!,INF,  pAsdu->TypeID=%d", asdu[0]);
+      break;
+    default:
+      TrazaPrintf("procome_30s_ts_easdu() devuelve -1!, pAsdu->TypeID=%d",
+                  asdu == nullptr || longitud < 1 ? -1 : asdu[0]);
+      break;
   }
-  if (fila == nullptr) {
-    TrazaPrintf("procome_30s_ts_easdu() devuelve -1!, pAsdu->TypeID=%d", asdu[0]);
-    return -1;
-  }
-  struct Campo {
-    uint8_t bandera;
-    int octeto;
-    uint8_t esperado;
-    const char* traza;
-  };
-  const Campo campos[] = {
-      {V, 1, fila->vsq, "procome_30s_ts_easdu() devuelve 1!,VSQ,  pAsdu->TypeID=%d"},
-      {C, 2, fila->cot, "procome_30s_ts_easdu() devuelve 2!,COT,  pAsdu->TypeID=%d"},
-      {F, 4, fila->fun, "procome_30s_ts_easdu() devuelve 4!,FUN,  pAsdu->TypeID=%d"},
-      {I, 5, fila->inf, "procome_30s_ts_easdu() devuelve 8!,INF,  pAsdu->TypeID=%d"},
-  };
-  for (const Campo& c : campos) {
-    if ((fila->banderas & c.bandera) == 0) continue;
-    if (c.octeto >= longitud || asdu[c.octeto] != c.esperado) {
-      TrazaPrintf(c.traza, asdu[0]);
-      return c.bandera;
-    }
-  }
-  return 0;
+  return fallo;
 }

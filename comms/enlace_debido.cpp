@@ -13,7 +13,8 @@ void OlvidaFalta(EnlaceDebido& d, uint8_t dir) {
 
 }  // namespace
 
-uint8_t EnlaceDebido::FcbTramaNueva(uint8_t dir) {
+uint8_t EnlaceDebido::FcbTramaNueva(uint8_t dir, bool* deja) {
+  if (deja != nullptr) *deja = falta[dir] != 0;
   if (falta[dir] != 0) {
     respuesta_abandonada[dir] = std::max(respuesta_abandonada[dir], ABANDONO_MENSAJE);
   }
@@ -39,7 +40,7 @@ uint32_t EnlaceDebido::RestoDePausa(uint64_t desde, uint64_t ahora, uint32_t pau
 
 uint32_t EnlaceDebido::EsperaAntesDeSondeo(uint8_t dir, uint64_t ahora, uint32_t pausa) const {
   if (!RespuestaPendiente(dir)) return 0;
-  return RestoDePausa(t_ultima_trama[dir], ahora, pausa);
+  return EsperaAntesDeRepetir(dir, ahora, pausa);
 }
 
 SondeoDebido EnlaceDebido::Sondeo(uint8_t dir, uint64_t ahora, uint32_t pausa, int intentos) {
@@ -68,7 +69,7 @@ bool EnlaceDebido::DebidaSinSondeo(uint8_t dir, uint64_t ahora, uint64_t t_inten
 }
 
 void EnlaceDebido::NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ahora, int oidas) {
-  t_ultima_trama[dir] = ahora;
+  NotaTrama(dir, ahora);
   if (llegada) {
     OlvidaFalta(*this, dir);
     return;
@@ -104,7 +105,7 @@ void EnlaceDebido::EmpiezaReinicioEnlace(uint8_t dir) {
 }
 
 void EnlaceDebido::ReinicioEnlaceConfirmado(uint8_t dir) {
-  enlace_por_vaciar[dir] = 0;
+  PorVaciar(dir, false);
   reiniciado[dir] = 0;
   respuesta_abandonada[dir] = ABANDONO_TODO;
 }
@@ -122,13 +123,13 @@ std::optional<RespuestaDebida> EnlaceDebido::Debida(uint8_t dir) const {
 }
 
 bool EnlaceDebido::TomaDebida(uint8_t dir, const RespuestaDebida& debida) {
-  if (falta[dir] != 0 || enlace_por_vaciar[dir] != 0) return false;
+  if (falta[dir] != 0 || QuedaPorVaciar(dir)) return false;
   fcb[dir] = debida.fcb;
   falta[dir] = 1;
   sondeos_mismo_fcb[dir] = debida.sondeos;
   tras_cota[dir] = debida.tras_cota ? 1 : 0;
   t_primer_sondeo[dir] = debida.t_primer_sondeo;
   t_ultima_trama[dir] = debida.t_ultima_trama;
-  enlace_por_vaciar[dir] = 1;
+  PorVaciar(dir, true);
   return true;
 }

@@ -59,9 +59,6 @@ struct SondeoDebido {
 
 struct EnlaceDebido {
   uint8_t fcb[NUM_DIRECCIONES_DEBIDAS] = {};  // 0x00 or 0x20 per link address
-  // An exchange failed after the device may have taken its question, so the
-  // device may still hold answers that are not for the next.
-  uint8_t enlace_por_vaciar[NUM_DIRECCIONES_DEBIDAS] = {};
   // A poll with the current FCB missed its answer: the device says it again
   // while it sees the same FCB, so the next polls keep it (up to the bound).
   uint8_t falta[NUM_DIRECCIONES_DEBIDAS] = {};
@@ -82,10 +79,21 @@ struct EnlaceDebido {
   // The device restarted and its link was not reset since: the next
   // question goes after the reset and the device's identification.
   uint8_t reiniciado[NUM_DIRECCIONES_DEBIDAS] = {};
-  // Clock ms when the last poll of the address was answered or given up,
+  // Clock ms when the last frame to the address ended (answered or not),
   // and when the first poll of the missing answer was.
   uint64_t t_ultima_trama[NUM_DIRECCIONES_DEBIDAS] = {};
   uint64_t t_primer_sondeo[NUM_DIRECCIONES_DEBIDAS] = {};
+  // Clock ms when the line's last exchange ended, whatever its address; the
+  // line's opening counts as one.
+  uint64_t t_ultimo_mensaje = 0;
+  // A frame to the address ended at `ahora`: every repeat to it is paced
+  // from then. The one clock of the link's exchanges.
+  void NotaTrama(uint8_t dir, uint64_t ahora) {
+    t_ultima_trama[dir] = ahora;
+    t_ultimo_mensaje = ahora;
+  }
+  // An exchange of no address (the line's opening, a listen) ended at `ahora`.
+  void NotaIntercambio(uint64_t ahora) { t_ultimo_mensaje = ahora; }
 
   // The tries of one exchange (every try of one frame): what the device's
   // answers to them say about its link. The last try heard only the
@@ -119,13 +127,27 @@ struct EnlaceDebido {
   bool CotaAlcanzada(uint8_t dir) const {
     return falta[dir] != 0 && sondeos_mismo_fcb[dir] >= MAX_SONDEOS_MISMO_FCB;
   }
+  // Whether a read whose answer is still missing polls once more past the
+  // bound: that poll toggles the FCB, the device drops the message it kept
+  // saying and gives what follows. Once a read (`pasada` its note of it).
+  bool SondeaTrasCota(uint8_t dir, bool* pasada) const {
+    if (*pasada || !CotaAlcanzada(dir)) return false;
+    *pasada = true;
+    return true;
+  }
+  // Whether a question asked again after the device restarted may go once
+  // more, `reinicios` restarts met so far (counted here): a restart is no
+  // fault of the line, but a device that restarts at every asking is given
+  // up after `maximo`.
+  static bool OtraTrasReinicio(int* reinicios, int maximo) { return ++*reinicios <= maximo; }
   // Whether an answer of the address is missing while its polls still keep
   // the FCB: until it comes or the bound is reached no new question goes.
   bool RespuestaPendiente(uint8_t dir) const { return falta[dir] != 0 && !CotaAlcanzada(dir); }
 
   // The FCB of a new frame to the address (a question): toggled. Toggled
-  // while a poll's answer is missing, it tells the device to drop it.
-  uint8_t FcbTramaNueva(uint8_t dir);
+  // while a poll's answer is missing, it tells the device to drop it
+  // (`deja`).
+  uint8_t FcbTramaNueva(uint8_t dir, bool* deja = nullptr);
   // The FCB of a class 1 poll: the last poll's while its answer is missing
   // and the bound is not reached, so that the device says that answer again
   // instead of dropping it; else a new frame's.
@@ -152,6 +174,14 @@ struct EnlaceDebido {
   // that keeps its FCB): what is left of `pausa` at `ahora` since the last
   // frame ended at `desde`.
   static uint32_t RestoDePausa(uint64_t desde, uint64_t ahora, uint32_t pausa);
+  // How long to wait, at clock ms `ahora`, before a frame repeats one to the
+  // address, whatever the line answered: another try of a frame that failed
+  // (`pausa` the line's pause between tries), a poll after the device said
+  // it had nothing yet (PAUSA_SIN_DATOS_MS). What is left of the pause since
+  // the last frame to the address ended.
+  uint32_t EsperaAntesDeRepetir(uint8_t dir, uint64_t ahora, uint32_t pausa) const {
+    return RestoDePausa(t_ultima_trama[dir], ahora, pausa);
+  }
   // The next class 1 poll of the address at `ahora`, on a line of
   // `intentos` tries and `pausa` ms between them: its FCB (as FcbSondeo),
   // its wait (as EsperaAntesDeSondeo) and its tries, never past the bound.
@@ -187,4 +217,13 @@ struct EnlaceDebido {
   // has not said. A line with an exchange of its own left there keeps its
   // own (false).
   bool TomaDebida(uint8_t dir, const RespuestaDebida& debida);
+
+  // Whether an exchange of the address failed after the device may have
+  // taken its question, so that the device may still hold answers that are
+  // not for the next: its link is emptied first. Written here only.
+  bool QuedaPorVaciar(uint8_t dir) const { return enlace_por_vaciar[dir] != 0; }
+  void PorVaciar(uint8_t dir, bool por_vaciar) { enlace_por_vaciar[dir] = por_vaciar ? 1 : 0; }
+
+ private:
+  uint8_t enlace_por_vaciar[NUM_DIRECCIONES_DEBIDAS] = {};
 };

@@ -286,7 +286,7 @@ bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cn
     // as a lost answer, and is the reason the set is given up.
     if (ok || EsperaCancelada()) break;
     const bool reinicio = ErrorEnlace() == ERRREINICIO;
-    if (reinicio && ++reinicios > REINICIOS_CONJUNTO_AJUSTES) break;
+    if (reinicio && !EnlaceDebido::OtraTrasReinicio(&reinicios, REINICIOS_CONJUNTO_AJUSTES)) break;
     if (reinicio && procome_30s_identifica(datos, equipo, nullptr, 0) != IDENTIFICA_HECHO) {
       PonErrorEnlace(ERRREINICIO);
       if (++fallos >= PETICIONES_CONJUNTO_AJUSTES) break;

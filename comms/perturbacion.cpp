@@ -43,13 +43,13 @@ bool EnviaOrden(SESION_INT* sesion, uint8_t dir, uint8_t type_id, uint8_t too, u
                                    sizeof info)) {
     return false;
   }
-  sesion->datos_com.debido.enlace_por_vaciar[dir] = 1;
+  sesion->datos_com.debido.PorVaciar(dir, true);
   return true;
 }
 
 // A step ends: one that took its answers leaves nothing to empty.
 bool TerminaPaso(SESION_INT* sesion, uint8_t dir, bool bien) {
-  if (bien) sesion->datos_com.debido.enlace_por_vaciar[dir] = 0;
+  if (bien) sesion->datos_com.debido.PorVaciar(dir, false);
   return bien;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "comms/Proco30s.h"
 #include "comms/enlace_debido.h"
 
 uint8_t NumeroTras(std::size_t tomados) {
@@ -61,12 +60,12 @@ bool AdmiteSeleccion(const std::vector<uint8_t>& pregunta, const uint8_t* asdu, 
 bool EsDeLaPregunta(const RespuestaRegistros& g, const uint8_t* asdu, int l) {
   const std::vector<uint8_t>& pregunta = g.pregunta;
   if (l < 9 || pregunta.size() <= TAM_CABECERA_ASDU || asdu[0] != g.esperado) return false;
-  if (!procome_30s_easdu_fija_inf(asdu[0]) && asdu[5] != pregunta[5]) return false;
-  return procome_30s_ts_easdu(asdu, l - 2) == 0;
+  if (!EasduFijaInf(asdu[0]) && asdu[5] != pregunta[5]) return false;
+  return FalloEasdu(asdu, l - 2) == 0;
 }
 
 bool MensajeRegistrosPedido(const uint8_t* respuesta, int n_respuesta, const uint8_t* pregunta, int n_pregunta) {
-  if (procome_30s_ts_easdu(respuesta, n_respuesta) != 0) return n_respuesta > 2 && respuesta[2] == COT_RECHAZO;
+  if (FalloEasdu(respuesta, n_respuesta) != 0) return n_respuesta > 2 && respuesta[2] == COT_RECHAZO;
   if (n_respuesta <= TAM_CABECERA_ASDU) return true;
   const std::vector<uint8_t> p(pregunta, pregunta + n_pregunta);
   // The answer to a single record is one message: one numbered otherwise
@@ -133,6 +132,72 @@ Colocacion ColocaEnGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
     return c;
   }
   return toma(posicion);
+}
+
+std::vector<std::size_t> CierraAnteriores(const std::vector<RespuestaRegistros*>& abiertas, uint64_t orden) {
+  std::vector<std::size_t> cerradas;
+  for (RespuestaRegistros* g : abiertas) {
+    if (g->orden >= orden || !Abierta(*g)) continue;
+    cerradas.push_back(g->mensajes.size());
+    g->cerrada = true;
+    g->abandonada = !g->mensajes.empty();
+  }
+  return cerradas;
+}
+
+DestinoMensaje ColocaEnAbiertas(const std::vector<RespuestaRegistros*>& abiertas, RespuestaRegistros* propia,
+                         const uint8_t* v, int lv, bool acd) {
+  DestinoMensaje d;
+  auto coloca = [&](RespuestaRegistros* g) {
+    d.colocaciones.push_back(ColocaEnGuardada(g, v, lv));
+    return d.colocaciones.back().anadido;
+  };
+  RespuestaRegistros* tomada = nullptr;
+  for (RespuestaRegistros* g : abiertas) {
+    if (g->mensajes.empty()) continue;
+    const Anadido r = coloca(g);
+    if (r == Anadido::Copia) {
+      d.anadido = r;
+      return d;
+    }
+    if (r == Anadido::Anadido) {
+      tomada = g;
+      break;
+    }
+  }
+  if (tomada == nullptr) {
+    std::vector<RespuestaRegistros*> vacias;
+    if (propia != nullptr && Abierta(*propia) && propia->mensajes.empty()) vacias.push_back(propia);
+    for (RespuestaRegistros* g : abiertas) {
+      if (g != propia && g->mensajes.empty()) vacias.push_back(g);
+    }
+    for (RespuestaRegistros* g : vacias) {
+      if (coloca(g) != Anadido::Anadido) continue;
+      tomada = g;
+      for (RespuestaRegistros* e : abiertas) {
+        if (e == g || e->mensajes.empty() || !Abierta(*e)) continue;
+        d.sin_resto.push_back(e->mensajes.size());
+        e->cerrada = e->abandonada = true;
+      }
+      break;
+    }
+  }
+  if (tomada == nullptr) return d;
+  if (tomada->completa && !acd) d.cerradas = CierraAnteriores(abiertas, tomada->orden);
+  d.anadido = Anadido::Anadido;
+  return d;
+}
+
+bool Vaciado::TrasSondeo(bool respuesta, bool fija, bool anadido, bool acd, bool esperando) {
+  if (!anadido) ++sin_uso;
+  const bool cabe = sin_uso < MAX_RESPUESTAS_SIN_USO;
+  if (!respuesta) return esperando && repeticiones++ < kRepeticionesRegistros && cabe;
+  if (acd) {
+    sin_acd = 0;
+    return cabe;
+  }
+  if (fija || ++sin_acd >= 2) return false;
+  return cabe;
 }
 
 Abandono AplicaAbandonoA(RespuestaRegistros* g, uint8_t abandono) {

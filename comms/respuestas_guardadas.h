@@ -4,14 +4,28 @@
 // INF and selection, and the next message number), where it goes after
 // messages the device dropped, what the device's drops do to them, and
 // whose device they belong to. The link feeds it each message that comes
-// and writes the trace of what happened.
+// and traces what it says happened: nothing here writes a trace.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "comms/servicios_enlace.h"
+#include "comms/tramas_ft12.h"
+
+// A service's own test that the first message of an answer (its ASDU,
+// checksum and end octets excluded) is the one its question (the ASDU sent)
+// asks for, beyond the TypeID and the INF the link services test themselves.
+using RespuestaPedida = bool (*)(const uint8_t* respuesta, int n_respuesta, const uint8_t* pregunta, int n_pregunta);
+
+// Answers in a row that give a service nothing it can use (of another type,
+// or adding nothing) before the service gives the device up with ERREXCESO:
+// a device that keeps saying it has data would otherwise be polled for ever.
+constexpr int MAX_RESPUESTAS_SIN_USO = 32;
+// Times a records read polls again, with the same FCB, when a poll of it
+// got no answer it could read: the device says its last answer again. The
+// emptying of a link polls again as many times.
+constexpr int kRepeticionesRegistros = 2;
 
 constexpr int kTamAreaRecepcion = 256;  // L is one octet
 // The cause of transmission of a device's negative acknowledgement: a
@@ -109,6 +123,55 @@ struct Colocacion {
 // when the size of the message lost is known; after a first message it
 // dropped, wherever its number puts it.
 Colocacion ColocaEnGuardada(RespuestaRegistros* g, const uint8_t* v, int lv);
+
+// What placing a message of the device among the open kept answers did,
+// for the link to trace: each placement tried (copies and gaps said there),
+// the answers being filled that lost their rest (their messages taken), and
+// the earlier questions' answers closed (theirs).
+struct DestinoMensaje {
+  Anadido anadido = Anadido::Ajeno;
+  std::vector<Colocacion> colocaciones;
+  std::vector<std::size_t> sin_resto;
+  std::vector<std::size_t> cerradas;
+};
+
+// An answer came whole and the device says it has nothing more: it answers
+// its questions in order, so the open questions of `abiertas` asked before
+// `orden` will get nothing more. Those with nothing in them close; one that
+// was being filled keeps the part that came. The messages of each closed.
+std::vector<std::size_t> CierraAnteriores(const std::vector<RespuestaRegistros*>& abiertas, uint64_t orden);
+
+// A message the device gave (a variable frame) goes to the open question it
+// answers, of `abiertas` (the oldest question's first; `propia`, the read's
+// own, among them when it is open): the continuation of an answer being
+// filled (the oldest first); else, a first message, to the read's own
+// question when it answers it, or to the oldest open question it answers.
+// An answer being filled that a new first message does not continue lost
+// its rest: the device has begun the next. The last message of an answer,
+// with nothing more in the device (`acd` false), closes the questions asked
+// before it.
+DestinoMensaje ColocaEnAbiertas(const std::vector<RespuestaRegistros*>& abiertas, RespuestaRegistros* propia,
+                         const uint8_t* v, int lv, bool acd);
+
+// The emptying of a link after a failed exchange: polls of one try, each
+// message to its question's kept answer, until the device has nothing more.
+// Whether it polls again after each poll.
+struct Vaciado {
+  int sin_acd = 0;       // data without ACD in a row
+  int sin_uso = 0;       // answers that went to no kept answer
+  int repeticiones = 0;  // polls again after one that heard no answer
+  // A poll ended: it heard an answer (`respuesta`, a fixed frame when
+  // `fija`), whose message went to a kept answer (`anadido`), the device
+  // saying it has more class 1 data (`acd`); `esperando`: an answer is still
+  // awaited (an open kept answer, or the address's missing one). An answer
+  // still on its way is polled for again, with the same FCB, and the device
+  // says its last answer again; no more class 1 data ends it (a fixed frame
+  // says so; data without ACD was the last, or, behind an answer that came
+  // late, an earlier poll's answer: one more poll tells which). A device
+  // that says the same again for ever, or what no question asked, is not
+  // polled for ever.
+  bool TrasSondeo(bool respuesta, bool fija, bool anadido, bool acd, bool esperando);
+};
 
 // What the device's drop (ABANDONO_*) did to an open kept answer.
 enum class Abandono { Nada, AjustesDejados, CerradaPorReinicio, MensajePerdido };

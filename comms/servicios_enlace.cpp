@@ -212,7 +212,7 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
       return falla();
     }
     TrazaPrintf("DDD:%d", sin_datos);
-    ObtenRelojComms().Espera(PAUSA_SIN_DATOS_MS);
+    ObtenRelojComms().Espera(datos->debido.EsperaAntesDeRepetir(dir, ObtenRelojComms().AhoraMs(), PAUSA_SIN_DATOS_MS));
   }
 }
 
@@ -228,7 +228,7 @@ bool SondeaOPideDeNuevo(DatosCom* datos, uint8_t dir, uint8_t esperado, int inte
   if (SondeaRespuesta(datos, dir, esperado, 1, pedida)) return true;
   for (int intento = 1; intento < intentos && ErrorEnlace() == ERRNACK; ++intento) {
     TrazaPrintf("DDD:%d", intento);
-    ObtenRelojComms().Espera(PAUSA_SIN_DATOS_MS);
+    ObtenRelojComms().Espera(datos->debido.EsperaAntesDeRepetir(dir, ObtenRelojComms().AhoraMs(), PAUSA_SIN_DATOS_MS));
     if (SondeaRespuesta(datos, dir, esperado, 1, pedida)) return true;
     if (ErrorEnlace() != ERRNACK) return false;
     *repetida = true;
@@ -247,7 +247,7 @@ bool SondeaOPideDeNuevo(DatosCom* datos, uint8_t dir, uint8_t esperado, int inte
 bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   NoPedida() = {};
   VaciaEnlace(datos, dir);
-  datos->debido.enlace_por_vaciar[dir] = 1;
+  datos->debido.PorVaciar(dir, true);
   if (!RespuestaPendiente(datos, dir)) return true;
   // The reason is what the last poll for it met: nothing, or an answer
   // spoiled on the way.
@@ -321,9 +321,6 @@ std::vector<RespuestaRegistros>& ListaGuardadas(const DatosCom* datos) {
 
 // Kept answers of an end point at most: beyond, the oldest goes (traced).
 constexpr std::size_t kMaxRespuestasGuardadas = 16;
-// Times a records read polls again, with the same FCB, when a poll of it
-// got no answer it could read: the device says its last answer again.
-constexpr int kRepeticionesRegistros = 2;
 
 // Keeps the answer of a failed records read for the same question, in the
 // order its question went. An answer with nothing in it and nothing more to
@@ -418,10 +415,9 @@ void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
   if (propia != nullptr) aplica(*propia);
 }
 
-// Places the message of a variable frame in the kept answer it belongs to
-// (ColocaEnGuardada), and traces what the device's drops made of it.
-Anadido AnadeAGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
-  const Colocacion c = ColocaEnGuardada(g, v, lv);
+// Traces what the device's drops made of a message placed in a kept answer
+// (ColocaEnGuardada).
+void TrazaColocacion(const Colocacion& c) {
   if (c.anadido == Anadido::Copia) {
     TrazaPrintf("Se descarta una copia del mensaje %d de la respuesta guardada", c.numero);
   } else if (c.perdidos != 0) {
@@ -429,7 +425,6 @@ Anadido AnadeAGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
                                : "La respuesta guardada sigue tras %d mensajes que el equipo dejó: llega %d",
                 c.perdidos, c.numero);
   }
-  return c.anadido;
 }
 
 // The open kept answers of the address and `propia`, the read's own, the
@@ -514,61 +509,30 @@ bool TomaDejadas(const DatosCom* datos, uint8_t dir) {
   return true;
 }
 
-// An answer came whole and the device says it has nothing more: it
-// answers its questions in order, so the open questions asked before that
-// one's will get nothing more. Those with nothing in it close; one that was
-// being filled keeps the part that came.
-void CierraAnteriores(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia, uint64_t orden) {
-  for (RespuestaRegistros* g : Abiertas(datos, dir, propia)) {
-    if (g->orden >= orden) continue;
-    TrazaPrintf("La pregunta de registros anterior no tendrá respuesta: se cierra (%d mensajes)",
-                static_cast<int>(g->mensajes.size()));
-    g->cerrada = true;
-    g->abandonada = !g->mensajes.empty();
+void TrazaCerradas(const std::vector<std::size_t>& cerradas) {
+  for (const std::size_t n : cerradas) {
+    TrazaPrintf("La pregunta de registros anterior no tendrá respuesta: se cierra (%d mensajes)", static_cast<int>(n));
   }
 }
 
-// A message the device gave goes to the open question it answers: the
-// continuation of an answer being filled (the oldest first); else, a first
-// message, to the read's own question (`propia`) when it answers it, or to
-// the oldest open question it answers. An answer being filled that a new
-// first message does not continue lost its rest: the device has begun the
-// next. The last message of an answer, with nothing more in the device,
-// closes the questions asked before it.
+// The open questions of the address asked before `orden` will get nothing
+// more (CierraAnteriores), traced.
+void CierraAnteriores(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia, uint64_t orden) {
+  TrazaCerradas(CierraAnteriores(Abiertas(datos, dir, propia), orden));
+}
+
+// A message the device gave goes to the open question of the address it
+// answers, or `propia`'s, the read's own (ColocaEnAbiertas), after what the
+// device dropped; what happened is traced.
 Anadido AnadeAAbiertas(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia, const uint8_t* v, int lv) {
   AplicaAbandono(datos, dir, propia);
-  const std::vector<RespuestaRegistros*> abiertas = Abiertas(datos, dir, propia);
-  RespuestaRegistros* tomada = nullptr;
-  for (RespuestaRegistros* g : abiertas) {
-    if (g->mensajes.empty()) continue;
-    const Anadido r = AnadeAGuardada(g, v, lv);
-    if (r == Anadido::Copia) return r;
-    if (r == Anadido::Anadido) {
-      tomada = g;
-      break;
-    }
+  const DestinoMensaje d = ColocaEnAbiertas(Abiertas(datos, dir, propia), propia, v, lv, AcdUltimaRespuesta());
+  for (const Colocacion& c : d.colocaciones) TrazaColocacion(c);
+  for (const std::size_t n : d.sin_resto) {
+    TrazaPrintf("La respuesta guardada pierde su resto: el equipo empezó otra (%d mensajes)", static_cast<int>(n));
   }
-  if (tomada == nullptr) {
-    std::vector<RespuestaRegistros*> vacias;
-    if (propia != nullptr && Abierta(*propia) && propia->mensajes.empty()) vacias.push_back(propia);
-    for (RespuestaRegistros* g : abiertas) {
-      if (g != propia && g->mensajes.empty()) vacias.push_back(g);
-    }
-    for (RespuestaRegistros* g : vacias) {
-      if (AnadeAGuardada(g, v, lv) != Anadido::Anadido) continue;
-      tomada = g;
-      for (RespuestaRegistros* e : abiertas) {
-        if (e == g || e->mensajes.empty() || !Abierta(*e)) continue;
-        TrazaPrintf("La respuesta guardada pierde su resto: el equipo empezó otra (%d mensajes)",
-                    static_cast<int>(e->mensajes.size()));
-        e->cerrada = e->abandonada = true;
-      }
-      break;
-    }
-  }
-  if (tomada == nullptr) return Anadido::Ajeno;
-  if (tomada->completa && !AcdUltimaRespuesta()) CierraAnteriores(datos, dir, propia, tomada->orden);
-  return Anadido::Anadido;
+  TrazaCerradas(d.cerradas);
+  return d.anadido;
 }
 
 void GuardaAjena(DatosCom* datos, uint8_t dir) {
@@ -586,18 +550,15 @@ void GuardaAjena(DatosCom* datos, uint8_t dir) {
 // that the device says it again. Copies and what belongs to none count
 // toward the bound.
 bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
-  if (datos == nullptr || (datos->debido.enlace_por_vaciar[dir] == 0 && !RespuestaPendiente(datos, dir))) return false;
-  datos->debido.enlace_por_vaciar[dir] = 0;
+  if (datos == nullptr || (!datos->debido.QuedaPorVaciar(dir) && !RespuestaPendiente(datos, dir))) return false;
+  datos->debido.PorVaciar(dir, false);
   TrazaPrintf("Se vacía lo que el equipo guarda de un intercambio fallido (dir=%d)", dir);
   AplicaAbandono(datos, dir, propia);
   // Polls of one try: what comes is dropped anyway, and a device that does
   // not answer costs one wait, not the retries of a question.
   bool anadidos = false;
-  int sin_acd = 0;
-  int sin_uso = 0;
-  int repeticiones = 0;
-  auto esperando = [&] { return !Abiertas(datos, dir, propia).empty(); };
-  while (sin_uso < MAX_RESPUESTAS_SIN_USO) {
+  Vaciado vaciado;
+  for (bool sigue = true; sigue;) {
     // A cancel leaves what is still to come in the device, and its answer
     // still owed.
     if (EsperaCancelada()) break;
@@ -613,23 +574,10 @@ bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
         TrazaPrintf("Se descarta una respuesta de un intercambio fallido: TypeID=%d", lv > 6 ? v[6] : -1);
       }
     }
-    // A device that says the same again for ever, or what no question
-    // asked, is not polled for ever.
-    if (anadido != Anadido::Anadido) ++sin_uso;
-    if (r != RX_VARIABLE && r != RX_FIJA) {
-      // An answer still on its way: the device is polled again with the
-      // same FCB (the poll keeps it), and says its last answer again.
-      if ((esperando() || RespuestaPendiente(datos, dir)) && repeticiones++ < kRepeticionesRegistros) continue;
-      break;
-    }
-    if (AcdUltimaRespuesta()) {
-      sin_acd = 0;
-      continue;
-    }
-    // No more class 1 data: a fixed frame says so. Data without ACD was the
-    // last, or, behind an answer that came late, an earlier poll's answer:
-    // one more poll tells which, and takes what is still on its way.
-    if (r == RX_FIJA || ++sin_acd >= 2) break;
+    const bool respuesta = r == RX_VARIABLE || r == RX_FIJA;
+    const bool esperando =
+        !respuesta && (!Abiertas(datos, dir, propia).empty() || RespuestaPendiente(datos, dir));
+    sigue = vaciado.TrasSondeo(respuesta, r == RX_FIJA, anadido == Anadido::Anadido, AcdUltimaRespuesta(), esperando);
   }
   AplicaAbandono(datos, dir, propia);
   Limpia(&ListaGuardadas(datos));
@@ -643,7 +591,7 @@ bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
 template <typename T>
 T TerminaIntercambio(DatosCom* datos, uint8_t dir, bool bien, T resultado) {
   const uint16_t e = ErrorEnlace();
-  if (bien || e == ERR_ENLACE_OK || e == ERRBUSY) datos->debido.enlace_por_vaciar[dir] = 0;
+  if (bien || e == ERR_ENLACE_OK || e == ERRBUSY) datos->debido.PorVaciar(dir, false);
   return resultado;
 }
 
@@ -1050,7 +998,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     if (guarda) NotaRespuestaDebida(datos, dir);
     if (dejadas) Registros().perdidos = true;
     TerminaIntercambio(datos, dir, resultado, resultado);
-    if (repetida) datos->debido.enlace_por_vaciar[dir] = 1;
+    if (repetida) datos->debido.PorVaciar(dir, true);
     return resultado;
   };
   if (!libre && !guardada) {
@@ -1094,7 +1042,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     descartada = true;
     PonErrorEnlace(ERRSECUENCIA);
     termina(false, false);
-    datos->debido.enlace_por_vaciar[dir] = 1;
+    datos->debido.PorVaciar(dir, true);
     return false;
   };
   // A first records message that fails its check is the device's refusal:
@@ -1106,7 +1054,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       descartada = true;
     }
     termina(false, true);
-    if (registros) datos->debido.enlace_por_vaciar[dir] = 1;
+    if (registros) datos->debido.PorVaciar(dir, true);
     return false;
   };
   // The places of `perdidos` messages the device dropped, each of the
@@ -1198,9 +1146,9 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
         // holds of its answer.
         vaciada = true;
         const uint16_t error = ErrorEnlace();
-        datos->debido.enlace_por_vaciar[dir] = 1;
+        datos->debido.PorVaciar(dir, true);
         Vacia(datos, dir, &propia);
-        datos->debido.enlace_por_vaciar[dir] = 1;
+        datos->debido.PorVaciar(dir, true);
         PonErrorEnlace(error);
         if (de_guardada < propia.mensajes.size() || !Abierta(propia)) continue;
       }
@@ -1208,10 +1156,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       if (!recibida && registros && !propia.mensajes.empty()) {
         // At the bound the FCB goes on: the device drops the message it
         // kept saying and gives what follows, which is polled for once.
-        if (datos->debido.CotaAlcanzada(dir) && !tras_cota) {
-          tras_cota = true;
-          continue;
-        }
+        if (datos->debido.SondeaTrasCota(dir, &tras_cota)) continue;
         // While the device still owes the message (the polls keep the FCB)
         // the answer stays kept, for the same read asked again; else it ends
         // here, and the part that came is given.
@@ -1669,7 +1614,7 @@ bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista,
   if (!procome_30s_envio_con_acuse(datos, 123, 0x81, 31, dir, 255, 0, nullptr, 0)) return false;
   // The list's answers follow the confirmation: until they are all taken,
   // a failure leaves the rest in the device.
-  datos->debido.enlace_por_vaciar[dir] = 1;
+  datos->debido.PorVaciar(dir, true);
   int sin_uso = 0;
   while (AcdUltimaRespuesta()) {
     if (!Sondea(datos, dir)) return false;
@@ -1701,7 +1646,7 @@ bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista,
       return Exceso("El equipo no deja de tener datos", __LINE__);
     }
   }
-  datos->debido.enlace_por_vaciar[dir] = 0;
+  datos->debido.PorVaciar(dir, false);
   return true;
 }
 

@@ -15,18 +15,13 @@
 #include <vector>
 
 #include "comms/DatosCom.h"
+#include "comms/respuestas_guardadas.h"
 #include "comms/sesiones.h"
 
-// ASDU layout: TypeID, VSQ, COT, common address (the link address), FUN,
-// INF, then the information octets.
-constexpr int TAM_CABECERA_ASDU = 6;
 constexpr int MAX_OCTETOS_INFORMACION = 253 - TAM_CABECERA_ASDU;  // 247
 // A multi-message transfer carries a numbering octet and at most 246
 // information octets a message.
 constexpr int MAX_SEGMENTO_MULTIMENSAJE = MAX_OCTETOS_INFORMACION - 1;
-// Numbering octet: bits 0-6 the message number (1 to 127, then 1 again),
-// bit 7 set when more messages follow.
-constexpr uint8_t BIT_MAS_MENSAJES = 0x80;
 
 // Results of an order or a signal write (CIN).
 constexpr int CIN_HECHO = 0;
@@ -57,21 +52,11 @@ constexpr int MAX_PETICIONES_CLAVE = 6;
 // before the exchange gives up.
 constexpr int MAX_RONDAS_ENVIO_CLAVE = 2;
 
-// Answers in a row that give a service nothing it can use (of another type,
-// or adding nothing) before the service gives the device up with ERREXCESO:
-// a device that keeps saying it has data would otherwise be polled for ever.
-constexpr int MAX_RESPUESTAS_SIN_USO = 32;
-
 // A confirmed question is never sent again. A device that has nothing yet for
 // it (NACK 9) is polled again, after a pause, up to this many polls in all
 // unless the service gives its own count (after PAUSA_SIN_DATOS_MS); then
 // the link error is ERRNACK.
 constexpr int SONDEOS_SIN_DATOS = 3;
-
-// A service's own test that the first message of an answer (its ASDU,
-// checksum and end octets excluded) is the one its question (the ASDU sent)
-// asks for, beyond the TypeID and the INF the link services test themselves.
-using RespuestaPedida = bool (*)(const uint8_t* respuesta, int n_respuesta, const uint8_t* pregunta, int n_pregunta);
 
 // Every service that sends a question first empties what the device still
 // holds from an earlier exchange of that address that failed (class 1 polls

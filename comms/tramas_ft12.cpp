@@ -189,3 +189,91 @@ bool EsTramaClave(const uint8_t* datos, int n) {
   if (EsTramaClaveSinPrefijo(datos, n)) return true;
   return n > TAM_PREFIJO_RED && EsTramaClaveSinPrefijo(datos + TAM_PREFIJO_RED, n - TAM_PREFIJO_RED);
 }
+
+namespace {
+
+struct FilaEasdu {
+  uint8_t type_id;
+  uint8_t banderas;
+  uint8_t vsq;
+  uint8_t cot;
+  uint8_t fun;
+  uint8_t inf;
+};
+
+constexpr uint8_t V = 1, C = 2, F = 4, I = 8;
+
+const FilaEasdu kTablaEasdu[] = {
+    {1, V | F, 129, 0, 255, 0},          {3, V | C | F | I, 1, 2, 255, 144},
+    {5, V, 129, 0, 0, 0},                {6, V | F | I, 129, 0, 255, 0},
+    {8, V | C | F | I, 129, 10, 255, 0}, {9, V | C | F | I, 9, 2, 255, 148},
+    {23, C | I, 0, 31, 0, 0},            {26, V | C | I, 129, 31, 0, 0},
+    {27, V | C | I, 129, 31, 0, 0},      {28, V | C | I, 129, 31, 0, 0},
+    {29, V | C | I, 129, 31, 0, 0},      {30, V | C | I, 129, 31, 0, 0},
+    {31, V | C | I, 129, 31, 0, 0},      {65, V | C | I, 129, 65, 0, 0},
+    {66, V | C | I, 129, 66, 0, 0},      {68, V | C | I, 129, 68, 0, 0},
+    {69, V | C, 129, 69, 0, 0},          {70, V | C, 129, 70, 0, 0},
+    {71, V | C | I, 129, 71, 0, 0},      {72, C, 0, 72, 0, 0},
+    {74, V | C | I, 129, 74, 0, 0},      {75, C | I, 0, 75, 0, 180},
+    {77, V | C, 129, 77, 0, 0},          {78, C, 0, 78, 0, 0},
+    {79, V | C | I, 129, 79, 0, 10},     {80, C, 0, 80, 0, 0},
+    {100, V | F | I, 129, 0, 100, 0},    {101, V | C | F | I, 129, 101, 100, 0},
+    {103, V | C | F | I, 129, 103, 100, 0}, {110, C | F | I, 0, 110, 100, 0},
+    {111, C | F | I, 0, 111, 100, 0},    {112, C | F | I, 0, 112, 100, 0},
+    {113, C | F | I, 0, 113, 100, 0},    {116, V | C | F | I, 129, 116, 255, 0},
+    {120, V | C, 129, 120, 0, 0},        {121, C, 0, 121, 0, 0},
+    {127, V | C | I, 129, 127, 0, 220},  {151, V | C | F, 129, 151, 254, 0},
+    {153, V | C | F, 129, 153, 254, 0},  {155, V | C, 129, 155, 0, 0},
+    {156, V | C, 129, 156, 0, 0},        {179, V | C | F, 129, 179, 255, 0},
+    {180, V | C | F, 129, 180, 255, 0},  {181, V | C, 129, 181, 0, 0},
+    {182, V | C, 129, 182, 0, 0},        {216, V | C | F | I, 129, 216, 255, 0},
+    {220, V | C | I, 129, 220, 0, 0},    {223, V | C | F, 129, 223, 254, 0},
+    {224, V | C | F, 129, 224, 254, 0},  {225, V | C | I, 129, 225, 0, 220},
+    {226, C, 0, 226, 0, 0},              {227, C, 0, 127, 0, 0},
+    {228, V | C | I, 129, 79, 0, 10},    {229, C, 0, 80, 0, 0},
+    {230, V | C | F, 129, 230, 255, 0},  {231, C | F | I, 0, 111, 100, 0},
+    {232, C | F | I, 0, 110, 100, 0},    {0, 0, 0, 0, 0, 0},
+};
+static_assert(sizeof kTablaEasdu / sizeof kTablaEasdu[0] == 58, "57 rows and the end row");
+
+}  // namespace
+
+bool EasduFijaInf(uint8_t type_id, uint8_t* inf) {
+  for (const FilaEasdu& f : kTablaEasdu) {
+    if (f.type_id == 0) break;
+    if (f.type_id != type_id) continue;
+    if ((f.banderas & I) == 0) return false;
+    if (inf != nullptr) *inf = f.inf;
+    return true;
+  }
+  return false;
+}
+
+int FalloEasdu(const uint8_t* asdu, int longitud) {
+  if (asdu == nullptr || longitud < 1) return -1;
+  const FilaEasdu* fila = nullptr;
+  for (const FilaEasdu& f : kTablaEasdu) {
+    if (f.type_id == 0) break;
+    if (f.type_id == asdu[0]) {
+      fila = &f;
+      break;
+    }
+  }
+  if (fila == nullptr) return -1;
+  struct Campo {
+    uint8_t bandera;
+    int octeto;
+    uint8_t esperado;
+  };
+  const Campo campos[] = {
+      {V, 1, fila->vsq},
+      {C, 2, fila->cot},
+      {F, 4, fila->fun},
+      {I, 5, fila->inf},
+  };
+  for (const Campo& c : campos) {
+    if ((fila->banderas & c.bandera) == 0) continue;
+    if (c.octeto >= longitud || asdu[c.octeto] != c.esperado) return c.bandera;
+  }
+  return 0;
+}

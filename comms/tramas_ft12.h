@@ -102,3 +102,17 @@ TramaValidada ValidaTramaRecibida(const uint8_t* datos, int n);
 // A frame sent by the program that answers a device's login (ASDU 116 or
 // 216), bare or behind the prefix. Such frames are never traced in clear.
 bool EsTramaClave(const uint8_t* datos, int n);
+
+// ASDU layout: TypeID, VSQ, COT, common address (the link address), FUN,
+// INF, then the information octets.
+constexpr int TAM_CABECERA_ASDU = 6;
+// Numbering octet: bits 0-6 the message number (1 to 127, then 1 again),
+// bit 7 set when more messages follow.
+constexpr uint8_t BIT_MAS_MENSAJES = 0x80;
+
+// The check of an ASDU of `longitud` octets against the table of expected
+// ASDUs: 0 when it passes, else the first field that fails (1 VSQ, 2 COT,
+// 4 FUN, 8 INF), -1 for no ASDU or a TypeID the table does not know.
+int FalloEasdu(const uint8_t* asdu, int longitud);
+// Whether the table fixes the INF of the ASDUs of `type_id`, and which.
+bool EasduFijaInf(uint8_t type_id, uint8_t* inf = nullptr);

@@ -714,16 +714,20 @@ void FijaRetiradaFallo(int carpeta, const std::string& nombre) {
   g_linea.store(libre);
 }
 
-void InstalaFiltroExcepciones(bool lote) {
+void InstalaFiltroExcepciones(bool lote, bool al_cargar) {
   // Decided before a handler can run: a crash from here on has its line.
   if (lote && !g_lote.exchange(true) && g_linea.load() == nullptr) {
     LineaErrorSinTraducir(&g_lineas[0]);
     g_linea.store(&g_lineas[0]);
   }
   // The first backtrace loads its unwinder, which allocates: done here, not
-  // in the handler.
-  void* marco[1];
-  ::backtrace(marco, 1);
+  // in the handler. Not while the program is still being loaded: a library
+  // loaded before the C library has started leaves the process without its
+  // environment. Until the main routine's call a crash has nothing to trace.
+  if (!al_cargar) {
+    void* marco[1];
+    ::backtrace(marco, 1);
+  }
   // A stack overflow must still find a stack to run the handler on.
   stack_t pila {};
   pila.ss_sp = g_pila_alternativa;

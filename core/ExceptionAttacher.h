@@ -27,7 +27,9 @@ struct DatosCapturaFallo {
 // (lote) has nobody to answer a dialog: from then on a crash never runs the
 // report program, and its line goes to standard error until the run's
 // result takes it (FijaResultadoFallo), and there again once it is let go.
-void InstalaFiltroExcepciones(bool lote = false);
+// Called from the program's pre-initialiser (al_cargar), before the
+// C library has started, it loads nothing.
+void InstalaFiltroExcepciones(bool lote = false, bool al_cargar = false);
 // What a crash will use; may be called again when any of it changes.
 void PreparaCapturaFallo(const DatosCapturaFallo& datos);
 // The same from the program's configuration, version and trace, with the

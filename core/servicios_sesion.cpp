@@ -175,7 +175,14 @@ void EscribeLineaResultado(const std::string& texto, const std::string& linea) {
 // The lines a stream held go, after `delante` when given (its status).
 void SueltaRetenidas(const std::string* delante) {
   g_resultado.retiene = false;
-  if (g_resultado.perdida || g_resultado.fd < 0) return;
+  if (g_resultado.perdida || g_resultado.fd < 0) {
+    // The result took none of the lines: the status goes where they went.
+    if (delante != nullptr) {
+      std::fprintf(stderr, "%s\n", delante->c_str());
+      std::fflush(stderr);
+    }
+    return;
+  }
   std::string bytes;
   if (delante != nullptr) {
     std::string linea = platform::Utf8ToCp1252(*delante);

@@ -734,7 +734,7 @@ LISTA_PAR_EQ* OpenSesProc(int num_dirs, const uint8_t* mascara, SESION_INT* sesi
     if (!datos->apertura_avisada) MensajeBox("%s", Traduce("Falla apertura de Canal de Comunicaciones"));
     return nullptr;
   }
-  datos->t_ultimo_mensaje = static_cast<uint32_t>(ObtenRelojComms().AhoraMs());
+  datos->debido.NotaIntercambio(ObtenRelojComms().AhoraMs());
 
   auto lista = std::make_unique<LISTA_PAR_EQ>();
   const int version_programa = VersionPrograma();

@@ -208,10 +208,12 @@ namespace {
 void AvisaAusentes(bool leido, int32_t recibidos, const std::vector<AJUSTE_AUSENTE>& ausentes) {
   if (leido || recibidos == 0 || ausentes.empty()) return;
   // What arrived is kept; the user reads again for the rest.
-  MensajeBox("%s\n%s",
-             Formato(TraduceFormato("Se han recibido parte de los ajustes. Faltan %d"), static_cast<int>(ausentes.size()))
-                 .c_str(),
-             Traduce("Vuelva a leer los ajustes para tenerlos todos."));
+  // Each text is copied before the next is looked up: both come back in
+  // the same buffer.
+  const std::string faltan =
+      Formato(TraduceFormato("Se han recibido parte de los ajustes. Faltan %d"), static_cast<int>(ausentes.size()));
+  const std::string leer = Traduce("Vuelva a leer los ajustes para tenerlos todos.");
+  MensajeBox("%s\n%s", faltan.c_str(), leer.c_str());
   MuestraAjustesAusentes(ausentes);
 }
 

@@ -239,12 +239,15 @@ TEST_F(Aplicacion, AnInteractiveStartLogsInAndShowsTheFrameWithTheTreeAlone) {
   }
 
   // Where the frame was left at the last exit: the frame's own rectangle,
-  // without the window manager's border. Run again on a screen of 1280 by
-  // 800, after a run on a larger one: it comes back within that screen.
+  // without the window manager's border, which the screen holds too. Run
+  // again on a screen of 1280 by 800, after a run on a larger one: it comes
+  // back within that screen.
   const bool pequena = std::getenv("SETARA_PRUEBA_PANTALLA_ANCHA") != nullptr;
-  if (pequena) ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1280, 800));
-  const QRect dejada = pequena ? QRect(0, 0, 1280, 800) : QRect(100, 80, 700, 500);
-  const std::string guardada = pequena ? "0, 0, 1600, 981\n" : "100, 80, 700, 500\n";
+  if (pequena) {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1280, 800));
+  }
+  const QRect dejada = pequena ? QRect(0, 0, 1280, 800) : QRect(100, 80, 600, 400);
+  const std::string guardada = pequena ? "0, 0, 1600, 981\n" : "100, 80, 600, 400\n";
   std::filesystem::create_directories(std::filesystem::path(cfg().GetPathPosicion()).parent_path());
   prueba::EscribeFichero(cfg().GetPathPosicion(), guardada);
 
@@ -295,14 +298,30 @@ TEST_F(Aplicacion, AnInteractiveStartLogsInAndShowsTheFrameWithTheTreeAlone) {
   EXPECT_FALSE(app.marco()->VistaDerecha()->isVisible());
   EXPECT_EQ(app.marco()->Arbol()->Arbol()->topLevelItemCount(), 0);
   // Put back exactly, and written back as it was: no start moves a frame
-  // the screen holds.
+  // the screen holds. One left on a larger screen fills the smaller one,
+  // the border the window manager puts around it within it too.
   const std::string posicion = app.servicios().cfg->GetPathPosicion();
   EXPECT_EQ(posicion, std::string(cfg().GetPathPosicion()));
-  EXPECT_EQ(app.marco()->geometry(), dejada);
+  if (!pequena) {
+    EXPECT_EQ(app.marco()->geometry(), dejada);
+  }
   prueba::ProcesaEventos();
-  EXPECT_EQ(app.marco()->geometry(), dejada);
+  const QRect puesta = app.marco()->geometry();
+  if (pequena) {
+    const QRect borde = app.marco()->frameGeometry();
+    EXPECT_TRUE(dejada.contains(borde)) << borde.x() << ", " << borde.y() << ", " << borde.width() << ", "
+                                        << borde.height();
+    EXPECT_EQ(borde.size(), dejada.size());
+  } else {
+    EXPECT_EQ(puesta, dejada);
+  }
   app.ExitInstance(0);
-  EXPECT_EQ(prueba::LeeFichero(posicion), pequena ? "0, 0, 1280, 800\n" : guardada);
+  EXPECT_EQ(prueba::LeeFichero(posicion), std::to_string(puesta.x()) + ", " + std::to_string(puesta.y()) + ", " +
+                                              std::to_string(puesta.width()) + ", " +
+                                              std::to_string(puesta.height()) + "\n");
+  if (!pequena) {
+    EXPECT_EQ(prueba::LeeFichero(posicion), guardada);
+  }
 
   std::filesystem::current_path(aqui);
   if (!habia_traza) std::filesystem::remove(traza_programa);

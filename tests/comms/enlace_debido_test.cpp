@@ -43,6 +43,10 @@ enum class Op {
   LineaNueva,
   Sigue,       // at `t`, whether a read still waits for the missing answer (`sigue`), or
                // gives up at once, polling nothing (`sin_sondeo`)
+  Trama,       // a frame to address `dir` (a question, a try) ended at `t`
+  Repite,      // at `t`, a repeat to the address waits `espera` of a pause of `n` ms
+  TrasCota,    // the read polls once more past the bound (`sigue`); an exchange starts a new read
+  Reanuda,     // the device restarted and is back: the question goes again (`sigue`)
 };
 
 struct Paso {
@@ -63,6 +67,7 @@ struct Paso {
   bool reinicio = false;
   bool propio = false;
   int oidas = 0;
+  uint8_t dir = kDir;
 };
 
 struct Guion {
@@ -120,7 +125,51 @@ Paso Sigue(uint64_t t, bool sigue, bool pendiente, bool sin_sondeo = false) {
   return {Op::Sigue, t, 0, false, false, 0, pendiente, 0, sigue, sin_sondeo};
 }
 
+Paso Trama(uint64_t t, uint8_t dir = kDir) {
+  Paso p{Op::Trama, t};
+  p.dir = dir;
+  return p;
+}
+Paso Repite(uint64_t t, uint32_t pausa, uint32_t espera, bool pendiente = false) {
+  Paso p{Op::Repite, t, static_cast<int>(pausa)};
+  p.espera = espera;
+  p.pendiente = pendiente;
+  return p;
+}
+Paso TrasCota(bool sigue, bool pendiente) {
+  Paso p{Op::TrasCota};
+  p.sigue = sigue;
+  p.pendiente = pendiente;
+  return p;
+}
+Paso Reanuda(bool sigue) {
+  Paso p{Op::Reanuda};
+  p.sigue = sigue;
+  p.abandono = ABANDONO_TODO;
+  return p;
+}
+
 const Guion kGuiones[] = {
+    // Every repeat waits the rest of its pause since the address's last
+    // frame ended, whatever frame it was: another try of a frame, a poll
+    // after the device said it had nothing yet. Another address's frames
+    // do not pace it.
+    {"EveryRepeatIsPacedFromTheAddresssLastFrame",
+     {Pregunta(), Trama(1000), Repite(1000, kPausa, kPausa), Repite(1400, kPausa, 600), Trama(1500, kDir + 1),
+      Repite(1500, kPausa, 500), Repite(2000, kPausa, 0), Repite(2600, kPausa, 0), Trama(3000),
+      Repite(3100, PAUSA_SIN_DATOS_MS, 400), Sondeo(4000, 1, false, false, 0, true),
+      Repite(4000, PAUSA_SIN_DATOS_MS, PAUSA_SIN_DATOS_MS, true), Repite(4200, kPausa, 800, true)}},
+    // A read whose answer is still missing at the bound polls once more
+    // (that poll toggles the FCB), and only once; the next read once more.
+    {"AReadPollsOncePastTheBound",
+     {Pregunta(), Sondeo(0, 3, false, false, 0, true), TrasCota(false, true),
+      Sondeo(5000, 29, false, true, 0, false), TrasCota(true, false), TrasCota(false, false), Intercambio(),
+      TrasCota(true, false), Sondeo(40000, 1, false, false, 0, true, ABANDONO_MENSAJE), TrasCota(false, true)}},
+    // A question is asked again after each of two restarts; the third
+    // gives the device up. A new question counts afresh.
+    {"AQuestionGoesAgainAfterTwoRestartsAtMost",
+     {Pregunta(), Reanuda(true), Reanuda(true), Reanuda(false), Pregunta(), Reanuda(true)}},
+
     {"AnswerAfterLossesKeepsTheFcbThenMovesOn",
      {Pregunta(), Sondeo(0, 3, false, false, 0, true), Sondeo(3000, 3, false, true, 0, true),
       Sondeo(6000, 1, true, true, 0, false), Sondeo(6100, 1, true, false, 0, false)}},
@@ -247,17 +296,37 @@ class EnlaceDebidoGuion : public testing::TestWithParam<Guion> {};
 
 TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
   EnlaceDebido d;
+  bool tras_cota = false;  // the read's poll past the bound went
+  int reinicios = 0;       // the restarts the question met
   d.fcb[kDir] = 0x20;
-  d.enlace_por_vaciar[kDir] = 1;
+  d.PorVaciar(kDir, true);
   int i = 0;
   for (const Paso& p : GetParam().pasos) {
     SCOPED_TRACE("step " + std::to_string(i++));
     switch (p.op) {
       case Op::Pregunta: {
         const uint8_t antes = d.fcb[kDir];
-        EXPECT_NE(d.FcbTramaNueva(kDir), antes);
+        const bool pendiente = d.falta[kDir] != 0;
+        bool deja = false;
+        EXPECT_NE(d.FcbTramaNueva(kDir, &deja), antes);
+        // The link traces that the device drops the missing answer.
+        EXPECT_EQ(deja, pendiente);
+        reinicios = 0;
         break;
       }
+      case Op::Trama:
+        d.NotaTrama(p.dir, p.t);
+        break;
+      case Op::Repite:
+        EXPECT_EQ(d.EsperaAntesDeRepetir(kDir, p.t, static_cast<uint32_t>(p.n)), p.espera);
+        break;
+      case Op::TrasCota:
+        EXPECT_EQ(d.SondeaTrasCota(kDir, &tras_cota), p.sigue);
+        break;
+      case Op::Reanuda:
+        d.NotaReinicio(kDir);
+        EXPECT_EQ(EnlaceDebido::OtraTrasReinicio(&reinicios, 2), p.sigue);
+        break;
       case Op::Sondeo: {
         const uint8_t antes = d.fcb[kDir];
         EXPECT_EQ(d.EsperaAntesDeSondeo(kDir, p.t, kPausa), p.espera);
@@ -283,11 +352,12 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
         EXPECT_EQ(d.fcb[kDir], 0);
         if (p.llega) {
           d.ReinicioEnlaceConfirmado(kDir);
-          EXPECT_EQ(d.enlace_por_vaciar[kDir], 0);
+          EXPECT_FALSE(d.QuedaPorVaciar(kDir));
         }
         break;
       case Op::Intercambio:
         d.EmpiezaIntercambio();
+        tras_cota = false;
         break;
       case Op::Intento:
         d.NotaIntento(d.EsUltimaRespuesta(kDir, p.huella), !p.llega);
@@ -298,13 +368,13 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
         const uint8_t fcb_cerrada = d.fcb[kDir];
         d = EnlaceDebido{};
         d.fcb[kDir] = fcb_cerrada ^ 0x20;
-        d.enlace_por_vaciar[kDir] = p.propio ? 1 : 0;
+        d.PorVaciar(kDir, p.propio);
         if (debida) {
           EXPECT_EQ(d.TomaDebida(kDir, *debida), p.mismo_fcb);
         }
         EXPECT_EQ(d.fcb[kDir] == fcb_cerrada, p.mismo_fcb);
         // What was taken may still be on its way: the line empties its link.
-        EXPECT_EQ(d.enlace_por_vaciar[kDir] != 0, p.mismo_fcb || p.propio);
+        EXPECT_EQ(d.QuedaPorVaciar(kDir), p.mismo_fcb || p.propio);
         break;
       }
     }

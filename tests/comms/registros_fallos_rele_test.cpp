@@ -446,6 +446,11 @@ std::vector<CasoCorte> CasosCorte(LineaCorte l) {
     for (const int silencios : {32, 40, 45, 60, 64, 80, 100}) casos.push_back({l, Guion::Cota, sucesos, 2, silencios});
   } else {
     casos.push_back({l, Guion::OtraPregunta, sucesos, 2, 15, Otra::Faltas});
+    // Past twice the bound on a line that waits for each answer it loses:
+    // the second message, or the confirmation of the question, silent 70
+    // times costs the one message the device dropped.
+    casos.push_back({l, l == LineaCorte::Tls ? Guion::Cota : Guion::PrimeroTrasCota, sucesos,
+                     l == LineaCorte::Tls ? 2 : 0, 70});
   }
   if (l != LineaCorte::Serie) {
     // The first message, or the confirmation before it, lost past the
@@ -498,8 +503,14 @@ class CorteRegistrosRele : public RegistrosEnlazados, public testing::WithParamI
  protected:
   // What a try waits for an answer: a relay slowed by a loaded machine
   // still answers within it. Over TCP a lost answer costs no waiting (see
-  // Silencio), so the wait can be long.
-  int MsCorte() const { return GetParam().linea == LineaCorte::Tcp ? 3000 : 1500; }
+  // Silencio), so the wait can be long. An outage past twice the bound on
+  // the other lines waits for each of its answers: a shorter wait, still
+  // far above the relay's answer on the loopback or the pseudo-terminal (a
+  // try that missed one more answer only adds a silent poll).
+  int MsCorte() const {
+    if (GetParam().linea == LineaCorte::Tcp) return 3000;
+    return GetParam().silencios > 60 ? 500 : 1500;
+  }
   // The relay's command that loses the next n answers: on the prefixed TCP
   // line its gateway says at once that the device did not answer.
   std::string Silencio(int n) const {

@@ -1,19 +1,24 @@
 // Where the messages a device gives after a failed read go in the answer
 // kept for its question, driven by scripts of messages (number, more-follows
 // bit) and of the polls that missed them on a clock the script gives: a gap
-// after a message the device dropped, a copy, a first message dropped, a
-// single-record selection, a restart, a settings answer that lost a
-// message, and the device that handed the answer out.
+// after a message the device dropped (within the bound of messages lost, and
+// only where the messages before it tell the size of the one lost), a copy
+// (only of a message taken lately, past number 127 too), a first message
+// dropped, a single-record selection, a restart, a settings answer that lost
+// a message or answers another pass of its read, and the device that handed
+// the answer out.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "comms/enlace_debido.h"
 #include "comms/respuestas_guardadas.h"
+#include "comms/segmentos_cp30.h"
 #include "tests/support/id_unico.h"
 
 namespace SETARA_ID_UNICO {
@@ -23,6 +28,10 @@ constexpr uint8_t kInf = 20;
 constexpr uint32_t kPausa = 1000;
 constexpr uint8_t kEventos = 72;
 constexpr uint8_t kConjunto = 65;  // a settings set's answer
+// The settings set, table and group the set's read asks for.
+constexpr uint8_t kNumConjunto = 2;
+constexpr uint8_t kTabla = 1;
+constexpr uint8_t kGrupo = 2;
 constexpr char kIdentidad[] = "RELE-A 1.0";
 
 enum class Op {
@@ -41,6 +50,9 @@ struct Paso {
   int perdidos = 0;                  // placed past that many dropped messages
   bool pedido = true;                // a records read's test of the message passes it
   uint8_t relleno = 0;               // the records' octets, to tell a copy from another message
+  uint8_t registros = 1;             // the records a records message carries
+  uint8_t tabla = kTabla;            // a settings message's table
+  uint8_t grupo = kGrupo;            // the group of its first group record
   uint8_t inf = kInf;
   int tramas = 0;
   Abandono abandono = Abandono::Nada;  // what the device's drop did to the answer
@@ -67,6 +79,39 @@ Paso MOtro(uint8_t numero, bool mas, Anadido anadido, uint8_t relleno, uint8_t i
   p.relleno = relleno;
   p.inf = inf;
   return p;
+}
+// A records message of `registros` records.
+Paso MRegistros(uint8_t numero, bool mas, Anadido anadido, uint8_t registros) {
+  Paso p = M(numero, mas, anadido);
+  p.registros = registros;
+  return p;
+}
+// A settings message of the table with a first group record of the group.
+Paso MConjunto(uint8_t numero, bool mas, Anadido anadido, uint8_t tabla, uint8_t grupo) {
+  Paso p = M(numero, mas, anadido);
+  p.tabla = tabla;
+  p.grupo = grupo;
+  return p;
+}
+// `n` messages of the records answer, all with more behind them, taken in
+// their places from `desde` on: numbered 1 to 127, then 1 again.
+std::vector<Paso> Serie(uint32_t desde, uint32_t n) {
+  std::vector<Paso> pasos;
+  for (uint32_t i = desde; i < desde + n; ++i) {
+    pasos.push_back(M(static_cast<uint8_t>(i % 127 + 1), true, Anadido::Anadido));
+  }
+  return pasos;
+}
+std::vector<uint32_t> Lugares(uint32_t desde, uint32_t n) {
+  std::vector<uint32_t> lugares;
+  for (uint32_t i = desde; i < desde + n; ++i) lugares.push_back(i);
+  return lugares;
+}
+template <typename T>
+std::vector<T> Une(std::initializer_list<std::vector<T>> partes) {
+  std::vector<T> todo;
+  for (const std::vector<T>& p : partes) todo.insert(todo.end(), p.begin(), p.end());
+  return todo;
 }
 Paso Falta(int tramas) {
   Paso p{Op::Falta};
@@ -103,6 +148,47 @@ const Guion kGuiones[] = {
      {M(1, MAS, Anadido::Anadido), M(2, MAS, Anadido::Anadido), Cae(Op::Deja, Abandono::MensajePerdido),
       M(4, MAS, Anadido::Anadido, 1), M(5, ULTIMO, Anadido::Anadido)},
      {0, 1, 3, 4},
+     true,
+     false,
+     true},
+    // A gap of 63 messages at most is taken; one past that is a message of
+    // another answer. The same for the messages lost at the answer's start.
+    {"AGapPastTheBoundOfMessagesLostIsAnotherAnswers",
+     132,
+     {M(1, MAS, Anadido::Anadido), M(2, MAS, Anadido::Anadido), Cae(Op::Deja, Abandono::MensajePerdido),
+      M(67, MAS, Anadido::Ajeno), M(66, MAS, Anadido::Anadido, 63), M(67, ULTIMO, Anadido::Anadido)},
+     {0, 1, 65, 66},
+     true,
+     false,
+     true},
+    {"TheFirstMessagesLostAreBoundLikeAnyGap",
+     132,
+     {Cae(Op::Deja, Abandono::MensajePerdido), M(65, MAS, Anadido::Ajeno), M(64, MAS, Anadido::Anadido, 63),
+      M(65, ULTIMO, Anadido::Anadido)},
+     {63, 64},
+     true,
+     false,
+     true},
+    // The place of the next message is known only from the size of the one
+    // the device dropped: messages before it of different sizes leave it
+    // unknown, and nothing is taken past the gap.
+    {"NoGapIsTakenWhereTheMessagesBeforeItDifferInSize",
+     132,
+     {MRegistros(1, MAS, Anadido::Anadido, 1), MRegistros(2, MAS, Anadido::Anadido, 2),
+      Cae(Op::Deja, Abandono::MensajePerdido), MRegistros(4, MAS, Anadido::Ajeno, 2),
+      MRegistros(4, ULTIMO, Anadido::Ajeno, 1)},
+     {0, 1},
+     false,
+     false,
+     true},
+    // Past message 127 the numbers start again at 1: the message after one
+    // the device dropped is no copy of one taken 126 places back, whose
+    // number and octets it has; a copy is only of a message taken lately.
+    {"ALongAnswerTakesTheMessageAfterADroppedOnePastNumber127",
+     132,
+     Une<Paso>({Serie(0, 130), {Cae(Op::Deja, Abandono::MensajePerdido), M(5, MAS, Anadido::Anadido, 1),
+                                M(6, ULTIMO, Anadido::Anadido)}}),
+     Une<uint32_t>({Lugares(0, 130), {131, 132}}),
      true,
      false,
      true},
@@ -177,6 +263,17 @@ const Guion kGuiones[] = {
      false,
      true,
      false},
+    // The set's read asks its groups in passes: the first message of an
+    // answer of another table, or whose first group is not one asked, is an
+    // earlier pass's, and its own answer is taken after it.
+    {"ASettingsAnswerToAnotherPassOfTheReadIsNotTaken",
+     0,
+     {MConjunto(1, ULTIMO, Anadido::Ajeno, kTabla, kGrupo + 1), MConjunto(1, MAS, Anadido::Ajeno, kTabla + 1, kGrupo),
+      M(1, MAS, Anadido::Anadido), M(2, ULTIMO, Anadido::Anadido)},
+     {0, 1},
+     true,
+     false,
+     true},
     // A device replaced at the same end point and address identifies as
     // another: what the first one handed out is not its records.
     {"KeptRecordsBelongToTheDeviceThatHandedThemOut",
@@ -192,18 +289,25 @@ void PrintTo(const Guion& g, std::ostream* os) {
   *os << g.nombre;
 }
 
+// The records question, or the set's read (ASDU 67) of one group.
 std::vector<uint8_t> Pregunta(uint8_t seleccion) {
-  if (seleccion == 0) return {140, 0x81, 20, kDir, 0, 0, 1};
+  if (seleccion == 0) return {67, 0x81, 67, kDir, 254, 0, kNumConjunto, kTabla, kGrupo, 0};
   return {kEventos + 100, 0x81, 20, kDir, 0, kInf, seleccion};
 }
 
 // The variable frame of message `numero` of the answer: a records message
-// holds one record of ten octets.
+// holds its records of ten octets; a settings message its set and table and
+// a group record of six octets.
 std::vector<uint8_t> Trama(uint8_t esperado, const Paso& p) {
   std::vector<uint8_t> asdu = {esperado, 0x81, esperado, kDir, 0, esperado == kConjunto ? uint8_t{0} : p.inf,
                                static_cast<uint8_t>(p.numero | (p.mas ? BIT_MAS_MENSAJES : 0))};
-  asdu.insert(asdu.end(), {1, 10});
-  asdu.insert(asdu.end(), 10, p.relleno);
+  if (esperado == kConjunto) {
+    asdu.insert(asdu.end(), {kNumConjunto, p.tabla, p.grupo, 0, 6, 0});
+    asdu.insert(asdu.end(), 6, p.relleno);
+  } else {
+    asdu.insert(asdu.end(), {p.registros, 10});
+    asdu.insert(asdu.end(), std::size_t{10} * p.registros, p.relleno);
+  }
   const uint8_t l = static_cast<uint8_t>(asdu.size() + 2);
   std::vector<uint8_t> v = {0x68, l, l, 0x68, 0x08, kDir};
   v.insert(v.end(), asdu.begin(), asdu.end());
@@ -211,10 +315,6 @@ std::vector<uint8_t> Trama(uint8_t esperado, const Paso& p) {
   for (uint8_t o : asdu) suma = static_cast<uint8_t>(suma + o);
   v.insert(v.end(), {suma, 0x16});
   return v;
-}
-
-bool Pedida(const uint8_t*, int, const uint8_t*, int) {
-  return true;
 }
 
 class RespuestasGuardadasGuion : public testing::TestWithParam<Guion> {};
@@ -225,7 +325,8 @@ TEST_P(RespuestasGuardadasGuion, EachMessageGoesToItsPlaceAndOnlyTheDroppedOneIs
   g.dir = kDir;
   g.pregunta = Pregunta(guion.seleccion);
   g.esperado = guion.seleccion == 0 ? kConjunto : kEventos;
-  g.pedida = guion.seleccion == 0 ? Pedida : nullptr;
+  // A settings answer's first message passes the set's read's own test.
+  g.pedida = guion.seleccion == 0 ? EsRespuestaConjuntoPedido : nullptr;
   g.identidad = kIdentidad;
   // The link of the read that gave the answer up: its last poll missed it.
   EnlaceDebido d;
@@ -297,5 +398,123 @@ TEST_P(RespuestasGuardadasGuion, EachMessageGoesToItsPlaceAndOnlyTheDroppedOneIs
 
 INSTANTIATE_TEST_SUITE_P(Guiones, RespuestasGuardadasGuion, testing::ValuesIn(kGuiones),
                          [](const testing::TestParamInfo<Guion>& i) { return std::string(i.param.nombre); });
+
+}  // namespace SETARA_ID_UNICO
+
+namespace SETARA_ID_UNICO {
+
+// A kept answer of the records question of selection `seleccion` and INF
+// `inf`, asked `orden`-th, with `tomados` of its messages taken (their
+// octets `relleno`).
+RespuestaRegistros Guardada(uint64_t orden, uint8_t inf, int tomados, uint8_t relleno = 0) {
+  RespuestaRegistros g;
+  g.dir = kDir;
+  g.orden = orden;
+  g.pregunta = {kEventos + 100, 0x81, 20, kDir, 0, inf, 132};
+  g.esperado = kEventos;
+  for (int i = 0; i < tomados; ++i) {
+    Paso p = MOtro(static_cast<uint8_t>(i + 1), MAS, Anadido::Anadido, relleno, inf);
+    const std::vector<uint8_t> v = Trama(kEventos, p);
+    EXPECT_EQ(ColocaEnGuardada(&g, v.data(), static_cast<int>(v.size())).anadido, Anadido::Anadido);
+  }
+  return g;
+}
+
+// A message the device gives goes among the open kept answers of the
+// address and the read's own: the continuation of one being filled first,
+// a copy of a taken one nowhere, a first message to the read's own question
+// before the oldest one it answers; one being filled that a new first
+// message does not continue loses its rest, and a last message with nothing
+// more in the device closes the questions asked before it.
+TEST(ColocaEnAbiertas, EachMessageGoesToTheOpenQuestionItAnswers) {
+  struct Caso {
+    const char* nombre;
+    uint8_t numero;
+    bool mas;
+    uint8_t relleno;
+    bool acd;
+    Anadido anadido;
+    int tomada;  // 0 the one being filled, 1 an older empty one, 2 the read's own; -1 none
+    std::vector<std::size_t> sin_resto;
+    std::vector<std::size_t> cerradas;
+  };
+  const Caso casos[] = {
+      {"TheContinuationGoesToTheAnswerBeingFilled", 3, ULTIMO, 0, false, Anadido::Anadido, 0, {}, {}},
+      {"ACopyGoesNowhere", 2, MAS, 0, false, Anadido::Copia, -1, {}, {}},
+      {"AnotherMessageOfATakenNumberIsForeign", 5, MAS, 0, false, Anadido::Ajeno, -1, {}, {}},
+      {"AFirstMessageGoesToTheReadsOwnAndEndsTheOthers", 1, ULTIMO, 9, false, Anadido::Anadido, 2, {2}, {0}},
+      {"WithMoreInTheDeviceTheEarlierQuestionsStayOpen", 1, ULTIMO, 9, true, Anadido::Anadido, 2, {2}, {}},
+      {"AFirstMessageWithMoreBehindItClosesNothing", 1, MAS, 9, false, Anadido::Anadido, 2, {2}, {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::vector<RespuestaRegistros> g = {Guardada(1, kInf, 2), Guardada(2, kInf, 0), Guardada(3, kInf, 0)};
+    const std::vector<RespuestaRegistros*> abiertas = {&g[0], &g[1], &g[2]};
+    Paso p = MOtro(c.numero, c.mas, c.anadido, c.relleno);
+    const std::vector<uint8_t> v = Trama(kEventos, p);
+    const DestinoMensaje d = ColocaEnAbiertas(abiertas, &g[2], v.data(), static_cast<int>(v.size()), c.acd);
+    EXPECT_EQ(d.anadido, c.anadido);
+    EXPECT_EQ(d.sin_resto, c.sin_resto);
+    EXPECT_EQ(d.cerradas, c.cerradas);
+    const std::size_t antes[] = {2, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE("kept answer " + std::to_string(i));
+      EXPECT_EQ(g[static_cast<std::size_t>(i)].mensajes.size(), antes[i] + (i == c.tomada ? 1 : 0));
+    }
+    // The answer being filled that lost its rest keeps what came, with a gap;
+    // an empty earlier one closed has none.
+    EXPECT_EQ(g[0].cerrada, !c.sin_resto.empty());
+    EXPECT_EQ(g[0].abandonada, !c.sin_resto.empty());
+    EXPECT_EQ(g[1].cerrada, !c.cerradas.empty());
+    EXPECT_FALSE(g[1].abandonada);
+  }
+}
+
+// The emptying of a link polls until the device has nothing more: a fixed
+// frame ends it, so do two data answers without ACD; an answer still on its
+// way is polled for twice more while one is awaited; a device that keeps
+// saying what no question asked is polled MAX_RESPUESTAS_SIN_USO times.
+TEST(Vaciado, PollsUntilTheDeviceHasNothingMore) {
+  struct Sondeo {
+    bool respuesta;
+    bool fija;
+    bool anadido;
+    bool acd;
+    bool esperando;
+  };
+  constexpr Sondeo kFija{true, true, false, false, false};
+  constexpr Sondeo kUltimo{true, false, true, false, false};
+  constexpr Sondeo kConAcd{true, false, true, true, false};
+  constexpr Sondeo kAjenoConAcd{true, false, false, true, false};
+  constexpr Sondeo kSilencioEsperado{false, false, false, false, true};
+  constexpr Sondeo kSilencio{false, false, false, false, false};
+  struct Caso {
+    const char* nombre;
+    std::vector<Sondeo> sondeos;  // the last one again for ever
+    int polls;
+  };
+  const Caso casos[] = {
+      {"AFixedFrameEndsIt", {kFija}, 1},
+      {"TwoDataAnswersWithoutAcdEndIt", {kUltimo}, 2},
+      {"AcdKeepsItGoing", {kConAcd, kConAcd, kConAcd, kUltimo, kConAcd, kFija}, 6},
+      {"DataWithAcdBetweenStartsTheCountAgain", {kUltimo, kConAcd, kUltimo, kUltimo}, 4},
+      {"AnAwaitedAnswerIsPolledForTwiceMore", {kSilencioEsperado}, 1 + kRepeticionesRegistros},
+      {"RepeatsAreCountedOverTheWholeEmptying", {kSilencioEsperado, kConAcd, kSilencioEsperado}, 4},
+      {"SilenceWithNothingAwaitedEndsIt", {kConAcd, kSilencio}, 2},
+      {"UselessAnswersForEverAreBounded", {kAjenoConAcd}, MAX_RESPUESTAS_SIN_USO},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Vaciado vaciado;
+    int polls = 0;
+    bool sigue = true;
+    while (sigue && polls < 1000) {
+      const Sondeo& s = c.sondeos[std::min<std::size_t>(static_cast<std::size_t>(polls), c.sondeos.size() - 1)];
+      ++polls;
+      sigue = vaciado.TrasSondeo(s.respuesta, s.fija, s.anadido, s.acd, s.esperando);
+    }
+    EXPECT_EQ(polls, c.polls);
+  }
+}
 
 }  // namespace SETARA_ID_UNICO

@@ -1203,7 +1203,7 @@ TEST_F(ServiciosCP30SinEquipo, TruncatedAndInconsistentAnswersAreRefused) {
       int l = 0;
       procome_30s_request_data_class_1(d(), 1, nullptr, 0, &l);
     }
-    d()->debido.enlace_por_vaciar[1] = 0;
+    d()->debido.PorVaciar(1, false);
   }
 }
 
@@ -1231,7 +1231,7 @@ TEST_F(ServiciosCP30SinEquipo, SettingsSetAnswerThatNeverEndsIsStopped) {
     rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo);
     ASSERT_TRUE(rele_->Listo());
     // A new device: nothing of the last one is left to empty.
-    d()->debido.enlace_por_vaciar[1] = 0;
+    d()->debido.PorVaciar(1, false);
     CierraCanalDeComunicaciones(d());
     prueba::LineaTcpRele(d(), *rele_, 300);
     ASSERT_TRUE(AbreCanalCOM(d(), false));

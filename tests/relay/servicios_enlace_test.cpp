@@ -73,7 +73,7 @@ class ServiciosEnlace : public prueba::PruebaConEntorno {
     ASSERT_TRUE(rele_->Listo());
     DatosCom& d = sesion_.datos_com;
     // A new device: nothing a failure left in the last one is to be emptied.
-    std::fill(std::begin(d.debido.enlace_por_vaciar), std::end(d.debido.enlace_por_vaciar), 0);
+    for (int dir = 0; dir < NUM_DIRECCIONES_DEBIDAS; ++dir) d.debido.PorVaciar(static_cast<uint8_t>(dir), false);
     prueba::LineaTcpRele(&d, *rele_, 300);
     ASSERT_TRUE(AbreCanalCOM(&d, false));
     equipo_.dir = 1;
@@ -482,14 +482,14 @@ TEST_F(MultiMensaje, AnswerToUrgentRequestsIsTakenByItsTypeIdWhateverItsInf) {
                                                                     destino.data(), 1024, &recibidos, 230));
   destino.resize(recibidos);
   EXPECT_EQ(destino, Patron(2, 4));
-  EXPECT_EQ(datos()->debido.enlace_por_vaciar[1], 0);
+  EXPECT_FALSE(datos()->debido.QuedaPorVaciar(1));
 
   // A device gone silent: the failure leaves the link to be emptied.
   datos()->t_mensaje_red = 300;
   Orden("silencio siempre");
   EXPECT_FALSE(procome_30s_peticion_urgente_datos_mono_multi_mensaje(datos(), 230, 0x81, 230, 1, 255, 5, nullptr, 0,
                                                                      destino.data(), 1024, &recibidos, 230));
-  EXPECT_EQ(datos()->debido.enlace_por_vaciar[1], 1);
+  EXPECT_TRUE(datos()->debido.QuedaPorVaciar(1));
   Orden("silencio 0");
 }
 
@@ -708,7 +708,7 @@ TEST_F(ServiciosEnlace, DisturbanceRecordListEndsWhenTheDeviceNeverRunsOut) {
   };
   for (const Caso& c : casos) {
     // Each case a device of its own: nothing of the last one to empty.
-    datos()->debido.enlace_por_vaciar[1] = 0;
+    datos()->debido.PorVaciar(1, false);
     Orden(std::string("respuesta 1 ") + c.respuesta);
     Orden("acd 1000");
     std::vector<uint8_t> lista(5 * TAM_ENTRADA_OSCILO);

@@ -159,8 +159,8 @@ int CuentaTipo(const std::vector<std::string>& registro, int tipo) {
 class RelojConIntercambios : public prueba::RelojSinPausas {
  public:
   void Espera(uint32_t ms) override {
-    if (datos != nullptr && datos->t_ultimo_mensaje != ultimo_) {
-      ultimo_ = datos->t_ultimo_mensaje;
+    if (datos != nullptr && static_cast<uint32_t>(datos->debido.t_ultimo_mensaje) != ultimo_) {
+      ultimo_ = static_cast<uint32_t>(datos->debido.t_ultimo_mensaje);
       intercambios.push_back({segundos, ultimo_});
     }
     if (ms == 1000) ++segundos;

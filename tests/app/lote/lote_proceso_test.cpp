@@ -809,12 +809,14 @@ TEST_F(LoteProceso, ARestartAtTheOpeningIsKnownAndTheCommandGoesOn) {
                          "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value "
                          "sGrp=\"1\">0.75</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
   auto es_reset = [](const std::string& t) { return t.size() >= 14 && t.substr(t.size() - 14) == "10 40 00 40 16"; };
-  auto es_179 = [](const std::string& t) { return t.find("b3 81 b3 00 ff") != std::string::npos; };
+  auto es_179 = [](const std::string& t) { return t.find("b3 81 b3 00 fe") != std::string::npos; };
   for (const bool identifica : {false, true}) {
     for (const bool envio : {false, true}) {
       SCOPED_TRACE(std::string(envio ? "SENDSETTINGS" : "GETMEAS") + (identifica ? ", identification queued" : ""));
       ASSERT_TRUE(rele_->Orden(std::string("tras 0 179 1 reinicia 0 1000 0") + (identifica ? " identifica" : "")));
       fs::remove(trabajo_ / "res.txt");
+      // The values an earlier send replaced would take the usual name.
+      fs::remove(trabajo_ / "z2_anterior.xml");
       rele_->Registro();
       const Ejecucion e =
           envio ? Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
