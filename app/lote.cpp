@@ -295,9 +295,9 @@ bool Lote::SalidasApartDeLoQueUsa() {
       {resultado, TEXTO_ENTORNO("[5] El fichero de resultados %s es el mismo que %s %s"), nullptr},
       {destino ? linea_.GetFilePath() : "", TEXTO_ENTORNO("[5] El fichero de destino %s es el mismo que %s %s"),
        "-FILEPATH"}};
-  const auto rechaza = [](const char* formato, const std::string& salida, const std::string& que,
+  const auto rechaza = [](const char* traducido, const std::string& salida, const std::string& que,
                           const std::string& path) {
-    const std::string motivo = Formato(TraduceFormato(formato), salida.c_str(), que.c_str(), path.c_str());
+    const std::string motivo = Formato(traducido, salida.c_str(), que.c_str(), path.c_str());
     TrazaPrintf("%s", motivo.c_str());
     std::fprintf(stderr, "%s\n%s\n", Traduce("[5] Invalid input parameters"), motivo.c_str());
     std::fflush(stderr);
@@ -311,7 +311,7 @@ bool Lote::SalidasApartDeLoQueUsa() {
           !MismoFichero(de_salida, Identidad(usado.path))) {
         continue;
       }
-      return rechaza(salida.formato, salida.path, usado.opcion, usado.path);
+      return rechaza(TraduceFormato(salida.formato), salida.path, usado.opcion, usado.path);
     }
     // Every other file the program keeps: what the doors opened so far by
     // the program's own names (its INI and registry files, users, caches,
@@ -320,7 +320,7 @@ bool Lote::SalidasApartDeLoQueUsa() {
     // window's place it writes as it ends).
     std::string propio;
     if (FlujoEstandarNombrado(salida.path) < 0 && platform::IsOwnFile(salida.path, &propio)) {
-      return rechaza(salida.formato, salida.path, Traduce("el fichero del programa"), propio);
+      return rechaza(TraduceFormato(salida.formato), salida.path, Traduce("el fichero del programa"), propio);
     }
   }
   return true;
