@@ -29,6 +29,7 @@
 #include "files/motor_xml.h"
 #include "model/logical_device.h"
 #include "model/sesiones_ui.h"
+#include "platform/own_files.h"
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 #include "profiles/identificacion_perfil.h"
@@ -247,7 +248,8 @@ std::size_t Lote::LineasDelCierre() const {
 
 // An output of the run (the result, GETFILESET's destination) that is a
 // file the run reads or writes (its inputs, the other output, the profiles
-// and configurations of the home, the traces) would be emptied or mixed
+// and configurations of the home, the traces, any other file the program
+// keeps) would be emptied or mixed
 // before anything read it, or would spoil every later run: such a run is
 // refused first, and every file stays as it was. The lines go to standard
 // error, since that file must not take them.
@@ -293,6 +295,14 @@ bool Lote::SalidasApartDeLoQueUsa() {
       {resultado, TEXTO_ENTORNO("[5] El fichero de resultados %s es el mismo que %s %s"), nullptr},
       {destino ? linea_.GetFilePath() : "", TEXTO_ENTORNO("[5] El fichero de destino %s es el mismo que %s %s"),
        "-FILEPATH"}};
+  const auto rechaza = [](const char* traducido, const std::string& salida, const std::string& que,
+                          const std::string& path) {
+    const std::string motivo = Formato(traducido, salida.c_str(), que.c_str(), path.c_str());
+    TrazaPrintf("%s", motivo.c_str());
+    std::fprintf(stderr, "%s\n%s\n", Traduce("[5] Invalid input parameters"), motivo.c_str());
+    std::fflush(stderr);
+    return false;
+  };
   for (const auto& salida : salidas) {
     if (salida.path.empty()) continue;
     const IdentidadFichero de_salida = Identidad(salida.path);
@@ -301,12 +311,16 @@ bool Lote::SalidasApartDeLoQueUsa() {
           !MismoFichero(de_salida, Identidad(usado.path))) {
         continue;
       }
-      const std::string motivo =
-          Formato(TraduceFormato(salida.formato), salida.path.c_str(), usado.opcion.c_str(), usado.path.c_str());
-      TrazaPrintf("%s", motivo.c_str());
-      std::fprintf(stderr, "%s\n%s\n", Traduce("[5] Invalid input parameters"), motivo.c_str());
-      std::fflush(stderr);
-      return false;
+      return rechaza(TraduceFormato(salida.formato), salida.path, usado.opcion, usado.path);
+    }
+    // Every other file the program keeps: what the doors opened so far by
+    // the program's own names (its INI and registry files, users, caches,
+    // language files), and what it names as its own to read or write later
+    // (its schemas, templates, crash reports, the recent list and the
+    // window's place it writes as it ends).
+    std::string propio;
+    if (FlujoEstandarNombrado(salida.path) < 0 && platform::IsOwnFile(salida.path, &propio)) {
+      return rechaza(TraduceFormato(salida.formato), salida.path, Traduce("el fichero del programa"), propio);
     }
   }
   return true;

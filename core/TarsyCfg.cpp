@@ -27,6 +27,7 @@
 #include "core/traductor.h"
 #include "platform/ini_file.h"
 #include "platform/known_folders.h"
+#include "platform/own_files.h"
 #include "platform/process_info.h"
 #include "platform/read_regular.h"
 #include "platform/registry.h"
@@ -482,6 +483,17 @@ bool TarsyCfg::PreparaDirectorios() {
       &imagen_cliente_,   &doc_xslt_,        &temporal_dtd_,    &temporal_xml_,   &print_ajustes_,
       &print_historicos_, &print_sucesos_,   &print_faltas_,    &print_datos_tabulados_, &path_idiomas_,
       &info_idm_,         &mi_idioma_};
+  // They are the program's own, as is what it writes as it ends (the
+  // recent list, the window's place) and every file of its own folders
+  // (profiles, language files, schemas, templates, crash reports): no
+  // destination the user names may be one of them.
+  for (const std::string* f : propios) platform::KeepOwnFile(*f);
+  platform::KeepOwnFile(path_substations_ + "sbs.ult");
+  platform::KeepOwnFile(platform::Registry().path());
+  for (const std::string* carpeta : {&pd_, &base_, &path_work_xml_, &path_work_idm_, &path_crash_}) {
+    platform::KeepOwnFolder(*carpeta);
+  }
+  platform::KeepOwnFolder(la_ + "Schema/");
   // Made with its missing parents, once the system takes in it the longest
   // name the program gives a file there (its own files', its templates'):
   // the first folder that does not is kept with the system's reason.

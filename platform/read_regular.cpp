@@ -12,6 +12,8 @@
 #include <set>
 #include <utility>
 
+#include "platform/own_files.h"
+
 namespace platform {
 
 namespace {
@@ -43,7 +45,8 @@ static_assert(std::atomic<void (*)(const char*)>::is_always_lock_free);
 // that follows), opening a FIFO wakes its writer. The user's own links are
 // followed. What the open got must be what was looked at: a name swapped
 // in between (EAGAIN) is refused, without waiting should it be a FIFO.
-int OpenRegular(const char* path, int* error) {
+// *opened, when given, gets what the open got.
+int OpenRegular(const char* path, int* error, struct stat* opened = nullptr) {
   struct stat seen {};
   if (::stat(path, &seen) != 0) {
     *error = errno;
@@ -79,6 +82,7 @@ int OpenRegular(const char* path, int* error) {
     ::close(fd);
     return -1;
   }
+  if (opened != nullptr) *opened = st;
   *error = 0;
   return fd;
 }
@@ -93,8 +97,10 @@ int OpenRegularForReading(const std::string& path, int* error) {
     *error = ENOENT;
     return -1;
   }
-  const int fd = OpenRegular(path.c_str(), error);
+  struct stat opened {};
+  const int fd = OpenRegular(path.c_str(), error, &opened);
   if (fd < 0 && (*error == ENOTSUP || *error == EISDIR || *error == EAGAIN)) SayNotRegular(path, *error);
+  if (fd >= 0) RecordOwnFile(opened, path);
   return fd;
 }
 

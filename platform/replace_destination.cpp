@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/own_files.h"
 #include "platform/read_regular.h"
 #include "platform/reserve_room.h"
 
@@ -169,7 +170,22 @@ bool Walk(const std::string& path, Accept accept, Place* place, int* error) {
     *error = ENAMETOOLONG;
     return false;
   }
+  // A relative name is judged as the path it stands for: the current
+  // folder is walked to from the root like any other, so that one of
+  // another user's in a shared folder, or a link planted on the way to it,
+  // is refused as it would be named in full. A current folder whose path
+  // cannot be told (removed) is the only one taken as it is.
   std::string rest = path;  // what is left to walk
+  if (rest[0] != '/') {
+    char here[PATH_MAX];
+    if (::getcwd(here, sizeof here) != nullptr && here[0] == '/') {
+      rest = std::string(here) + "/" + rest;
+      if (rest.size() >= PATH_MAX) {
+        *error = ENAMETOOLONG;
+        return false;
+      }
+    }
+  }
   std::string done;         // the path of the folder held, ending in '/', or empty for the working one
   int links = 0;
   auto start = [&](bool root) {
@@ -348,6 +364,13 @@ int OpenForWriting(const std::string& path, int flags, mode_t mode, Accept accep
     }
     const int fd = OpenFound(place, flags, mode, accept, error);
     if (fd < 0 && *error == EAGAIN) continue;
+    // The program's own file, by what it is and by its name: a name the
+    // user gives for a destination of its own is not one.
+    struct stat st {};
+    if (fd >= 0 && accept == Accept::kRegular && ::fstat(fd, &st) == 0) {
+      RecordOwnFile(st, path);
+      RecordOwnPlace(place.folder, place.name, path);
+    }
     errno = *error;
     return fd;
   }
@@ -744,6 +767,9 @@ int ReplacingWrite::Open(const std::string& path, int* error, mode_t mode) {
   name_ = place.name;
   replaces_ = place.exists;
   found_ = place.st;
+  path_ = path;
+  RecordOwnPlace(folder_, name_, path);
+  if (replaces_) RecordOwnFile(found_, path);
   *error = 0;
   return fd_;
 }
@@ -772,6 +798,8 @@ bool ReplacingWrite::Commit(int* error) {
   }
   *error = 0;
   if (::fsync(fd_) != 0) *error = errno;
+  struct stat copy {};
+  const bool seen = *error == 0 && ::fstat(fd_, &copy) == 0;
   if (::close(fd_) != 0 && *error == 0) *error = errno;
   fd_ = -1;
   // What took the name since the copy was made (a FIFO, a folder, another
@@ -791,6 +819,8 @@ bool ReplacingWrite::Commit(int* error) {
     errno = failure;
     return false;
   }
+  // The copy is the file at the name from now on.
+  if (seen) RecordOwnFile(copy, path_, replaces_ ? &found_ : nullptr);
   copy_.clear();
   Discard();
   return true;

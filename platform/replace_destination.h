@@ -148,6 +148,7 @@ class ReplacingWrite {
   std::string copy_;   // the copy's name in it
   std::string name_;   // the file's
   std::string target_;
+  std::string path_;   // the name it was opened by
   bool replaces_ = false;
   struct stat found_ {};  // the file replaced, as it was found
 };

@@ -2786,6 +2786,9 @@ class LoteProcesoResultadoEntrada : public LoteProceso {
     std::vector<std::string> otros;  // other names the output gives it by, besides its own and a link
     std::string salida = "-R";       // the output's option: -R, or -FILEPATH of GETFILESET
     bool mismos_bytes = true;        // the file keeps its bytes (the traces take the run's)
+    // A file the program keeps: the line names it as "the program's file",
+    // by the name the program knows it by.
+    bool del_programa = false;
   };
 
   void SetUp() override {
@@ -2821,11 +2824,10 @@ class LoteProcesoResultadoEntrada : public LoteProceso {
         // The result is named absolute, the destination as given.
         const std::string nombre =
             c.salida == "-R" ? (fs::path(salida).is_absolute() ? salida : (trabajo_ / salida).string()) : salida;
-        EXPECT_NE(e.salida.find("[5] Invalid input parameters\n[5] The " +
-                                std::string(c.salida == "-R" ? "result" : "destination") + " file " + nombre +
-                                " is the same file as " + c.opcion + " " + c.fichero + "\n"),
-                  std::string::npos)
-            << e.salida;
+        const std::string linea = "[5] Invalid input parameters\n[5] The " +
+                                  std::string(c.salida == "-R" ? "result" : "destination") + " file " + nombre +
+                                  " is the same file as " + c.opcion + " ";
+        EXPECT_NE(e.salida.find(c.del_programa ? linea : linea + c.fichero + "\n"), std::string::npos) << e.salida;
         EXPECT_EQ(Distintos(antes, Contenidos(trabajo_)), std::vector<std::string>{});
         if (c.mismos_bytes) {
           EXPECT_EQ(fs::exists(fichero) ? prueba::LeeFichero(fichero) : std::string(), bytes);
@@ -2919,6 +2921,96 @@ TEST_F(LoteProcesoResultadoEntrada, NoOutputIsAFileOfTheHomeTheRunUses) {
       {check, "the trace", traza, {}, "-R", false},
       {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-R", "res.txt"}, "the profile", perfil, {}, "-FILEPATH"},
   });
+}
+
+// Nor is an output any other file the program keeps: those it reads or
+// writes by its own names (its INI and registry files, users, caches,
+// language files, schemas, templates, a profile's side file, its crash
+// reports) and those it writes as it ends (the recent list, the window's
+// place), which would replace the result once written. Each is refused
+// before anything is read or sent, named by its path, a link or another
+// hard link, and keeps its bytes. A file of the same name in another folder
+// is written as asked.
+TEST_F(LoteProcesoResultadoEntrada, NoOutputIsAFileTheProgramKeeps) {
+  ASSERT_EQ(Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml", "-R", "res.txt"})
+                .codigo,
+            kSalidaLoteBien);
+  fs::remove(trabajo_ / "res.txt");
+  const TarsyCfg& cfg = cfg_->cfg();
+  const fs::path base = fs::path(cfg.GetPathPrp()).parent_path().parent_path();
+  const fs::path datos = base.parent_path() / "Setara";
+  std::string s00;
+  for (const auto& e : fs::recursive_directory_iterator(cfg.GetPathPrp())) {
+    if (e.path().filename() == "LPDF7200.S00") s00 = e.path().string();
+  }
+  const std::string dmp = std::string(cfg.GetPathCrash()) + "CRASHMELTRIX_260101_000000_1.DMP";
+  prueba::EscribeFichero(dmp, "an old crash report");
+  const std::vector<std::string> propios = {
+      cfg.GetPathFicheroIni(),
+      cfg.GetPathUsuarios(),
+      std::string(cfg.GetPathSubstations()) + "sbs.ult",
+      cfg.GetPathPosicion(),
+      cfg.GetCachePerfiles(),
+      cfg.GetPathIdiomas(),
+      (base / "idiomas" / "entorno_ingles.txt").string(),
+      cfg.GetFilesetXsd(),
+      (base / "registry.ini").string(),
+      (Home() / ".config" / "setara" / "registry.ini").string(),
+      s00,
+      (datos / "usrdocs" / "configs" / "CFG_LPDF7200.cfp").string(),
+      dmp,
+  };
+  const std::vector<std::string> check = {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml"};
+  const std::vector<std::string> medidas = {"-CMD", "GETMEAS", "-COMMSFILE", comms_, "-MEASURES", "medidas.txt"};
+  const std::vector<std::string> get = {"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-R", "res.txt"};
+  std::vector<Caso> casos;
+  for (const std::string& propio : propios) {
+    ASSERT_FALSE(propio.empty());
+    if (propio != cfg.GetPathPosicion()) {
+      EXPECT_TRUE(fs::exists(propio)) << propio;
+    }
+    casos.push_back({check, "the program's file", propio, {}, "-R", true, true});
+    casos.push_back({get, "the program's file", propio, {}, "-FILEPATH", true, true});
+  }
+  // The end of a device command writes the recent list after the result.
+  casos.push_back({medidas, "the program's file", std::string(cfg.GetPathSubstations()) + "sbs.ult", {}, "-R", true,
+                   true});
+  Comprueba(casos);
+  // Another hard link, made just before the run. A file the start writes
+  // anew (the INI, the profiles' cache) is another file by the time the
+  // outputs are judged: the link keeps the old one, which is no longer the
+  // program's. The window's place is written only by the window: it is
+  // there by its name alone.
+  int judged = 0;
+  for (const std::string& propio : propios) {
+    if (!fs::exists(propio)) continue;
+    SCOPED_TRACE(propio);
+    for (const std::string salida : {"-R", "-FILEPATH"}) {
+      fs::create_hard_link(propio, trabajo_ / "duro");
+      const std::string bytes = prueba::LeeFichero(propio);
+      std::vector<std::string> args = salida == "-R" ? check : get;
+      args.insert(args.end(), {salida, "duro"});
+      const Ejecucion e = Ejecuta(args);
+      EXPECT_EQ(prueba::LeeFichero(propio), bytes);
+      if (fs::equivalent(propio, trabajo_ / "duro")) {
+        ++judged;
+        EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+        EXPECT_NE(e.salida.find("[5] Invalid input parameters\n[5] The "), std::string::npos) << e.salida;
+        EXPECT_NE(e.salida.find(" is the same file as the program's file "), std::string::npos) << e.salida;
+        EXPECT_EQ(prueba::LeeFichero(trabajo_ / "duro"), bytes);
+      }
+      fs::remove(trabajo_ / "duro");
+    }
+  }
+  EXPECT_GE(judged, 16);
+  // A same name elsewhere is the user's file.
+  for (const char* nombre : {"meltrix.ini", "sbs.ult", "posicion.txt", "fileset.xsd"}) {
+    SCOPED_TRACE(nombre);
+    const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml", "-R",
+                                 (fs::path("sub") / nombre).string()});
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "sub" / nombre), std::vector<std::string>{"[0] OK"});
+  }
 }
 
 // An old result is deleted before the run and the run's lines go to a new

@@ -249,6 +249,39 @@ TEST_F(Fichero, MarkerDeletionNeverWritesThroughAFolderAnotherUserMadeInASharedF
   EXPECT_EQ(prueba::LeeFichero("comun/mia/B/salida.txt"), "a\n");
 }
 
+// A relative output is judged as the path it stands for: from a current
+// folder another user made in a shared folder, that user's link there to the
+// user's file is refused as it is when named in full, and the file keeps its
+// bytes; a relative name in the user's own folder is written as ever.
+TEST_F(Fichero, ARelativeOutputFromAFolderAnotherUserMadeInASharedFolderIsNeverWrittenThrough) {
+  prueba::EscribeFichero("entrada.txt", "a#b\n");
+  prueba::EscribeFichero("mio.txt", "precious data");
+  const fs::path entrada = fs::absolute("entrada.txt");
+  fs::path ajena;
+  const std::string motivo = prueba::CreaCarpetaAjenaEnComun("comun", {"o.txt"}, fs::absolute("mio.txt"), &ajena);
+  if (!motivo.empty()) GTEST_SKIP() << motivo;
+  const fs::path aqui = fs::current_path();
+  struct Vuelta {
+    fs::path a;
+    ~Vuelta() { fs::current_path(a); }
+  } vuelta{aqui};
+  for (const fs::path& desde : {ajena, ajena / "..", fs::path("comun")}) {
+    SCOPED_TRACE(desde.string());
+    fs::current_path(aqui);
+    fs::current_path(desde);
+    const fs::path nombre = (aqui / ajena / "o.txt").lexically_relative(fs::current_path());
+    EXPECT_STREQ(lib.EliminarChar(entrada.c_str(), "#", nombre.c_str()), "Error.ttp") << nombre;
+    EXPECT_EQ(prueba::LeeFichero(aqui / "mio.txt"), "precious data");
+  }
+  fs::current_path(aqui);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(ajena / "o.txt")));
+  fs::create_directories("comun/mia/B");
+  fs::current_path("comun/mia/B");
+  Texto t(lib.EliminarChar(entrada.c_str(), "#", "o.txt"));
+  EXPECT_EQ(Cadena(t), "o.txt");
+  EXPECT_EQ(prueba::LeeFichero("o.txt"), "a\n");
+}
+
 TEST_F(Fichero, CallerKeepingTheOwnershipRulesNeitherLeaksNorMissesItsComparison) {
   prueba::EscribeFichero("perfil.txt", "[{SEC]\r\nx\r\n");  // no end marker
   const char* vacio1 = lib.LeerSeccion("perfil.txt", "[{SEC]", "[}SEC]", 1);

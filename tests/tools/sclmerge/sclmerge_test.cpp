@@ -119,7 +119,7 @@ class Sclmerge : public ::testing::Test {
     const fs::path errores = aparte_ / "stderr.txt";
     const pid_t pid = fork();
     if (pid == 0) {
-      if (chdir(dir().c_str()) != 0) _exit(120);
+      if (chdir((en_.empty() ? dir() : en_).c_str()) != 0) _exit(120);
       const int fd = open(salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int fd_errores = open(errores.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0 || dup2(fd, 1) < 0 || fd_errores < 0 || dup2(fd_errores, 2) < 0) _exit(121);
@@ -147,6 +147,8 @@ class Sclmerge : public ::testing::Test {
     return prueba::LeeFichero(dir() / "Result_sclmerge.txt");
   }
   std::string Log() const { return prueba::LeeFichero(dir() / "_sclmerge_Log.txt"); }
+
+  fs::path en_;  // the current folder of the runs, when not the scratch folder
 
  private:
   prueba::DirectorioTemporal temporal_;
@@ -940,6 +942,28 @@ TEST_F(Sclmerge, NoDestinationIsWrittenThroughAFolderAnotherUserMadeInASharedFol
   const Corrida r = Fusiona(kMuestras / "CFG_PDVF1000.cpt", kMuestras / "plano.cid", propio, kMuestras / "mapa_1.bin");
   EXPECT_EQ(r.estado, 0) << r.salida;
   EXPECT_NE(prueba::LeeFichero(propio).find("<SCL"), std::string::npos);
+}
+
+// The current folder is judged like any other: run from a folder another
+// user made in a shared folder, where that user's links at the result's and
+// the log's names lead to the user's files, the run writes through neither,
+// and both files keep their bytes.
+TEST_F(Sclmerge, ACurrentFolderAnotherUserMadeInASharedFolderGetsNoResultNorLogThroughItsLinks) {
+  const fs::path a = Fichero("a.txt", "precious a");
+  const fs::path b = Fichero("b.txt", "precious b");
+  fs::path ajena;
+  std::string motivo = prueba::CreaCarpetaAjenaEnComun(dir() / "comun", {"Result_sclmerge.txt"}, a, &ajena);
+  if (motivo.empty()) motivo = prueba::CreaCarpetaAjenaEnComun(dir() / "comun", {"_sclmerge_Log.txt"}, b, &ajena);
+  if (!motivo.empty()) GTEST_SKIP() << motivo;
+  en_ = ajena;
+  const Corrida r =
+      Fusiona(kMuestras / "CFG_PDVF1000.cpt", kMuestras / "plano.cid", dir() / "out.cid", kMuestras / "mapa_1.bin");
+  EXPECT_NE(r.estado, -1000) << r.salida;
+  EXPECT_NE(prueba::LeeFichero(dir() / "out.cid").find("<SCL"), std::string::npos);
+  EXPECT_EQ(prueba::LeeFichero(a), "precious a");
+  EXPECT_EQ(prueba::LeeFichero(b), "precious b");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(ajena / "Result_sclmerge.txt")));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(ajena / "_sclmerge_Log.txt")));
 }
 
 // An output merged again keeps its permissions, a private one staying
