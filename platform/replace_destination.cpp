@@ -724,7 +724,7 @@ int ClearAt(int folder, const std::string& name, const std::string& path, const 
 // levels down, of its subfolders.
 void ClearTree(int folder, const std::string& path, int depth,
                const std::function<void(const std::string&, int)>& report) {
-  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int listing = OpenFolderListing(folder, nullptr);
   if (listing < 0) return;
   DIR* dir = ::fdopendir(listing);
   if (dir == nullptr) {
@@ -741,10 +741,13 @@ void ClearTree(int folder, const std::string& path, int depth,
     if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
     if (S_ISDIR(st.st_mode)) {
       if (depth <= 0 || !held || ForeignFolder(st, holder)) continue;
-      const int sub = ::openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      const int sub = OpenEntryHandle(folder, name.c_str(), nullptr);
       if (sub < 0) continue;
+      // The folder looked at, never what was put in its place since.
       struct stat opened {};
-      if (::fstat(sub, &opened) == 0 && SameFile(opened, st)) ClearTree(sub, file + "/", depth - 1, report);
+      if (::fstat(sub, &opened) == 0 && S_ISDIR(opened.st_mode) && SameFile(opened, st)) {
+        ClearTree(sub, file + "/", depth - 1, report);
+      }
       ::close(sub);
       continue;
     }
