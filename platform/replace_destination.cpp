@@ -598,7 +598,8 @@ bool Absolute(const std::string& path, std::string* absolute, int* error) {
 // as any folder. The folder's handle, or -1 with the reason and, in
 // *failed, the folder refused or not made.
 int WalkToFolder(const std::string& path, std::vector<std::pair<int, std::string>>* made, std::string* failed,
-                 uid_t* owner, int* error) {
+                 uid_t* owner, int* error, int from = -1, const std::string& from_path = std::string(),
+                 std::unordered_map<std::string, std::pair<int, int>>* judged = nullptr) {
   *error = 0;
   *owner = static_cast<uid_t>(-1);
   std::string rest;
@@ -607,7 +608,16 @@ int WalkToFolder(const std::string& path, std::vector<std::pair<int, std::string
     return -1;
   }
   std::string done = "/";
-  int folder = OpenFolderHandle("/", error);
+  int folder = -1;
+  if (from >= 0 && !from_path.empty() && from_path.back() == '/' && rest.compare(0, from_path.size(), from_path) == 0) {
+    // From a folder already judged on the way: only what follows it is walked.
+    folder = ::fcntl(from, F_DUPFD_CLOEXEC, 0);
+    if (folder >= 0) {
+      done = from_path;
+      rest.erase(0, from_path.size());
+    }
+  }
+  if (folder < 0) folder = OpenFolderHandle("/", error);
   if (folder < 0) {
     *failed = done;
     return -1;
@@ -692,6 +702,11 @@ int WalkToFolder(const std::string& path, std::vector<std::pair<int, std::string
     ::close(folder);
     folder = next;
     done = here + "/";
+    // A folder on the way, judged: kept for the next walk that passes it.
+    if (judged != nullptr && rest.find_first_not_of('/') != std::string::npos && judged->count(done) == 0) {
+      const int kept = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+      if (kept >= 0) judged->emplace(done, std::make_pair(kept, 0));
+    }
   }
 }
 
@@ -771,10 +786,30 @@ int JudgedFolders::Folder(const std::string& folder, int* error) {
     *error = found->second.second;
     return found->second.first;
   }
+  // The nearest folder above it judged already is walked from: each folder
+  // on the way is judged once for the whole scan.
+  int from = -1;
+  std::string from_path;
+  if (!folder.empty() && folder[0] == '/') {
+    for (std::size_t slash = folder.rfind('/', folder.size() - 2); slash != std::string::npos && from < 0;
+         slash = slash == 0 ? std::string::npos : folder.rfind('/', slash - 1)) {
+      const auto above = folders_.find(folder.substr(0, slash + 1));
+      if (above != folders_.end() && above->second.first >= 0) {
+        from = above->second.first;
+        from_path = above->first;
+      }
+    }
+  }
   std::string failed;
   uid_t owner = 0;
-  const int fd = WalkToFolder(folder, nullptr, &failed, &owner, error);
-  folders_.emplace(folder, std::make_pair(fd, *error));
+  const int fd = WalkToFolder(folder, nullptr, &failed, &owner, error, from, from_path, &folders_);
+  const auto [at, added] = folders_.emplace(folder, std::make_pair(fd, *error));
+  if (!added) {
+    // Met on the way already (through a link that led back to it).
+    if (fd >= 0) ::close(fd);
+    *error = at->second.second;
+    return at->second.first;
+  }
   return fd;
 }
 
