@@ -52,8 +52,10 @@ bool ClearReadOnly(const std::string& path, bool* cleared, int* error);
 
 // Folders judged once for a walk over many files (the start's scans): each
 // folder of a path is walked and judged as ResolveReplaceDestination judges
-// it the first time a file in it is asked for, and its handle kept, so that
-// the files are looked at from it. The handles are closed with the object.
+// it the first time a file in it is asked for, and its handle kept (and
+// those of the folders on its way), so that the files are looked at from it
+// and a folder below one judged is walked only from there. The handles are
+// closed with the object.
 class JudgedFolders {
  public:
   JudgedFolders() = default;
