@@ -23,8 +23,10 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
+#include "core/formato.h"
 #include "core/globales.h"
 #include "core/mensajes_ventana.h"
+#include "core/servicios_sesion.h"
 #include "core/traductor.h"
 #include "core/usuarios.h"
 #include "platform/key_state.h"
@@ -167,6 +169,15 @@ bool CApp::InitInstance(int argc, char** argv) {
   FijaHerramientas(&herramientas);
   ArrancaTraductor(servicios_);
   marco_->CargaMenuPrincipal();
+  // A home whose folders could not be made (refused as another user's, too
+  // deep for the system) is named with the reason before anything else
+  // fails in it; a batch run says so in its result.
+  std::string carpeta;
+  int error = 0;
+  if (!servicios_.modo_cli && cfg->CarpetaNoCreada(&carpeta, &error)) {
+    MensajeBoxCadena(Formato(TraduceFormato("No se puede crear la carpeta %s: %s"), carpeta.c_str(),
+                             MotivoFalloEscritura(error, carpeta).c_str()));
+  }
 
   if (!ArrancaUsuarios(servicios_)) return false;
   if (servicios_.modo_cli) {

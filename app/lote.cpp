@@ -195,7 +195,11 @@ bool Lote::PreparaResultado() {
     FijaResultadoLote(resultado_, fd_resultado_, LineasDelCierre(), false);
     return true;
   }
-  if (TarsyCfg::CreaDirectorios(resultado_.c_str()) < 0) TrazaPrintf("Error al crear el path %s", resultado_.c_str());
+  // The folders made for it stay only when the result is made there.
+  platform::FolderMaking carpetas;
+  if (TarsyCfg::CreaDirectorios(resultado_.c_str(), nullptr, &carpetas) < 0) {
+    TrazaPrintf("Error al crear el path %s", resultado_.c_str());
+  }
   // An old result is deleted and the run's made anew, through a link the
   // file it names (the link stays); a device the user names as the result
   // (/dev/null) or a FIFO is the user's choice and stays.
@@ -207,6 +211,7 @@ bool Lote::PreparaResultado() {
     FijaResultadoLote(resultado_, -1);
     return false;
   }
+  carpetas.Keep();
   FijaResultadoLote(resultado_, fd_resultado_, LineasDelCierre());
   struct stat datos {};
   if (::fstat(fd_resultado_, &datos) != 0 || !S_ISREG(datos.st_mode)) return true;
@@ -334,7 +339,7 @@ bool Lote::CarpetasPreparadas() {
   int error = 0;
   if (!cfg_.CarpetaNoCreada(&carpeta, &error)) return true;
   EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1008] No se puede crear la carpeta %s: %s"),
-                        carpeta.c_str(), MotivoFalloEscritura(error).c_str());
+                        carpeta.c_str(), MotivoFalloEscritura(error, carpeta).c_str());
   return false;
 }
 
@@ -701,8 +706,9 @@ bool Lote::InformaFalloResultado() {
   } else if (fifo && (fallo.error == ENXIO || fallo.error == EPIPE)) {
     motivo = Traduce("ningún proceso lee la FIFO");
   } else {
-    motivo = fallo.error == ENOTSUP || fallo.error == ENAMETOOLONG ? MotivoFalloEscritura(fallo.error)
-                                                                   : std::strerror(fallo.error);
+    motivo = fallo.error == ENOTSUP || fallo.error == ENAMETOOLONG || fallo.error == EACCES
+                 ? MotivoFalloEscritura(fallo.error, fallo.fichero)
+                 : std::strerror(fallo.error);
   }
   const std::string texto = Formato(TraduceFormato("No se puede escribir el fichero de resultados %s: %s"),
                                     fallo.error == 0 ? resultado_.c_str() : fallo.fichero.c_str(), motivo.c_str());

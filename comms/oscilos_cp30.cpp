@@ -306,9 +306,7 @@ std::string NombreRegistroOscilo(const std::string& carpeta, long long segundos)
 bool CarpetaOscilos(std::string* carpeta) {
   const TarsyCfg* cfg = ObtenTarsyCfg();
   *carpeta = cfg != nullptr ? cfg->GetPathOsc() : "";
-  std::error_code ec;
-  if (!carpeta->empty()) std::filesystem::create_directories(*carpeta, ec);
-  if (carpeta->empty() || !std::filesystem::is_directory(*carpeta, ec)) {
+  if (carpeta->empty() || !platform::MakeFolders(*carpeta)) {
     MensajeBox(TraduceFormato("No se crea directorio de oscilos!!:%s"), carpeta->c_str());
     return false;
   }

@@ -436,8 +436,11 @@ int TarsyCfg::InstalaDatosPrograma(const char* origen) {
     }
   }
   for (const Fichero& f : ficheros) {
-    std::error_code ec_carpeta;
-    fs::create_directories(fs::path(f.destino).parent_path(), ec_carpeta);
+    std::string fallida;
+    if (CreaDirectorios(f.destino.c_str(), &fallida) != 0) {
+      AnotaCarpetaNoCreada(fallida, errno);
+      return -1;
+    }
     if (f.marca) continue;
     if (!CopiaFichero(f.origen.string(), f.destino)) {
       TrazaPrintf("ERROR en la copia.  \"%s\" ==> \"%s\"", f.origen.c_str(), f.destino.c_str());
@@ -918,29 +921,23 @@ int TarsyCfg::ListaMacrosVisor(int* cuenta, char* buffer, std::size_t tam) {
   return 0;
 }
 
-int TarsyCfg::CreaDirectorios(const char* path, std::string* fallida) {
+int TarsyCfg::CreaDirectorios(const char* path, std::string* fallida, platform::FolderMaking* hechas) {
   if (path == nullptr) return -2;
   const std::string texto = path;
   if (texto.empty() || texto[0] != '/') return 0;
-  for (std::size_t barra = texto.find('/', 1); barra != std::string::npos; barra = texto.find('/', barra + 1)) {
-    const std::string carpeta = texto.substr(0, barra);
-    if (carpeta.empty() || carpeta.back() == '/') continue;  // "//"
-    struct stat datos {};
-    int error = 0;
-    if (::stat(carpeta.c_str(), &datos) == 0) {
-      // A file where a folder should be is a failure, not a folder made.
-      if (S_ISDIR(datos.st_mode)) continue;
-      error = ENOTDIR;
-    } else if (::mkdir(carpeta.c_str(), 0777) == 0) {
-      continue;
-    } else {
-      error = errno;
-      if (error == EEXIST && EsCarpeta(carpeta)) continue;
-    }
-    if (fallida != nullptr) *fallida = carpeta;
+  const std::string carpeta = texto.substr(0, texto.rfind('/') + 1);
+  platform::FolderMaking propia;
+  platform::FolderMaking& haciendo = hechas != nullptr ? *hechas : propia;
+  int error = 0;
+  if (!haciendo.Make(carpeta, &error)) {
+    // Refused for another user's folder or link on the way: the folder
+    // that was to be made is named, and the reason says whose that one is.
+    const bool ajena = haciendo.Owner() != static_cast<uid_t>(-1) && error == EACCES;
+    if (fallida != nullptr) *fallida = ajena ? carpeta.substr(0, carpeta.size() - 1) : haciendo.Failed();
     errno = error;
     return -1;
   }
+  if (hechas == nullptr) propia.Keep();
   return 0;
 }
 
@@ -960,11 +957,14 @@ int TarsyCfg::CompruebaEscritura(const char* path_dado) {
   const char* path = destino.c_str();
   struct stat datos {};
   if (::lstat(path, &datos) != 0) {
-    if (CreaDirectorios(path) != 0) return -1;
+    // The folders made for the file stay only when it can be made there.
+    platform::FolderMaking carpetas;
+    if (CreaDirectorios(path, nullptr, &carpetas) != 0) return -1;
     int fd = platform::OpenRegularForWriting(path, O_EXCL, nullptr);
     if (fd < 0) return -2;
     ::close(fd);
     ::unlink(path);
+    carpetas.Keep();
     return 0;
   }
   // An existing file is what the command will replace once it has

@@ -20,6 +20,7 @@
 class TarsyFendral;
 
 namespace platform {
+class FolderMaking;
 class IniFile;
 }
 
@@ -59,7 +60,8 @@ class TarsyCfg {
   // of origen + "Vantor/Setara/" and origen + "Vantor/Setara-DataBase/" that
   // they lack, keeping each file's time. The number of files copied, or -1
   // when a copy failed. When the system would refuse the path of one of
-  // them, nothing is copied, and the folder is kept as CarpetaNoCreada's.
+  // them, nothing is copied, and the folder is kept as CarpetaNoCreada's, as
+  // is one that cannot be made (or is refused as another user's).
   int InstalaDatosPrograma(const char* origen);
   // The trace file of this process in the work folder, "_Tracelog<pid>.txt":
   // a batch run's, joined to the main trace at its end.
@@ -119,8 +121,14 @@ class TarsyCfg {
   // '/' is a file name and is ignored. -2 for null, -1 when a folder cannot be
   // created (or a file stands in the way: ENOTDIR), with the reason in errno
   // and, given fallida, the folder that failed; 0 otherwise; a relative path
-  // creates nothing and gives 0.
-  static int CreaDirectorios(const char* path, std::string* fallida = nullptr);
+  // creates nothing and gives 0. The path is walked as the write doors walk
+  // it (no link another user planted followed, no folder another user made
+  // in a sticky folder gone into: EACCES), and a failure leaves none of the
+  // folders it made. Given hechas, the folders made are that making's, for
+  // the caller to keep once what it puts in them is written; otherwise they
+  // stay.
+  static int CreaDirectorios(const char* path, std::string* fallida = nullptr,
+                             platform::FolderMaking* hechas = nullptr);
   // Checks that a file can be written at path: where nothing exists, its
   // folders are created (-1 on failure) and a file is created (-2 on failure)
   // and removed; an existing file must open for writing (-2 otherwise) and is

@@ -336,7 +336,14 @@ FalloEscrituraLinea& PrimerFalloEscrituraFichero() {
   return fallo;
 }
 
-std::string MotivoFalloEscritura(int error) {
+std::string MotivoFalloEscritura(int error, const std::string& path) {
+  // Refused in another user's folder: whose it is.
+  std::string parte;
+  uid_t dueno = 0;
+  if ((error == EACCES || error == EPERM) && !path.empty() && platform::ForeignPart(path, &parte, &dueno)) {
+    return Formato(TraduceFormato("%s (%s es del usuario %s)"), MotivoFalloEscritura(error).c_str(), parte.c_str(),
+                   platform::UserName(dueno).c_str());
+  }
   if (error == ENOTSUP || error == EISDIR) return Traduce("no es un fichero regular");
   // What refuses a file nobody may change (immutable, append only).
   if (error == EPERM) return Traduce("operación no permitida");

@@ -97,8 +97,10 @@ void AnotaFalloEscrituraFichero(const std::string& fichero, int error);
 // user: "not a regular file" for a device, a FIFO, a socket or a folder the
 // doors refused, "operation not permitted" for a file nobody may change,
 // "File name too long" for a path the system refuses as too long, in the
-// user's language; else the system's reason.
-std::string MotivoFalloEscritura(int error);
+// user's language; else the system's reason. Given the path refused, a
+// refusal in another user's folder (or of a link one planted) also says
+// which folder and whose it is.
+std::string MotivoFalloEscritura(int error, const std::string& path = std::string());
 
 // The text from byte position on, without its '*' characters
 // (CopiaSinAsteriscos) or with each turned into 'x' (CopiaAsteriscosAX);

@@ -39,6 +39,7 @@
 #include "model/tipos.h"
 #include "model/valores_ajuste.h"
 #include "platform/ini_file.h"
+#include "platform/replace_destination.h"
 #include "platform/system_error.h"
 
 namespace {
@@ -523,9 +524,8 @@ bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
   const fs::path carpeta = fs::path(destino).parent_path();
   std::error_code ec;
   if (!carpeta.empty() && !fs::is_directory(carpeta, ec)) {
-    fs::create_directories(carpeta, ec);
-    if (ec || !fs::is_directory(carpeta)) {
-      const int e = ec ? ec.value() : ENOTDIR;
+    int e = 0;
+    if (!platform::MakeFolders(carpeta.string(), &e)) {
       AnotaFalloEscrituraFichero(destino, e);
       doc.hr_ultimo = e;
       FijaEstadoFicheroXML(XML_ERROR_SALVAR, e, destino);

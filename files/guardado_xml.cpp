@@ -43,12 +43,13 @@ void Separa(const std::string& path, std::string& carpeta, std::string& nombre) 
   }
 }
 
-// A document may be saved into a folder that does not exist yet; a failure
-// shows when the file is written.
-void CreaCarpeta(const std::string& carpeta) {
-  if (carpeta.empty()) return;
-  std::error_code ec;
-  fs::create_directories(carpeta, ec);
+// A document may be saved into a folder that does not exist yet: made
+// through the door's walk, the folders it made held by `hechas` until the
+// document is written (removed when it is not). 0 or the reason.
+int CreaCarpeta(const std::string& carpeta, platform::FolderMaking& hechas) {
+  if (carpeta.empty()) return 0;
+  int error = 0;
+  return hechas.Make(carpeta, &error) ? 0 : error;
 }
 
 // Copies origen over destino; 0 or the system's error number. A file copied
@@ -231,7 +232,6 @@ bool CMeltrixXML::Guarda() {
   Separa(path_documento, carpeta_doc, nombre_doc);
   Separa(PathDtdXml(), carpeta_dtd, nombre_dtd);
   Separa(PathXslXml(), carpeta_hoja, nombre_hoja);
-  CreaCarpeta(carpeta_doc);
 
   bool resultado = true;
   if (PathXslXml().empty()) {
@@ -303,14 +303,17 @@ bool CMeltrixXML::CopiaFicherosPresentacion(const std::string& path, const std::
   Separa(PathDtdXml(), carpeta_dtd, nombre_dtd);
 
   int error = texto.empty() ? ENOMEM : 0;
-  if (error == 0) CreaCarpeta(carpeta);
+  platform::FolderMaking hechas;
+  if (error == 0) error = CreaCarpeta(carpeta, hechas);
   if (error == 0) error = EscribeReemplazandoXML(path, texto);
   hr_ultimo = error;
-  // A document that was not saved leaves its folder as it was.
+  // A document that was not saved leaves its folder as it was, and makes
+  // none.
   if (error != 0) {
     FijaEstadoFicheroXML(XML_ERROR_SALVAR, error, path);
     return false;
   }
+  hechas.Keep();
 
   const std::string copias[][2] = {
       {PathDtdXml(), carpeta + "docvantor.dtd"},

@@ -117,7 +117,7 @@ void FijaEstadoFicheroXML(uint32_t codigo, int32_t error, const std::string& pat
     EstadoXML().solo_lectura = true;
     return;
   }
-  FijaEstadoXML(codigo, error, (path + ": " + MotivoFalloEscritura(error)).c_str());
+  FijaEstadoXML(codigo, error, (path + ": " + MotivoFalloEscritura(error, path)).c_str());
 }
 
 // OpcionesParserXML is defined with the print page's transform

@@ -228,4 +228,16 @@ int OpenEntryHandle(int folder_fd, const char* name, int* error) {
   return fd;
 }
 
+int OpenFolderListing(int folder_fd, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  int fd = -1;
+  do {
+    fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  *error = fd < 0 ? errno : 0;
+  errno = *error;
+  return fd;
+}
+
 }  // namespace platform

@@ -65,4 +65,10 @@ int OpenFolderHandle(const std::string& path, int* error);
 // Close-on-exec; -1 with the reason in *error.
 int OpenEntryHandle(int folder_fd, const char* name, int* error);
 
+// A descriptor for listing the folder that the handle `folder_fd` holds
+// (fdopendir): the very folder held, never a name looked up again, opened
+// for reading as a folder only (anything else is refused). Close-on-exec;
+// -1 with the reason in *error.
+int OpenFolderListing(int folder_fd, int* error);
+
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/replace_destination.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -581,6 +583,386 @@ bool IsReadOnlyFile(const std::string& path) {
   return !Walk(path, Accept::kRegular, &place, &error) && place.read_only;
 }
 
+
+namespace {
+
+std::atomic<void (*)(const char*)> before_mode_change{nullptr};
+
+// The path made absolute from the working folder, so that a relative name
+// is judged as the path it stands for: false with the reason.
+bool Absolute(const std::string& path, std::string* absolute, int* error) {
+  if (path.empty()) {
+    *error = ENOENT;
+    return false;
+  }
+  if (path[0] == '/') {
+    *absolute = path;
+  } else {
+    char here[PATH_MAX];
+    if (::getcwd(here, sizeof here) == nullptr) {
+      *error = errno;
+      return false;
+    }
+    *absolute = std::string(here) + "/" + path;
+  }
+  if (absolute->size() >= PATH_MAX) {
+    *error = ENAMETOOLONG;
+    return false;
+  }
+  return true;
+}
+
+// Walks to the folder the path names from the root, each part looked at
+// where it stands and judged as Walk judges it (a link another user planted
+// in a sticky world-writable folder refused, the user's own followed by
+// hand, a folder another user made there not gone into: EACCES, *owner
+// telling whose). With `made`, a missing folder is made in the folder held
+// and recorded there (its parent's handle and name), then looked at again
+// as any folder. The folder's handle, or -1 with the reason and, in
+// *failed, the folder refused or not made.
+int WalkToFolder(const std::string& path, std::vector<std::pair<int, std::string>>* made, std::string* failed,
+                 uid_t* owner, int* error, int from = -1, const std::string& from_path = std::string(),
+                 std::unordered_map<std::string, std::pair<int, int>>* judged = nullptr) {
+  *error = 0;
+  *owner = static_cast<uid_t>(-1);
+  std::string rest;
+  if (!Absolute(path, &rest, error)) {
+    *failed = path;
+    return -1;
+  }
+  std::string done = "/";
+  int folder = -1;
+  if (from >= 0 && !from_path.empty() && from_path.back() == '/' && rest.compare(0, from_path.size(), from_path) == 0) {
+    // From a folder already judged on the way: only what follows it is walked.
+    folder = ::fcntl(from, F_DUPFD_CLOEXEC, 0);
+    if (folder >= 0) {
+      done = from_path;
+      rest.erase(0, from_path.size());
+    }
+  }
+  if (folder < 0) folder = OpenFolderHandle("/", error);
+  if (folder < 0) {
+    *failed = done;
+    return -1;
+  }
+  int links = 0;
+  int races = 0;
+  const auto fail = [&](int reason, const std::string& where, uid_t whose) {
+    ::close(folder);
+    *error = reason;
+    *failed = where;
+    *owner = whose;
+    return -1;
+  };
+  const auto not_mine = [](const struct stat& st) { return st.st_uid != ::geteuid() ? st.st_uid : static_cast<uid_t>(-1); };
+  for (;;) {
+    const std::size_t begin = rest.find_first_not_of('/');
+    if (begin == std::string::npos) return folder;
+    const std::size_t slash = rest.find('/', begin);
+    const std::string part = rest.substr(begin, slash == std::string::npos ? std::string::npos : slash - begin);
+    rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+    const std::string here = done + part;
+    struct stat st {};
+    if (::fstatat(folder, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) return fail(errno, here, static_cast<uid_t>(-1));
+      if (made == nullptr) {
+        // Whose folder lacks it: for a refusal to say whose it is.
+        struct stat parent {};
+        return fail(ENOENT, here, ::fstat(folder, &parent) == 0 ? not_mine(parent) : static_cast<uid_t>(-1));
+      }
+      if (::mkdirat(folder, part.c_str(), 0777) != 0) {
+        const int reason = errno;
+        if (reason == EEXIST && ++races < 3) {
+          rest = "/" + part + rest;  // something else made it meanwhile: looked at as it is
+          continue;
+        }
+        struct stat parent {};
+        const uid_t whose = (reason == EACCES || reason == EPERM) && ::fstat(folder, &parent) == 0
+                                ? not_mine(parent) : static_cast<uid_t>(-1);
+        return fail(reason, here, whose);
+      }
+      const int parent = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+      if (parent < 0) return fail(errno, here, static_cast<uid_t>(-1));
+      made->emplace_back(parent, part);
+      rest = "/" + part + rest;  // judged as any folder before it is gone into
+      continue;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      struct stat holder {};
+      if (++links > kMaxLinks) return fail(ELOOP, here, static_cast<uid_t>(-1));
+      if (::fstat(folder, &holder) != 0) return fail(errno, here, static_cast<uid_t>(-1));
+      if (PlantedLink(st, holder)) return fail(EACCES, here, st.st_uid);
+      std::string named;
+      int reason = 0;
+      if (!ReadLinkAt(folder, part, st, &named, &reason)) return fail(reason, here, static_cast<uid_t>(-1));
+      if (named.empty()) return fail(ENOENT, here, static_cast<uid_t>(-1));
+      rest = named + rest;
+      if (named[0] == '/') {
+        ::close(folder);
+        folder = OpenFolderHandle("/", error);
+        done = "/";
+        if (folder < 0) {
+          *failed = done;
+          return -1;
+        }
+      }
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR, here, static_cast<uid_t>(-1));
+    if (part != "." && part != "..") {
+      struct stat holder {};
+      if (::fstat(folder, &holder) != 0) return fail(errno, here, static_cast<uid_t>(-1));
+      if (ForeignFolder(st, holder)) return fail(EACCES, here, st.st_uid);
+    }
+    int reason = 0;
+    const int next = OpenEntryHandle(folder, part.c_str(), &reason);
+    if (next < 0) return fail(reason, here, static_cast<uid_t>(-1));
+    struct stat opened {};
+    if (::fstat(next, &opened) != 0 || !S_ISDIR(opened.st_mode) || !SameFile(opened, st)) {
+      ::close(next);
+      return fail(EAGAIN, here, static_cast<uid_t>(-1));
+    }
+    ::close(folder);
+    folder = next;
+    done = here + "/";
+    // A folder on the way, judged: kept for the next walk that passes it.
+    if (judged != nullptr && rest.find_first_not_of('/') != std::string::npos && judged->count(done) == 0) {
+      const int kept = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+      if (kept >= 0) judged->emplace(done, std::make_pair(kept, 0));
+    }
+  }
+}
+
+// Gives the owner write permission on the read-only regular file `st` found
+// at `name` in the folder, through a handle on the very file found, never by
+// its name again. 0 or the reason: EPERM for another user's file, EAGAIN
+// when something else took the name since.
+int ClearAt(int folder, const std::string& name, const std::string& path, const struct stat& found) {
+  if (found.st_uid != ::geteuid()) return EPERM;
+  int error = 0;
+  const int entry = OpenEntryHandle(folder, name.c_str(), &error);
+  if (entry < 0) return error;
+  struct stat st {};
+  if (::fstat(entry, &st) != 0) {
+    error = errno;
+  } else if (!SameFile(st, found) || !S_ISREG(st.st_mode)) {
+    error = EAGAIN;  // something else took the name since
+  } else {
+    if (auto hook = before_mode_change.load(std::memory_order_acquire)) hook(path.c_str());
+    // The file the handle holds: its /proc entry leads to the inode held,
+    // whatever stands at the name now.
+    const std::string file = "/proc/self/fd/" + std::to_string(entry);
+    error = ::chmod(file.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0 ? 0 : errno;
+  }
+  ::close(entry);
+  return error;
+}
+
+// Clears the read-only files of the folder held (readable) and, `depth`
+// levels down, of its subfolders.
+void ClearTree(int folder, const std::string& path, int depth,
+               const std::function<void(const std::string&, int)>& report) {
+  const int listing = OpenFolderListing(folder, nullptr);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    ::close(listing);
+    return;
+  }
+  struct stat holder {};
+  const bool held = ::fstat(folder, &holder) == 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string file = path + name;
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+    if (S_ISDIR(st.st_mode)) {
+      if (depth <= 0 || !held || ForeignFolder(st, holder)) continue;
+      const int sub = OpenEntryHandle(folder, name.c_str(), nullptr);
+      if (sub < 0) continue;
+      // The folder looked at, never what was put in its place since.
+      struct stat opened {};
+      if (::fstat(sub, &opened) == 0 && S_ISDIR(opened.st_mode) && SameFile(opened, st)) {
+        ClearTree(sub, file + "/", depth - 1, report);
+      }
+      ::close(sub);
+      continue;
+    }
+    if (!ReadOnly(st)) continue;  // a link, no regular file, or one its owner may write
+    report(file, ClearAt(folder, name, file, st));
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
+JudgedFolders::~JudgedFolders() {
+  for (const auto& [path, held] : folders_) {
+    if (held.first >= 0) ::close(held.first);
+  }
+}
+
+int JudgedFolders::Folder(const std::string& folder, int* error) {
+  const auto found = folders_.find(folder);
+  if (found != folders_.end()) {
+    *error = found->second.second;
+    return found->second.first;
+  }
+  // The nearest folder above it judged already is walked from: each folder
+  // on the way is judged once for the whole scan.
+  int from = -1;
+  std::string from_path;
+  if (!folder.empty() && folder[0] == '/') {
+    for (std::size_t slash = folder.rfind('/', folder.size() - 2); slash != std::string::npos && from < 0;
+         slash = slash == 0 ? std::string::npos : folder.rfind('/', slash - 1)) {
+      const auto above = folders_.find(folder.substr(0, slash + 1));
+      if (above != folders_.end() && above->second.first >= 0) {
+        from = above->second.first;
+        from_path = above->first;
+      }
+    }
+  }
+  std::string failed;
+  uid_t owner = 0;
+  const int fd = WalkToFolder(folder, nullptr, &failed, &owner, error, from, from_path, &folders_);
+  const auto [at, added] = folders_.emplace(folder, std::make_pair(fd, *error));
+  if (!added) {
+    // Met on the way already (through a link that led back to it).
+    if (fd >= 0) ::close(fd);
+    *error = at->second.second;
+    return at->second.first;
+  }
+  return fd;
+}
+
+bool JudgedFolders::ClearReadOnly(const std::string& path, bool* cleared, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  *cleared = false;
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return platform::ClearReadOnly(path, cleared, error);
+  const std::string folder_path = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int folder = Folder(folder_path, error);
+  if (folder < 0) {
+    if (*error == ENOTDIR) *error = ENOENT;
+    return false;
+  }
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    *error = errno;
+    return false;
+  }
+  // A link is followed by the whole walk, as a write follows it.
+  if (S_ISLNK(st.st_mode)) return platform::ClearReadOnly(path, cleared, error);
+  if (!Accepted(st, Accept::kRegular, error)) return false;
+  if (!ReadOnly(st)) {
+    *error = 0;
+    return true;
+  }
+  *error = ClearAt(folder, name, path, st);
+  *cleared = *error == 0;
+  return *cleared;
+}
+
+bool ClearReadOnlyInTree(const std::string& folder, int depth,
+                         const std::function<void(const std::string& path, int error)>& report, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  if (depth < 0) {
+    *error = EINVAL;
+    return false;
+  }
+  std::string failed;
+  uid_t owner = 0;
+  const int fd = WalkToFolder(folder, nullptr, &failed, &owner, error);
+  if (fd < 0) return false;
+  std::string base = folder;
+  if (base.back() != '/') base += '/';
+  ClearTree(fd, base, depth, report);
+  ::close(fd);
+  *error = 0;
+  return true;
+}
+
+void SetBeforeModeChangeForTests(void (*hook)(const char* path)) {
+  before_mode_change.store(hook, std::memory_order_release);
+}
+
+FolderMaking::~FolderMaking() { TakeBack(); }
+
+void FolderMaking::TakeBack() {
+  // The last made first: each is empty once the ones in it are gone. Only
+  // an empty folder goes: what anything else put in one meanwhile stays.
+  for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+    ::unlinkat(it->first, it->second.c_str(), AT_REMOVEDIR);
+    ::close(it->first);
+  }
+  made_.clear();
+}
+
+void FolderMaking::Keep() {
+  for (const auto& [parent, name] : made_) ::close(parent);
+  made_.clear();
+}
+
+bool FolderMaking::Make(const std::string& path, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  failed_.clear();
+  owner_ = static_cast<uid_t>(-1);
+  const int fd = WalkToFolder(path, &made_, &failed_, &owner_, error);
+  if (fd < 0) {
+    TakeBack();
+    errno = *error;
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+bool MakeFolders(const std::string& path, int* error, std::string* failed, uid_t* owner) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  FolderMaking making;
+  const bool made = making.Make(path, error);
+  if (failed != nullptr) *failed = making.Failed();
+  if (owner != nullptr) *owner = making.Owner();
+  if (made) making.Keep();
+  errno = *error;
+  return made;
+}
+
+bool ForeignPart(const std::string& path, std::string* part, uid_t* owner) {
+  std::string failed;
+  int error = 0;
+  const int fd = WalkToFolder(path, nullptr, &failed, owner, &error);
+  if (fd >= 0) {
+    ::close(fd);
+    return false;
+  }
+  if (*owner == static_cast<uid_t>(-1) || (error != EACCES && error != ENOENT)) return false;
+  if (error == ENOENT) {
+    // The folder that lacks the missing part.
+    const std::size_t slash = failed.rfind('/');
+    failed = slash == 0 ? "/" : failed.substr(0, slash);
+  }
+  *part = failed;
+  return true;
+}
+
+std::string UserName(uid_t uid) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(4096);
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_name != nullptr && found->pw_name[0] != '\0') {
+    return found->pw_name;
+  }
+  return std::to_string(uid);
+}
+
 bool ClearReadOnly(const std::string& path, bool* cleared, int* error) {
   int ignored = 0;
   if (error == nullptr) error = &ignored;
@@ -592,23 +974,7 @@ bool ClearReadOnly(const std::string& path, bool* cleared, int* error) {
     return false;
   }
   if (!place.read_only) return false;
-  if (place.st.st_uid != ::geteuid()) {
-    *error = EPERM;
-    return false;
-  }
-  const int entry = OpenEntryHandle(place.folder, place.name.c_str(), error);
-  if (entry < 0) return false;
-  struct stat st {};
-  if (::fstat(entry, &st) != 0) {
-    *error = errno;
-  } else if (!SameFile(st, place.st)) {
-    *error = EAGAIN;  // something else took the name since
-  } else {
-    // The file the handle holds: its /proc name leads to it, not to a name.
-    const std::string file = "/proc/self/fd/" + std::to_string(entry);
-    *error = ::chmod(file.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0 ? 0 : errno;
-  }
-  ::close(entry);
+  *error = ClearAt(place.folder, place.name, path, place.st);
   *cleared = *error == 0;
   return *cleared;
 }

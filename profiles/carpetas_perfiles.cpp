@@ -23,6 +23,7 @@
 #include "core/servicios_sesion.h"
 #include "core/solo_lectura.h"
 #include "core/traductor.h"
+#include "platform/replace_destination.h"
 #include "platform/text_encoding.h"
 #include "platform/ui_loop.h"
 #include "profiles/curvas_usuario.h"
@@ -209,7 +210,9 @@ void EscribeCacheRegistroConfiguraciones(const std::string& path) {
 }
 
 // cuenta: the configuration files met so far in this scan.
-void RegistraConfiguracion(const std::string& path, const std::string& nombre, int& cuenta) {
+// carpetas: the folders this scan judged so far.
+void RegistraConfiguracion(const std::string& path, const std::string& nombre, int& cuenta,
+                           platform::JudgedFolders& carpetas) {
   if (!ExtensionEs(nombre, "cfp", "CFP")) return;
   if (cuenta++ % kFicherosPorTextoEstado == 0) TextoEstado(-1, -1, Formato("CFG : %s", nombre.c_str()).c_str());
   int64_t tiempo = 0;
@@ -230,12 +233,12 @@ void RegistraConfiguracion(const std::string& path, const std::string& nombre, i
     identidad += CortaTexto(*parte, kMaxCaracteresVersionIdentidad);
   }
   platform::TruncateUtf8(identidad, kMaxCaracteresIdentidad);
-  eliminaRO(path.c_str());
+  eliminaRO(path.c_str(), &carpetas);
   TablaConfiguraciones().Anade(identidad.c_str(), path.c_str(), identidad.c_str(), 0, TiempoBajo(tiempo),
                                TiempoAlto(tiempo));
 }
 
-void RegistraCPT(const std::string& path, const std::string& nombre) {
+void RegistraCPT(const std::string& path, const std::string& nombre, platform::JudgedFolders& carpetas) {
   if (!ExtensionEs(nombre, "cpt", "CPT")) return;
   TextoEstado(-1, -1, Formato("CPT : %s", nombre.c_str()).c_str());
   TrazaPrintf("path cpt=%s", path.c_str());
@@ -247,7 +250,7 @@ void RegistraCPT(const std::string& path, const std::string& nombre) {
       ObtenIdentCPT(path, identificador, version, checksum, nullptr) && TiempoEscritura(path, tiempo);
   if (leido) {
     const std::string identidad = identificador + "_" + version + "_" + checksum;
-    eliminaRO(path.c_str());
+    eliminaRO(path.c_str(), &carpetas);
     TablaCpts().Anade(identidad.c_str(), path.c_str(), identidad.c_str(), 0, TiempoBajo(tiempo),
                       TiempoAlto(tiempo));
     TrazaPrintf("ident=%s", identidad.c_str());
@@ -259,7 +262,10 @@ void RegistraCPT(const std::string& path, const std::string& nombre) {
 
 void BuscaCPTsEnDirectorio(const std::string& carpeta) {
   TrazaPrintf("+BuscaCPTsEnDirectorio()");
-  RecorridoCarpetas(RegistraCPT).Recorre(carpeta);
+  platform::JudgedFolders carpetas;
+  RecorridoCarpetas([&carpetas](const std::string& path, const std::string& nombre) {
+    RegistraCPT(path, nombre, carpetas);
+  }).Recorre(carpeta);
   TrazaPrintf("-BuscaCPTsEnDirectorio()");
 }
 
@@ -333,8 +339,9 @@ void InicConfiguracionesProcome() {
   const std::string carpeta = ConBarra(cfg->GetPathCfgs());
   if (!CreaCarpetaSiFalta(carpeta, TEXTO_ENTORNO("No se crea directorio de configuraciones!!:%s"))) return;
   int cuenta = 0;
-  RecorridoCarpetas([&cuenta](const std::string& path, const std::string& nombre) {
-    RegistraConfiguracion(path, nombre, cuenta);
+  platform::JudgedFolders carpetas;
+  RecorridoCarpetas([&cuenta, &carpetas](const std::string& path, const std::string& nombre) {
+    RegistraConfiguracion(path, nombre, cuenta, carpetas);
   }).Recorre(carpeta);
   EscribeCacheRegistroConfiguraciones(cfg->GetCacheConfiguraciones());
   BorraTextoEstado();

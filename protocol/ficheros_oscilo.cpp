@@ -123,8 +123,7 @@ void EscribeComtrade(INFO_OSC* osc, const DATOS_OSC& datos) {
   if (osc == nullptr) return;
   const TarsyCfg* cfg = ObtenTarsyCfg();
   std::string carpeta = cfg != nullptr ? cfg->GetPathOscilos() : "";
-  std::error_code ec;
-  if (carpeta.empty() || (!fs::is_directory(carpeta, ec) && !fs::create_directories(carpeta, ec))) {
+  if (carpeta.empty() || !platform::MakeFolders(carpeta)) {
     MensajeBox(TraduceFormato("No se crea directorio de oscilos!!:%s"), carpeta.c_str());
     return;
   }

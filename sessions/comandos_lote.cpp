@@ -980,7 +980,7 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     std::error_code ec;
     const bool misma = fs::equivalent(trabajo, fichero.parent_path().empty() ? fs::path(".") : fichero.parent_path(), ec);
     if (!trabajo.empty() && !misma) {
-      fs::create_directories(trabajo, ec);
+      platform::MakeFolders(trabajo.string());
       destino = EscribeAnteriorEn(p_LD, trabajo, RaizCorta(fichero.stem().string()), &motivo_trabajo);
     }
     if (!destino.empty()) {

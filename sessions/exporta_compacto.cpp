@@ -17,6 +17,7 @@
 #include "model/sesion_ext.h"
 #include "platform/read_regular.h"
 #include "platform/ini_file.h"
+#include "platform/replace_destination.h"
 #include "platform/ui_host.h"
 #include "profiles/archivo_zip.h"
 #include "profiles/cabecera_perfil.h"
@@ -209,8 +210,7 @@ bool ExportarIdiomaCompacto(LOGICAL_DEVICE* p_LD, const char* path_idioma) {
   }
   const TarsyCfg* cfg = ObtenTarsyCfg();
   const std::string carpeta = cfg != nullptr ? cfg->GetPathIdmCpt() : "";
-  std::error_code ec;
-  if (!carpeta.empty() && !fs::is_directory(carpeta, ec) && !fs::create_directories(carpeta, ec)) {
+  if (!carpeta.empty() && !platform::MakeFolders(carpeta)) {
     MensajeBox(TraduceFormato("No se crea directorio de idomas compactos!!:%s"), carpeta.c_str());
     return false;
   }

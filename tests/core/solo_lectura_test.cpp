@@ -7,6 +7,7 @@
 
 #include "core/TraceMaker.h"
 #include "core/solo_lectura.h"
+#include "platform/replace_destination.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -110,14 +111,37 @@ TEST_F(SoloLectura, OnlyTheUsersOwnFilesAreClearedAndNoPlantedLinkIsFollowed) {
   if (::lchown((comun / "plantado").c_str(), kOtro, kOtro) != 0) GTEST_SKIP() << "no link can be given to another user";
   const fs::path suyo = Crea("comun/suyo", 0444);
   ASSERT_EQ(::chown(suyo.c_str(), kOtro, kOtro), 0);
-  EXPECT_EQ(eliminaRO((comun / "plantado").c_str()), 4);
-  EXPECT_EQ(Modo(mio), 0444u);
-  EXPECT_EQ(eliminaRO(suyo.c_str()), 5);
-  EXPECT_EQ(Modo(suyo), 0444u);
+  // A folder another user made there, holding a read-only file of the
+  // user's: not gone into.
+  const fs::path ajena = comun / "ajena";
+  fs::create_directories(ajena);
+  const fs::path dentro = Crea("comun/ajena/mio_dentro", 0444);
+  ASSERT_EQ(::chown(ajena.c_str(), kOtro, kOtro), 0);
   fs::create_symlink(mio, dir() / "propio");
-  EXPECT_EQ(eliminaRO((dir() / "propio").c_str()), 1);
-  EXPECT_EQ(Modo(mio), 0644u);
-  EXPECT_TRUE(fs::is_symlink(dir() / "propio"));
+  // Alone, and as a scan does, each folder judged once for all its files.
+  for (const bool escaneo : {false, true}) {
+    SCOPED_TRACE(escaneo);
+    ASSERT_EQ(::chmod(mio.c_str(), 0444), 0);
+    platform::JudgedFolders carpetas;
+    platform::JudgedFolders* juzgadas = escaneo ? &carpetas : nullptr;
+    EXPECT_EQ(eliminaRO((comun / "plantado").c_str(), juzgadas), 4);
+    EXPECT_EQ(Modo(mio), 0444u);
+    EXPECT_EQ(eliminaRO(suyo.c_str(), juzgadas), 5);
+    EXPECT_EQ(Modo(suyo), 0444u);
+    EXPECT_EQ(eliminaRO(dentro.c_str(), juzgadas), 4);
+    EXPECT_EQ(Modo(dentro), 0444u);
+    EXPECT_EQ(eliminaRO((dir() / "propio").c_str(), juzgadas), 1);
+    EXPECT_EQ(Modo(mio), 0644u);
+    EXPECT_TRUE(fs::is_symlink(dir() / "propio"));
+    EXPECT_EQ(eliminaRO((dir() / "falta").c_str(), juzgadas), 2);
+    EXPECT_EQ(eliminaRO((dir() / "no_hay/falta").c_str(), juzgadas), 2);
+  }
+  // A tree holding that folder clears the user's own files around it only.
+  Crea("comun/propio_ro", 0444);
+  EXPECT_EQ(RemoveReadOnly(comun.c_str(), 3), 1);
+  EXPECT_EQ(Modo(dentro), 0444u);
+  EXPECT_EQ(Modo(suyo), 0444u);
+  EXPECT_EQ(Modo(comun / "propio_ro"), 0644u);
 }
 
 }  // namespace

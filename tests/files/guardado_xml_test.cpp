@@ -11,7 +11,9 @@
 #include "core/TarsyCfg.h"
 #include "core/comunes_ficheros.h"
 #include "core/globales.h"
+#include "core/servicios_sesion.h"
 #include "files/motor_xml.h"
+#include "platform/replace_destination.h"
 #include "tests/support/test_support.h"
 #include "tests/support/id_unico.h"
 
@@ -354,6 +356,46 @@ TEST_F(GuardadoXml, APlantedSideFileNeverMakesTheUsersReadOnlyFileWritable) {
   EXPECT_EQ(prueba::LeeFichero(propia / "docvantor.dtd"), "contenido de docvantor.dtd");
   EXPECT_EQ(prueba::LeeFichero(propia / "docvantor.xslt"), "contenido de estilo.xslt");
   EXPECT_EQ(prueba::LeeAtributos(propia / "docvantor.dtd").modo, 0644u);
+}
+
+// A save into folders that do not exist yet makes them through the doors'
+// walk, and a refused save leaves none of them: under a folder another user
+// made in a sticky folder nothing is made, and the status says whose that
+// folder is; a name the system refuses, under folders the save made, takes
+// them back.
+TEST_F(GuardadoXml, ARefusedSaveMakesNoFolder) {
+  const fs::path comun = dir() / "comun";
+  fs::path ajena;
+  const std::string sin_otro = prueba::CreaCarpetaAjenaEnComun(comun, {}, dir() / "victima", &ajena);
+  if (!sin_otro.empty()) GTEST_SKIP() << sin_otro;
+  const struct {
+    fs::path destino;
+    fs::path sin_hacer;
+    std::string motivo;
+  } casos[] = {
+      {ajena / "nueva/otra/x.xml", ajena / "nueva",
+       MotivoFalloEscritura(EACCES, (ajena / "nueva").string())},
+      {dir() / "hecha/otra" / (std::string(300, 'x') + ".xml"), dir() / "hecha", MotivoFalloEscritura(ENAMETOOLONG)},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.destino.string());
+    CMeltrixXML doc;
+    AbrePlantilla(doc, c.destino);
+    EXPECT_FALSE(doc.Guarda());
+    EXPECT_EQ(EstadoXML().codigo, XML_ERROR_SALVAR);
+    EXPECT_NE(EstadoXML().texto.find(c.motivo), std::string::npos) << EstadoXML().texto;
+    // Whose the folder is, in any language.
+    if (c.sin_hacer == ajena / "nueva") {
+      EXPECT_NE(c.motivo.find((comun / "ajena").string()), std::string::npos) << c.motivo;
+      EXPECT_NE(c.motivo.find(platform::UserName(54321)), std::string::npos) << c.motivo;
+    }
+    EXPECT_FALSE(fs::exists(c.sin_hacer));
+  }
+  // A save that goes keeps the folders it made.
+  CMeltrixXML doc;
+  AbrePlantilla(doc, dir() / "hecha/otra/x.xml");
+  EXPECT_TRUE(doc.Guarda());
+  EXPECT_TRUE(fs::exists(dir() / "hecha/otra/x.xml"));
 }
 
 TEST_F(GuardadoXml, NothingToSaveOrNoDocument) {

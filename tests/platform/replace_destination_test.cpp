@@ -876,6 +876,144 @@ TEST_F(ReplaceDestination, AFifoOrADeviceAnotherUserMadeInAStickyFolderIsNotOpen
   if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
 }
 
+// Every folder the program makes is made through the doors' walk: a link
+// another user planted in a sticky folder (as `.local` in a shared home) is
+// never followed, a folder another user made there is never gone into, and
+// the refusal says which part is whose; the user's own links are followed.
+// A making that fails part way (a name the system refuses, deeper down)
+// takes back every folder it made, as does one the caller does not keep; a
+// relative name is judged as the absolute path it stands for.
+TEST_F(ReplaceDestination, FoldersAreMadeThroughTheWalkAndARefusedPathLeavesNone) {
+  constexpr uid_t kOtro = 54321;
+  const fs::path comun = Comun();
+  fs::create_directories(dir_ / "mine2");
+  fs::create_symlink(dir_ / "mine2", comun / ".local");
+  if (::lchown((comun / ".local").c_str(), kOtro, kOtro) != 0) GTEST_SKIP() << "no link can be given to another user";
+  fs::create_directories(comun / "ajena");
+  ASSERT_EQ(::chown((comun / "ajena").c_str(), kOtro, kOtro), 0);
+  ASSERT_EQ(::chmod((comun / "ajena").c_str(), 0777), 0);
+  fs::create_directories(dir_ / "mia");
+  fs::create_symlink(dir_ / "mia", comun / "propio");
+  const std::string largo(300, 'n');
+  struct Caso {
+    fs::path carpeta;
+    int error;           // 0: made
+    fs::path fallida;    // the part refused or not made
+    bool de_otro;        // that part is kOtro's
+    fs::path hecha;      // made, or, for a failure, never left behind
+  };
+  const Caso casos[] = {
+      {comun / ".local/share/Vantor/Setara", EACCES, comun / ".local", true, dir_ / "mine2/share"},
+      {comun / "ajena/nueva/sub", EACCES, comun / "ajena", true, comun / "ajena/nueva"},
+      {comun / "propio/a/b", 0, {}, false, dir_ / "mia/a/b"},
+      {dir_ / "hecha/a" / largo / "b", ENAMETOOLONG, dir_ / "hecha/a" / largo, false, dir_ / "hecha"},
+      {dir_ / "sub/../otra//c/", 0, {}, false, dir_ / "otra/c"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.carpeta.string());
+    int error = -1;
+    std::string fallida;
+    uid_t dueno = 0;
+    EXPECT_EQ(platform::MakeFolders(c.carpeta.string(), &error, &fallida, &dueno), c.error == 0);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(fallida, c.fallida.string());
+    EXPECT_EQ(dueno, c.de_otro ? kOtro : static_cast<uid_t>(-1));
+    EXPECT_EQ(fs::is_directory(c.hecha), c.error == 0);
+    if (c.de_otro) {
+      std::string parte;
+      uid_t suyo = 0;
+      EXPECT_TRUE(platform::ForeignPart(c.carpeta.string(), &parte, &suyo));
+      EXPECT_EQ(parte, c.fallida.string());
+      EXPECT_EQ(suyo, kOtro);
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(dir_ / "mine2"));
+  EXPECT_TRUE(fs::is_symlink(comun / ".local"));
+
+  // Folders a caller does not keep (what it meant to put there failed) go.
+  {
+    platform::FolderMaking sin_guardar;
+    EXPECT_TRUE(sin_guardar.Make((dir_ / "tentativa/x/y").string()));
+    EXPECT_TRUE(fs::is_directory(dir_ / "tentativa/x/y"));
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "tentativa"));
+  {
+    platform::FolderMaking guardada;
+    EXPECT_TRUE(guardada.Make((dir_ / "guardada/x").string()));
+    guardada.Keep();
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / "guardada/x"));
+
+  // From inside another user's folder, a relative name is that folder's.
+  const fs::path antes = fs::current_path();
+  fs::current_path(comun / "ajena");
+  int error = 0;
+  std::string fallida;
+  const bool hecha = platform::MakeFolders("relativa/sub", &error, &fallida);
+  fs::current_path(antes);
+  EXPECT_FALSE(hecha);
+  EXPECT_EQ(error, EACCES);
+  EXPECT_EQ(fallida, (comun / "ajena").string());
+  EXPECT_FALSE(fs::exists(comun / "ajena/relativa"));
+}
+
+// The paths the mode-change hook swaps: the file judged read only is
+// renamed aside and a link to another read-only file of the user's takes
+// its name, after the look and before the change.
+fs::path g_cambiado;
+fs::path g_otro;
+void CambiaPorEnlace(const char* path) {
+  if (fs::path(path) != g_cambiado) return;
+  fs::rename(g_cambiado, g_cambiado.string() + ".antes");
+  fs::create_symlink(g_otro, g_cambiado);
+}
+
+// The read-only state is cleared through the file that was judged, never
+// by its name again: a link put at the name after the look leaves the file
+// it names as it was, for a single file, a scan's judged folders and a
+// folder's tree alike.
+TEST_F(ReplaceDestination, ReadOnlyIsClearedOnTheFileJudgedNeverThroughItsName) {
+  const fs::path arbol = dir_ / "arbol";
+  fs::create_directories(arbol);
+  g_otro = dir_ / "otro";
+  g_cambiado = arbol / "a";
+  const std::function<bool()> formas[] = {
+      [] {
+        bool quitado = false;
+        int error = 0;
+        return platform::ClearReadOnly(g_cambiado.string(), &quitado, &error) && quitado;
+      },
+      [] {
+        platform::JudgedFolders carpetas;
+        bool quitado = false;
+        int error = 0;
+        return carpetas.ClearReadOnly(g_cambiado.string(), &quitado, &error) && quitado;
+      },
+      [&arbol] {
+        std::vector<std::pair<std::string, int>> vistos;
+        int error = 0;
+        const bool hecho = platform::ClearReadOnlyInTree(
+            arbol.string(), 0, [&](const std::string& p, int e) { vistos.emplace_back(p, e); }, &error);
+        return hecho && vistos == std::vector<std::pair<std::string, int>>{{g_cambiado.string(), 0}};
+      },
+  };
+  platform::SetBeforeModeChangeForTests(CambiaPorEnlace);
+  for (std::size_t i = 0; i < std::size(formas); ++i) {
+    SCOPED_TRACE(i);
+    fs::remove(g_cambiado);
+    fs::remove(g_cambiado.string() + ".antes");
+    prueba::EscribeFichero(g_cambiado, "juzgado");
+    prueba::EscribeFichero(g_otro, "otro");
+    ASSERT_EQ(::chmod(g_cambiado.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(g_otro.c_str(), 0444), 0);
+    EXPECT_TRUE(formas[i]());
+    EXPECT_EQ(prueba::LeeAtributos(g_otro).modo, 0444u);
+    EXPECT_EQ(prueba::LeeAtributos(g_cambiado.string() + ".antes").modo, 0644u);
+    EXPECT_TRUE(fs::is_symlink(g_cambiado));
+  }
+  platform::SetBeforeModeChangeForTests(nullptr);
+}
+
 }  // namespace
 
 }  // namespace SETARA_ID_UNICO

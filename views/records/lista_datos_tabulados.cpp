@@ -31,6 +31,7 @@
 #include "model/rasgos_arbol.h"
 #include "model/textos_datos_tabulados.h"
 #include "model/textos_registros.h"
+#include "platform/replace_destination.h"
 #include "platform/ui_host.h"
 #include "sessions/peticiones_equipo.h"
 #include "views/records/ayudas_listas.h"
@@ -445,10 +446,9 @@ int CDTsListCtrl::VuelcaTexto(const HEXPORT_REGS& h) {
   }
   const std::string impresion = RutaImpresion();
   const bool imprimir = !impresion.empty() && h.path == impresion;
-  if (imprimir) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(impresion).parent_path(), ec);
-  }
+  // The folder is made through the door's walk; a failure shows when the
+  // file is written.
+  if (imprimir) platform::MakeFolders(std::filesystem::path(impresion).parent_path().string());
   int error = 0;
   if (!EscribeListadoRegistros(h.path, h.sobreescribir != 0, texto, &error)) {
     MensajeFalloEscritura(h.path, error, TEXTO_ENTORNO("No se puede exportar a Excel"), __FILE__, __LINE__);

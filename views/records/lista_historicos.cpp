@@ -31,6 +31,7 @@
 #include "model/logical_device.h"
 #include "model/sesion_ext.h"
 #include "model/textos_registros.h"
+#include "platform/replace_destination.h"
 #include "platform/ui_host.h"
 #include "sessions/peticiones_equipo.h"
 #include "views/records/ayudas_listas.h"
@@ -607,10 +608,8 @@ void CHistoricosListCtrl::OnImprimir(int seleccion) {
   }
   const TarsyCfg* cfg = ObtenTarsyCfg();
   const std::string path = cfg != nullptr ? cfg->GetPrintHistoricos() : "";
-  if (!path.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  }
+  // A failure to make the folder shows when the file is written.
+  if (!path.empty()) platform::MakeFolders(std::filesystem::path(path).parent_path().string());
   TextoEstado(0, 1000, Traduce("Imprimiendo históricos"));
   std::vector<HISTORICO_REG> copias;
   copias.reserve(elegidos.size());

@@ -42,6 +42,7 @@
 #include "app/lote.h"
 #include "core/ExceptionAttacher.h"
 #include "core/TarsyCfg.h"
+#include "platform/replace_destination.h"
 #include "platform/text_encoding.h"
 #include "tests/files/herramientas_xml_prueba.h"
 #include "tests/libs/fichero/fichero_prueba.h"
@@ -2745,6 +2746,61 @@ TEST_F(LoteProceso, AResultThatCanTakeNoLineOrIsAPlantedLinkIsRefusedBeforeAnyth
                                kDatos + "/pruebas/fileset/dos_tablas.xml", "-R", mio.string()});
   EXPECT_EQ(m.codigo, kSalidaLoteBien) << m.salida;
   EXPECT_EQ(Lineas(mio), std::vector<std::string>{"[0] OK"});
+}
+
+// No folder is made through another user's folder or link in a sticky
+// folder: a result under another user's folder there, a home in a shared
+// folder where another user planted `.local` (to a folder of the user's),
+// and a home inside another user's folder are refused before anything is
+// made, with a line that says which part is whose; none of the folders is
+// left, and nothing is made where the planted link leads.
+TEST_F(LoteProceso, NoFolderIsMadeThroughAnotherUsersFolderOrLinkAndTheRefusalSaysWhose) {
+  constexpr uid_t kOtro = 54321;
+  const fs::path comun = trabajo_ / "compartida";
+  fs::create_directories(comun);
+  fs::path ajena;
+  const std::string sin_otro = prueba::CreaCarpetaAjenaEnComun(comun, {}, trabajo_ / "victima.txt", &ajena);
+  if (!sin_otro.empty()) GTEST_SKIP() << sin_otro;
+  const std::string de_quien = " belongs to user " + platform::UserName(kOtro) + ")";
+  const std::string denegado = std::strerror(EACCES);
+  const std::vector<std::string> comprueba = {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                                              kDatos + "/pruebas/fileset/dos_tablas.xml"};
+  {
+    const fs::path resultado = ajena / "nueva/sub/r.txt";
+    std::vector<std::string> args = comprueba;
+    args.insert(args.end(), {"-R", resultado.string()});
+    const Ejecucion e = Ejecuta(args);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_NE(e.salida.find("Cannot write the result file " + resultado.string() + ": " + denegado + " (" +
+                            (comun / "ajena").string() + de_quien),
+              std::string::npos)
+        << e.salida;
+    EXPECT_FALSE(fs::exists(ajena / "nueva"));
+  }
+  fs::create_directories(trabajo_ / "mine2");
+  fs::create_symlink(trabajo_ / "mine2", comun / ".local");
+  ASSERT_EQ(::lchown((comun / ".local").c_str(), kOtro, kOtro), 0);
+  const struct {
+    fs::path hogar;
+    fs::path parte;  // the other user's
+  } hogares[] = {{comun, comun / ".local"}, {ajena / "hogar", comun / "ajena"}};
+  for (const auto& h : hogares) {
+    SCOPED_TRACE(h.hogar.string());
+    entorno_extra_ = {"SETARA_HOME=" + h.hogar.string(), "HOME=" + h.hogar.string()};
+    const fs::path resultado = trabajo_ / "res.txt";
+    fs::remove(resultado);
+    std::vector<std::string> args = {"-R", resultado.string()};
+    args.insert(args.end(), comprueba.begin(), comprueba.end());
+    const Ejecucion e = Ejecuta(args);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    const std::vector<std::string> lineas = Lineas(resultado);
+    ASSERT_FALSE(lineas.empty()) << e.salida;
+    EXPECT_EQ(lineas[0].rfind("[1008] Cannot create the folder " + h.hogar.string() + "/", 0), 0u) << lineas[0];
+    EXPECT_TRUE(lineas[0].ends_with(": " + denegado + " (" + h.parte.string() + de_quien)) << lineas[0];
+  }
+  entorno_extra_.clear();
+  EXPECT_TRUE(fs::is_empty(trabajo_ / "mine2"));
+  EXPECT_FALSE(fs::exists(ajena / "hogar"));
 }
 
 // The regular files of a folder and their bytes.
