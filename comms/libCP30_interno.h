@@ -24,11 +24,6 @@ constexpr uint32_t T_EXTRA_ENVIO_MS = 4000;
 // The channel block of a session and the link address of a device entry;
 // false (reported) when either is missing.
 bool Destino(SESION_INT* sesion, PAR_EQ* equipo, DatosCom** datos, uint8_t* dir);
-// A line reopened since the device's link was last reset (its far end
-// closed it): the device may have lost the link's state with it. What it
-// owes is polled for first, then its link is reset and its identification
-// taken, as at the opening.
-void ReiniciaEnlaceSiReabierta(DatosCom* datos, PAR_EQ* equipo);
 
 // After a failed exchange: 1 into the time-out out when the device was lost.
 void AnotaTimeOut(int* time_out);
