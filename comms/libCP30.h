@@ -118,6 +118,16 @@ bool PideDatosTabuladosCP30_A078(SESION_INT* sesion, PAR_EQ* equipo, uint8_t sel
 // The band records of the historicals, 63 octets each, as trace lines.
 void VuelcaBandasHistoricos(const uint8_t* registros, uint32_t longitud_total, uint32_t tam_registro);
 
+namespace cp30 {
+// The entry's questions go on the line now: when the line opens again
+// under them (its far end closed it), what the device owes is polled for
+// first, then its link is reset and its identification taken before the
+// next question, as at the opening. A device that restarted is reset and
+// identified here. Every question to a device goes after it, those of the
+// opening too.
+void ReiniciaEnlaceSiReabierta(DatosCom* datos, PAR_EQ* equipo);
+}  // namespace cp30
+
 // --- files by information number ---
 
 bool PideFicheroPerfilInformeCP30_A179_INF10(DatosCom* datos_com, uint8_t dir, std::vector<uint8_t>* fichero,

@@ -24,12 +24,6 @@ constexpr uint32_t T_EXTRA_ENVIO_MS = 4000;
 // The channel block of a session and the link address of a device entry;
 // false (reported) when either is missing.
 bool Destino(SESION_INT* sesion, PAR_EQ* equipo, DatosCom** datos, uint8_t* dir);
-// The entry's questions go on the line now: when the line opens again
-// under them (its far end closed it), what the device owes is polled for
-// first, then its link is reset and its identification taken before the
-// next question, as at the opening. A device that restarted is reset and
-// identified here.
-void ReiniciaEnlaceSiReabierta(DatosCom* datos, PAR_EQ* equipo);
 
 // After a failed exchange: 1 into the time-out out when the device was lost.
 void AnotaTimeOut(int* time_out);

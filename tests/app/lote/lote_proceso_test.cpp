@@ -811,6 +811,10 @@ TEST_F(LoteProceso, ARestartAtTheOpeningIsKnownAndTheCommandGoesOn) {
                          "sGrp=\"1\">0.75</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
   auto es_reset = [](const std::string& t) { return t.size() >= 14 && t.substr(t.size() - 14) == "10 40 00 40 16"; };
   auto es_179 = [](const std::string& t) { return t.find("b3 81 b3 00 fe") != std::string::npos; };
+  // A class 1 poll to address 0, either FCB.
+  auto es_sondeo = [](const std::string& t) {
+    return t.size() >= 14 && (t.substr(t.size() - 14) == "10 5a 00 5a 16" || t.substr(t.size() - 14) == "10 7a 00 7a 16");
+  };
   for (const bool identifica : {false, true}) {
     for (const bool envio : {false, true}) {
       SCOPED_TRACE(std::string(envio ? "SENDSETTINGS" : "GETMEAS") + (identifica ? ", identification queued" : ""));
@@ -832,13 +836,15 @@ TEST_F(LoteProceso, ARestartAtTheOpeningIsKnownAndTheCommandGoesOn) {
         EXPECT_EQ(lineas.size(), 6u) << testing::PrintToString(lineas);
       }
       // The first profile question, then the polls that hear the restart
-      // (a poll's tries), and the reset of the link before anything else.
+      // (a poll's tries) and those of what the device may still owe, and
+      // the reset of the link before anything else: no other question.
       const std::vector<std::string> tramas = rele_->Registro();
       const auto pregunta = std::find_if(tramas.begin(), tramas.end(), es_179);
       ASSERT_NE(pregunta, tramas.end()) << testing::PrintToString(tramas);
       const auto reset = std::find_if(pregunta, tramas.end(), es_reset);
       ASSERT_NE(reset, tramas.end()) << testing::PrintToString(tramas);
       EXPECT_LE(reset - pregunta, 8) << testing::PrintToString(tramas);
+      EXPECT_TRUE(std::all_of(pregunta + 1, reset, es_sondeo)) << testing::PrintToString(tramas);
     }
   }
 }
