@@ -521,10 +521,9 @@ TEST_F(FaltasP30, RequestsThatDoNotReachTheRecords) {
       {"busy device", "ocupadoequipo 1 1", "FALTAS", true, ERR_TAREA_NO_COMPLETADA, 1},
       {"unknown kind", nullptr, "NO_HAY", false, ERR_FICHEROCP_NO_ENCONTRADO, 0},
       {"a setting's name", nullptr, "GEN_FREC", false, ERR_FICHEROCP_NO_ENCONTRADO, 0},
-      // The busy device's read left its answer to be emptied: the emptying
-      // finds the device silent, and while it may still owe that poll's
-      // answer the request does not go.
-      {"silence", "silencio 100", "FALTAS", false, ERR_NOCONEXION, 0},
+      // The busy device's read owes nothing (its answer is asked again):
+      // the request goes, and the silent device leaves the link lost.
+      {"silence", "silencio 100", "FALTAS", false, ERR_NOCONEXION, 1},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);

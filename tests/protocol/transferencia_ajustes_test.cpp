@@ -393,10 +393,9 @@ TEST_F(Transferencia, SilenceEndsTheTransferWithTheLinkLost) {
     std::vector<int> tipos;
   };
   // The device goes silent at once, or once the set was read and is being
-  // sent. The first read gave up while the device still owed the set's
-  // answer: the second's draining gets it whole, and it is taken rather
-  // than asked again.
-  for (const Caso& c : {Caso{"asking the set", false, {67}}, Caso{"sending the set", true, {65}}}) {
+  // sent. The first read gave up on the set's answer, which the device
+  // gives again: the second asks it again before it sends.
+  for (const Caso& c : {Caso{"asking the set", false, {67}}, Caso{"sending the set", true, {67, 65}}}) {
     SCOPED_TRACE(c.que);
     LimpiaErrorP30();
     Orden("silencio 0");

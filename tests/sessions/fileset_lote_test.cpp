@@ -1067,10 +1067,11 @@ TEST_F(FileSetEnRele, SendSettingsToADeviceThatCannotBeReadSendsNothing) {
   EXPECT_FALSE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str()));
   ASSERT_TRUE(rele_->Orden("silencio 0"));
   const std::vector<std::string> lineas = LineasUtf8(resultado_);
-  ASSERT_EQ(lineas.size(), 1u) << prueba::LeeFichero(resultado_);
-  EXPECT_EQ(lineas[0].rfind("No se pueden guardar los valores que el envío sustituye: no se pudieron leer del equipo (", 0),
-            0u)
-      << lineas[0];
+  // The table lost to the line, and the reason its last asking met.
+  EXPECT_EQ(lineas, (std::vector<std::string>{
+                        "No se guarda Z2_T_FASES, tabla 1: el equipo dejó de responder",
+                        "No se pueden guardar los valores que el envío sustituye: el equipo dejó de responder"}))
+      << prueba::LeeFichero(resultado_);
   const std::vector<int> tipos = rele_->TiposAsduRecibidos();
   EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
   EXPECT_EQ(rele_->OrdenesCambioAjustes(1), ordenes);

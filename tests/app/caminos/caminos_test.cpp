@@ -643,7 +643,9 @@ TEST_F(Caminos, ASettingsReadOrSendOfASilentDeviceKeepsTheWindowAliveAndCancelEn
   }
   EXPECT_EQ(ImagenesRele(), antes);
 
-  // Left alone, with short waits that keep the test short.
+  // Left alone, with short waits that keep the test short: the device
+  // owes no settings answer (the read asks it again), and the silent
+  // device, identified first after the cancelled read, is not found.
   linea.t_mensaje_red = 300;
   {
     prueba::VigiaLectura vigia(marco_.get(), -1);
@@ -653,7 +655,7 @@ TEST_F(Caminos, ASettingsReadOrSendOfASilentDeviceKeepsTheWindowAliveAndCancelEn
     EXPECT_GE(vigia.visto_ms, 0) << "no cancel dialog";
     EXPECT_GT(vigia.repintados, 0);
     ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
-    EXPECT_EQ(TextosCajas()[0], TextoRespuestaDebida());
+    EXPECT_EQ(TextosCajas()[0], "No se obtiene identificador\nNo se recupera la conexión");
   }
   QuitaDlgCancelar();
 }

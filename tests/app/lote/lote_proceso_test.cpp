@@ -701,6 +701,20 @@ TEST_F(LoteProceso, InputsThatAreNoRegularFileAreRefusedAtOnce) {
 
 namespace {
 
+// Each value of a kept settings file: its setting, table and text.
+std::vector<std::string> ValoresDelFichero(const std::string& texto) {
+  std::vector<std::string> v;
+  const std::regex ajuste("<setting intId=\"([0-9]+)\">([^]*?)</setting>");
+  const std::regex valor("<value(?: sGrp=\"([0-9]+)\")?>([^<]*)</value>");
+  for (std::sregex_iterator a(texto.begin(), texto.end(), ajuste), fin; a != fin; ++a) {
+    const std::string cuerpo = (*a)[2];
+    for (std::sregex_iterator m(cuerpo.begin(), cuerpo.end(), valor); m != fin; ++m) {
+      v.push_back((*a)[1].str() + "/" + (*m)[1].str() + "=" + (*m)[2].str());
+    }
+  }
+  return v;
+}
+
 // Also from a device busy for the values' request it confirmed: it is
 // asked it again.
 TEST_F(LoteProceso, GetMeasWritesOneLineAMeasureFromTheRelay) {
@@ -4740,19 +4754,6 @@ TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
       "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value sGrp=\"1\">0.75</value>"
       "<value sGrp=\"2\">1.25</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n";
-  // Each value of the kept file: its setting, table and text.
-  auto valores = [](const std::string& texto) {
-    std::vector<std::string> v;
-    const std::regex ajuste("<setting intId=\"([0-9]+)\">([^]*?)</setting>");
-    const std::regex valor("<value(?: sGrp=\"([0-9]+)\")?>([^<]*)</value>");
-    for (std::sregex_iterator a(texto.begin(), texto.end(), ajuste), fin; a != fin; ++a) {
-      const std::string cuerpo = (*a)[2];
-      for (std::sregex_iterator m(cuerpo.begin(), cuerpo.end(), valor); m != fin; ++m) {
-        v.push_back((*a)[1].str() + "/" + (*m)[1].str() + "=" + (*m)[2].str());
-      }
-    }
-    return v;
-  };
   // The settings reads the relay took in the last run.
   std::ptrdiff_t lecturas = 0;
   auto envia = [&](const std::vector<std::string>& ordenes, std::vector<std::string>* lineas, bool va = true) {
@@ -4776,7 +4777,7 @@ TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
           << valor;
     }
     const fs::path anterior = trabajo_ / "z2_anterior.xml";
-    return fs::exists(anterior) ? valores(prueba::LeeFichero(anterior)) : std::vector<std::string>{};
+    return fs::exists(anterior) ? ValoresDelFichero(prueba::LeeFichero(anterior)) : std::vector<std::string>{};
   };
   std::vector<std::string> lineas;
   const std::vector<std::string> limpio = envia({}, &lineas);
@@ -4850,19 +4851,6 @@ TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
 // a table was lost to the line and nothing is sent, its line and the run's
 // naming what its last asking met: never a send with a table missing.
 TEST_F(LoteProceso, SendSettingsNeverGoesWithATableLostToTheLine) {
-  // Each value of the kept file: its setting, table and text.
-  auto valores = [](const std::string& texto) {
-    std::vector<std::string> v;
-    const std::regex ajuste("<setting intId=\"([0-9]+)\">([^]*?)</setting>");
-    const std::regex valor("<value(?: sGrp=\"([0-9]+)\")?>([^<]*)</value>");
-    for (std::sregex_iterator a(texto.begin(), texto.end(), ajuste), fin; a != fin; ++a) {
-      const std::string cuerpo = (*a)[2];
-      for (std::sregex_iterator m(cuerpo.begin(), cuerpo.end(), valor); m != fin; ++m) {
-        v.push_back((*a)[1].str() + "/" + (*m)[1].str() + "=" + (*m)[2].str());
-      }
-    }
-    return v;
-  };
   struct Resultado {
     int codigo = -1;
     std::vector<std::string> lineas;
@@ -4891,7 +4879,7 @@ TEST_F(LoteProceso, SendSettingsNeverGoesWithATableLostToTheLine) {
     r.codigo = e.codigo;
     r.lineas = Lineas(trabajo_ / "res.txt");
     const fs::path anterior = trabajo_ / "dos_tablas_anterior.xml";
-    if (fs::exists(anterior)) r.guardado = valores(prueba::LeeFichero(anterior));
+    if (fs::exists(anterior)) r.guardado = ValoresDelFichero(prueba::LeeFichero(anterior));
     const std::vector<std::string> imagenes = ImagenesZonas(*rele_);
     r.enviado = std::any_of(imagenes.begin(), imagenes.end(),
                             [](const std::string& i) { return i.find(HexReal(1.25f)) != std::string::npos; });
