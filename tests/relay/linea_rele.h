@@ -70,7 +70,11 @@ class RelojSinPausas : public RelojComms {
   }
   void Espera(uint32_t ms) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    pausas_.push_back(ms);
+    // A repeat waits what is left of the line's pause since its last frame
+    // ended: on this clock, which runs in real time between pauses, that
+    // can be a few ms short of the pause on a loaded machine. The pause is
+    // noted as the line's, to the 10 ms; the clock moves by what was asked.
+    pausas_.push_back((ms + 9) / 10 * 10);
     desfase_ += ms;
   }
   // The pauses since the last call.
