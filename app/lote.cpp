@@ -82,6 +82,20 @@ IdentidadFichero Identidad(const std::string& path) {
   return id;
 }
 
+// The same for the name a write lands on.
+IdentidadFichero IdentidadLlegada(const platform::Landing& llegada) {
+  IdentidadFichero id;
+  id.existe = llegada.exists;
+  id.dispositivo = llegada.st.st_dev;
+  id.inodo = llegada.st.st_ino;
+  std::error_code ec;
+  std::filesystem::path nombre =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(llegada.target, ec), ec);
+  if (ec) nombre = std::filesystem::absolute(llegada.target, ec).lexically_normal();
+  id.nombre = nombre.string();
+  return id;
+}
+
 bool MismoFichero(const IdentidadFichero& a, const IdentidadFichero& b) {
   return (a.existe && b.existe && a.dispositivo == b.dispositivo && a.inodo == b.inodo) || a.nombre == b.nombre;
 }
@@ -264,6 +278,12 @@ bool Lote::SalidasApartDeLoQueUsa() {
     std::string path;
   };
   const char* comando = linea_.GetComando();
+  // The compiled configuration SENDCONF writes in the work folder is the
+  // program's as its other work files are.
+  if (comando != nullptr && std::strcmp(comando, "SENDCONF") == 0 && linea_.GetFicheroConf() != nullptr &&
+      *linea_.GetFicheroConf() != '\0') {
+    platform::KeepOwnFile(CompiladoEnvioCLI(linea_.GetFicheroConf()));
+  }
   const bool destino = EsGetFileSet(comando) && linea_.GetFilePath() != nullptr && *linea_.GetFilePath() != '\0';
   std::vector<Fichero> usados;
   const struct {
@@ -310,22 +330,31 @@ bool Lote::SalidasApartDeLoQueUsa() {
   };
   for (const auto& salida : salidas) {
     if (salida.path.empty()) continue;
+    // Judged where its write lands: through the user's links and the
+    // folders it names, made for the look (and taken back), so that
+    // "nueva/../fichero" is the file it leads to once "nueva" is made.
+    platform::Landing llegada;
+    const bool llega = FlujoEstandarNombrado(salida.path) < 0 && platform::JudgeDestination(salida.path, &llegada);
     const IdentidadFichero de_salida = Identidad(salida.path);
+    const IdentidadFichero donde_llega = llega ? IdentidadLlegada(llegada) : de_salida;
     for (const Fichero& usado : usados) {
+      const IdentidadFichero de_usado = Identidad(usado.path);
       if ((salida.propia != nullptr && usado.opcion == salida.propia) ||
-          !MismoFichero(de_salida, Identidad(usado.path))) {
+          (!MismoFichero(de_salida, de_usado) && !MismoFichero(donde_llega, de_usado))) {
         continue;
       }
       return rechaza(TraduceFormato(salida.formato), salida.path, usado.opcion, usado.path);
     }
     // Every other file the program keeps: what the doors opened so far by
     // the program's own names (its INI and registry files, users, caches,
-    // language files), and what it names as its own to read or write later
-    // (its schemas, templates, crash reports, the recent list and the
-    // window's place it writes as it ends).
-    std::string propio;
-    if (FlujoEstandarNombrado(salida.path) < 0 && platform::IsOwnFile(salida.path, &propio)) {
-      return rechaza(TraduceFormato(salida.formato), salida.path, Traduce("el fichero del programa"), propio);
+    // language files), what it names as its own to read or write later
+    // (its schemas, the recent list and the window's place it writes as it
+    // ends, the work files its commands write), and any name in its own
+    // folders (its installation, profiles, language files, templates,
+    // crash reports).
+    if (llega && llegada.own) {
+      return rechaza(TraduceFormato(salida.formato), salida.path, Traduce("el fichero del programa"),
+                     llegada.own_path);
     }
   }
   return true;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/replace_destination.h"
 
 namespace platform {
 
@@ -58,8 +58,10 @@ bool PlaceOf(const std::string& path, PlaceKey* key) {
 constexpr int kMaxDepth = 16;
 constexpr long kMaxEntries = 200000;
 
-// Whether the folder holds, at any depth, the file `id`; *found its path.
-bool HoldsFile(const std::string& folder, const Identity& id, int depth, long* entries, std::string* found) {
+// Whether the folder holds, at any depth, the regular file (or, with
+// `folder`, the folder) `id`; *found its path.
+bool Holds(const std::string& folder, const Identity& id, bool want_folder, int depth, long* entries,
+           std::string* found) {
   if (depth > kMaxDepth) return false;
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return false;
@@ -72,17 +74,82 @@ bool HoldsFile(const std::string& folder, const Identity& id, int depth, long* e
     struct stat st {};
     if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     const std::string path = folder + "/" + name;
-    if (S_ISREG(st.st_mode) && st.st_dev == id.first && st.st_ino == id.second) {
+    if ((want_folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) && st.st_dev == id.first &&
+        st.st_ino == id.second) {
       *found = path;
       held = true;
     } else if (S_ISDIR(st.st_mode)) {
-      held = HoldsFile(path, id, depth + 1, entries, found);
+      held = Holds(path, id, want_folder, depth + 1, entries, found);
     }
   }
   ::closedir(dir);
   return held;
 }
 
+// The folder held and those above it, by identity, up to the root of its
+// mount's tree: `mounts` gets those that are the root of a mount (a bind
+// mount's is the folder bound, wherever it stands).
+std::vector<Identity> FoldersUp(int folder_fd, std::vector<Identity>* mounts) {
+  std::vector<Identity> chain;
+  int fd = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
+  for (int depth = 0; fd >= 0 && depth < PATH_MAX / 2; ++depth) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) break;
+    const Identity id{st.st_dev, st.st_ino};
+    chain.push_back(id);
+    struct statx sx {};
+    if (mounts != nullptr && ::statx(fd, "", AT_EMPTY_PATH, STATX_INO, &sx) == 0 &&
+        (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0) {
+      mounts->push_back(id);
+    }
+    const int up = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    fd = up;
+    struct stat above {};
+    if (fd < 0 || ::fstat(fd, &above) != 0 || Identity{above.st_dev, above.st_ino} == id) break;  // the root
+  }
+  if (fd >= 0) ::close(fd);
+  return chain;
+}
+
+// Whether the folder held is one of the kept folders or inside one: one
+// of the folders above it is one, or one of them is the root of a bind
+// mount of a folder inside one.
+bool InKeptFolder(int folder_fd, const std::vector<std::pair<Identity, std::string>>& kept) {
+  std::vector<Identity> mounts;
+  const std::vector<Identity> chain = FoldersUp(folder_fd, &mounts);
+  for (const Identity& id : chain) {
+    for (const auto& [fid, folder] : kept) {
+      if (fid == id) return true;
+    }
+  }
+  // A mount met on the way whose folder could stand inside a kept one: on
+  // the same file system, and none of the folders a kept one stands in.
+  std::vector<Identity> above_kept;
+  bool looked = false;
+  long entries = 0;
+  for (const Identity& mount : mounts) {
+    bool same_system = false;
+    for (const auto& [fid, folder] : kept) same_system = same_system || fid.first == mount.first;
+    if (!same_system) continue;
+    if (!looked) {
+      looked = true;
+      for (const auto& [fid, folder] : kept) {
+        const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue;
+        const std::vector<Identity> up = FoldersUp(fd, nullptr);
+        above_kept.insert(above_kept.end(), up.begin(), up.end());
+        ::close(fd);
+      }
+    }
+    if (std::find(above_kept.begin(), above_kept.end(), mount) != above_kept.end()) continue;
+    std::string found;
+    for (const auto& [fid, folder] : kept) {
+      if (fid.first == mount.first && Holds(folder, mount, true, 0, &entries, &found)) return true;
+    }
+  }
+  return false;
+}
 }  // namespace
 
 void RecordOwnFile(const struct stat& st, const std::string& path, const struct stat* replaced) {
@@ -125,6 +192,13 @@ void KeepOwnFolder(const std::string& path) {
   }
 }
 
+std::vector<std::string> KeptOwnFiles() {
+  Record* record = TheRecord();
+  if (record == nullptr) return {};
+  std::lock_guard<std::mutex> lock(record->mutex);
+  return record->kept_files;
+}
+
 void ForgetOwnFilesForTests() {
   Record* record = TheRecord();
   if (record == nullptr) return;
@@ -136,20 +210,17 @@ void ForgetOwnFilesForTests() {
   r.kept_folders.clear();
 }
 
-bool IsOwnFile(const std::string& path, std::string* own) {
+bool IsOwnPlace(int folder_fd, const std::string& name, const std::string& path, std::string* own) {
   std::string ignored;
   if (own == nullptr) own = &ignored;
-  // The file the name leads to now, when there is one.
+  struct stat folder {};
+  if (folder_fd < 0 || name.empty() || name == "." || name == ".." || ::fstat(folder_fd, &folder) != 0) return false;
+  // The file that stands at the name, when one does.
   struct stat st {};
-  const bool exists = ::stat(path.c_str(), &st) == 0;
+  const bool exists = ::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && !S_ISREG(st.st_mode)) return false;
   const Identity id{st.st_dev, st.st_ino};
-  // The name a write would make or replace: through the user's links, the
-  // file they name.
-  std::string target;
-  int error = 0;
-  PlaceKey place;
-  const bool placed = ResolveReplaceDestination(path, &target, &error) && PlaceOf(target, &place);
+  const PlaceKey place{folder.st_dev, folder.st_ino, name};
 
   Record* record = TheRecord();
   if (record == nullptr) return false;
@@ -165,12 +236,10 @@ bool IsOwnFile(const std::string& path, std::string* own) {
         return true;
       }
     }
-    if (placed) {
-      const auto p = r.places.find(place);
-      if (p != r.places.end()) {
-        *own = p->second;
-        return true;
-      }
+    const auto p = r.places.find(place);
+    if (p != r.places.end()) {
+      *own = p->second;
+      return true;
     }
     kept_files = r.kept_files;
     kept_folders = r.kept_folders;
@@ -182,44 +251,27 @@ bool IsOwnFile(const std::string& path, std::string* own) {
       return true;
     }
     PlaceKey kept_place;
-    if (placed && PlaceOf(kept, &kept_place) && kept_place == place) {
+    if (PlaceOf(kept, &kept_place) && kept_place == place) {
       *own = kept;
       return true;
     }
   }
-  if (!exists || kept_folders.empty()) return false;
+  if (kept_folders.empty()) return false;
   std::vector<std::pair<Identity, std::string>> folders;
-  for (const std::string& folder : kept_folders) {
+  for (const std::string& kept : kept_folders) {
     struct stat fs {};
-    if (::stat(folder.c_str(), &fs) == 0 && S_ISDIR(fs.st_mode)) folders.push_back({{fs.st_dev, fs.st_ino}, folder});
+    if (::stat(kept.c_str(), &fs) == 0 && S_ISDIR(fs.st_mode)) folders.push_back({{fs.st_dev, fs.st_ino}, kept});
   }
-  // A file in one of those folders, at any depth, by the folders its name
-  // truly goes through.
-  if (placed) {
-    char* real = ::realpath(std::filesystem::path(target).parent_path().c_str(), nullptr);
-    if (real != nullptr) {
-      std::filesystem::path up(real);
-      std::free(real);
-      for (;;) {
-        struct stat us {};
-        if (::stat(up.c_str(), &us) == 0) {
-          for (const auto& [fid, folder] : folders) {
-            if (fid == Identity{us.st_dev, us.st_ino}) {
-              *own = target;
-              return true;
-            }
-          }
-        }
-        if (!up.has_relative_path()) break;
-        up = up.parent_path();
-      }
-    }
+  // Any name in one of those folders, at any depth.
+  if (InKeptFolder(folder_fd, folders)) {
+    *own = path;
+    return true;
   }
   // Another hard link to one of their files.
-  if (st.st_nlink > 1) {
+  if (exists && st.st_nlink > 1) {
     long entries = 0;
-    for (const auto& [fid, folder] : folders) {
-      if (HoldsFile(folder, id, 0, &entries, own)) return true;
+    for (const auto& [fid, kept] : folders) {
+      if (Holds(kept, id, false, 0, &entries, own)) return true;
     }
   }
   return false;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -26,13 +27,21 @@ void KeepOwnFile(const std::string& path);
 // A folder whose files, at any depth, are all the program's own (its
 // profiles, language files, schemas, templates, crash reports).
 void KeepOwnFolder(const std::string& path);
-// Whether the destination `path` is one of the program's own files: the
-// same file (by device and inode: through links, another hard link, a bind
-// mount) as one recorded or kept, or, for a name where no file stands yet,
-// the same name in the same folder. *own gets the path the program knows it
-// by. What is no regular file (a standard stream's device, a FIFO) is never
-// one.
-bool IsOwnFile(const std::string& path, std::string* own);
+// Whether the name `name` of the folder held by `folder_fd` (where a write
+// lands, as the doors find it: through the user's links, in the folders the
+// path names once they are made) is one of the program's own files: the
+// file standing there is one recorded or kept (by device and inode, so
+// whatever name, link or bind mount led to it) or another hard link to a
+// file of a kept folder; the name is one the doors wrote by, or a kept
+// file's, in the same folder (by the folder's identity); or the folder is a
+// kept folder or one inside it (through a bind mount too), whatever the
+// name and whether a file stands there yet. *own gets the path the program
+// knows it by (`path`, the destination's, for a name in a kept folder).
+// What is no regular file (a standard stream's device, a FIFO) is never one.
+bool IsOwnPlace(int folder_fd, const std::string& name, const std::string& path, std::string* own);
+// The files kept by KeepOwnFile, by the names the program gives them: for
+// the doors to find where the program's own writes to them land.
+std::vector<std::string> KeptOwnFiles();
 // Forgets what was recorded and kept (tests).
 void ForgetOwnFilesForTests();
 

@@ -1147,11 +1147,15 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
   return termina(true);
 }
 
-bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char* fichero_resultado) {
-  if (p_LD == nullptr || Vacio(fichero)) return false;
+std::string CompiladoEnvioCLI(const char* fichero) {
   const TarsyCfg* cfg = ObtenTarsyCfg();
   const std::string tmp = cfg != nullptr ? cfg->GetPathTmp() : DirectorioTrabajo();
-  const std::string compilado = Formato("%s%s.cmp", tmp.c_str(), fs::path(fichero).filename().string().c_str());
+  return Formato("%s%s.cmp", tmp.c_str(), fs::path(fichero != nullptr ? fichero : "").filename().string().c_str());
+}
+
+bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char* fichero_resultado) {
+  if (p_LD == nullptr || Vacio(fichero)) return false;
+  const std::string compilado = CompiladoEnvioCLI(fichero);
   std::string identificador;
   std::string version;
   std::string numero;

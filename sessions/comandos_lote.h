@@ -61,6 +61,9 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
 // LeeCompactoParaEquipo has found it whole and made for the device; else its
 // line goes to the result file and nothing is sent.
 bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char* fichero_resultado);
+// The compiled configuration SENDCONF writes in the work folder for the
+// configuration file it sends.
+std::string CompiladoEnvioCLI(const char* fichero);
 // GETMEAS: reads the listed values and writes one line each to the result
 // file. An empty list, a kind other than the three, or a kind that does not
 // read what the device gives for the state (a date state none does) is

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -3051,7 +3052,44 @@ TEST_F(LoteProcesoResultadoEntrada, NoOutputIsAFileTheProgramKeeps) {
   // The end of a device command writes the recent list after the result.
   casos.push_back({medidas, "the program's file", std::string(cfg.GetPathSubstations()) + "sbs.ult", {}, "-R", true,
                    true});
+  // The work files the commands write, there or not yet: named as the
+  // result of the command that writes them, or as any output. The files of
+  // the installation beside the program, which a first run copies, and any
+  // name in the folders the start reads and keeps, where no file stands.
+  const fs::path instalacion = fs::path(SETARA_PROGRAMA).parent_path() / "share" / "Vantor";
+  const std::string seniales = (Tmp() / "seniales.xls").string();
+  const std::string extraido = (Tmp() / "temp_1.cfp").string();
+  const std::string compilado = (Tmp() / "NUEVA.CPT.cmp").string();
+  const std::vector<std::string> sin_fichero = {
+      (fs::path(cfg.GetPathPrp()) / "ZZ7200.S00").string(),
+      (base / "idiomas" / "entorno_zz.txt").string(),
+      (fs::path(cfg.GetFilesetXsd()).parent_path() / "zz.xsd").string(),
+      std::string(cfg.GetPathCrash()) + "zz.txt",
+      (instalacion / "Setara-DataBase" / "PerfilesProcome" / "ZZ7200.S00").string(),
+  };
+  const std::vector<std::string> envio = {"-CMD", "SENDSETTINGS", "-COMMSFILE", comms_, "-SETTINGSFILE",
+                                          "dos_tablas.xml"};
+  const std::vector<std::string> configuracion = {"-CMD", "SENDCONF", "-COMMSFILE", comms_, "-CONFFILE", "NUEVA.CPT"};
+  for (const std::string& nuevo : sin_fichero) {
+    ASSERT_FALSE(fs::exists(nuevo)) << nuevo;
+    casos.push_back({check, "the program's file", nuevo, {}, "-R", true, true});
+  }
+  casos.push_back({get, "the program's file", sin_fichero[0], {}, "-FILEPATH", true, true});
+  for (const std::string& trabajo : {seniales, extraido}) {
+    casos.push_back({check, "the program's file", trabajo, {}, "-R", true, true});
+    casos.push_back({configuracion, "the program's file", trabajo, {}, "-R", true, true});
+    casos.push_back({get, "the program's file", trabajo, {}, "-FILEPATH", true, true});
+  }
+  casos.push_back({envio, "the program's file", seniales, {}, "-R", true, true});
+  casos.push_back({configuracion, "the program's file", compilado, {}, "-R", true, true});
+  for (const fs::path& instalado : {instalacion / "Setara-DataBase" / "PerfilesProcome" / "LPDF7200.prp",
+                                    instalacion / "Setara" / "usrdocs" / "ini" / "meltrix.ini"}) {
+    ASSERT_TRUE(fs::exists(instalado)) << instalado;
+    casos.push_back({check, "the program's file", instalado.string(), {}, "-R", true, true});
+    casos.push_back({get, "the program's file", instalado.string(), {}, "-FILEPATH", true, true});
+  }
   Comprueba(casos);
+  for (const std::string& nuevo : sin_fichero) EXPECT_FALSE(fs::exists(nuevo)) << nuevo;
   // Another hard link, made just before the run. A file the start writes
   // anew (the INI, the profiles' cache) is another file by the time the
   // outputs are judged: the link keeps the old one, which is no longer the
@@ -3087,6 +3125,106 @@ TEST_F(LoteProcesoResultadoEntrada, NoOutputIsAFileTheProgramKeeps) {
     EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
     EXPECT_EQ(Lineas(trabajo_ / "sub" / nombre), std::vector<std::string>{"[0] OK"});
   }
+}
+
+// An output is judged where its write lands: through folders that are not
+// there yet and "..", one or two of them, and through a bind mount of the
+// program's folder, each of the program's files (or a new name in a folder
+// of its own) is refused before anything is read or sent, keeps its bytes,
+// and no folder made for the look stays.
+TEST_F(LoteProcesoResultadoEntrada, AnOutputIsJudgedWhereItsWriteLands) {
+  ASSERT_EQ(Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml", "-R", "res.txt"})
+                .codigo,
+            kSalidaLoteBien);
+  fs::remove(trabajo_ / "res.txt");
+  const TarsyCfg& cfg = cfg_->cfg();
+  const fs::path base = fs::path(cfg.GetPathPrp()).parent_path().parent_path();
+  const std::vector<fs::path> propios = {
+      cfg.GetPathUsuarios(),
+      cfg.GetPathFicheroIni(),
+      base / "registry.ini",
+      Home() / ".config" / "setara" / "registry.ini",
+      cfg.GetCachePerfiles(),
+      cfg.GetPathIdiomas(),
+      cfg.GetFilesetXsd(),
+      fs::path(cfg.GetPathPrp()) / "ZZ7200.S00",
+  };
+  prueba::EspacioMontajePropio espacio;
+  std::string motivo;
+  const bool montable = espacio.Entra(&motivo);
+  const std::vector<std::string> check = {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml"};
+  const std::vector<std::string> get = {"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-R", "res.txt"};
+  const std::vector<std::string> envio = {"-CMD", "SENDSETTINGS", "-COMMSFILE", comms_, "-SETTINGSFILE",
+                                          "dos_tablas.xml"};
+  rele_->Registro();
+  int montados = 0;
+  for (const fs::path& propio : propios) {
+    SCOPED_TRACE(propio);
+    const fs::path carpeta = propio.parent_path();
+    const std::string nombre = propio.filename().string();
+    const bool existe = fs::exists(propio);
+    ASSERT_TRUE(existe || nombre == "ZZ7200.S00");
+    const std::string bytes = existe ? prueba::LeeFichero(propio) : std::string();
+    std::vector<std::string> salidas = {(carpeta / "nueva" / ".." / nombre).string(),
+                                        (carpeta / "nueva" / "otra" / ".." / ".." / nombre).string()};
+    if (montable) {
+      const fs::path montado = trabajo_ / ("montado" + std::to_string(montados++));
+      fs::create_directories(montado);
+      ASSERT_EQ(::mount(carpeta.c_str(), montado.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+      espacio.Montado(montado.string());
+      salidas.push_back((montado / "nueva" / ".." / nombre).string());
+    }
+    for (const std::string& salida : salidas) {
+      for (const std::string opcion : {"-R", "-FILEPATH"}) {
+        // GETFILESET's destination through the last way only.
+        if (opcion == "-FILEPATH" && salida != salidas.back()) continue;
+        std::vector<std::string> args = opcion == "-R" ? check : get;
+        if (opcion == "-R" && salida == salidas.front() && nombre == "meltrix.ini") args = envio;
+        args.insert(args.end(), {opcion, salida});
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Ejecucion e = Ejecuta(args);
+        EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+        const std::string linea = "[5] Invalid input parameters\n[5] The " +
+                                  std::string(opcion == "-R" ? "result" : "destination") + " file " + salida +
+                                  " is the same file as the program's file ";
+        EXPECT_NE(e.salida.find(linea), std::string::npos) << e.salida;
+        EXPECT_EQ(fs::exists(propio) ? prueba::LeeFichero(propio) : std::string(), bytes);
+        EXPECT_EQ(fs::exists(propio), existe);
+        EXPECT_FALSE(fs::exists(carpeta / "nueva"));
+        EXPECT_TRUE(rele_->Registro().empty()) << "nothing reaches the device";
+      }
+    }
+  }
+  // The same folders made for a file of the user's are kept.
+  const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml", "-R",
+                               "sub/nueva/otra/../res.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "sub" / "nueva" / "res.txt"), std::vector<std::string>{"[0] OK"});
+  EXPECT_TRUE(fs::is_directory(trabajo_ / "sub" / "nueva" / "otra"));
+  if (!montable) GTEST_SKIP() << "no bind mount: " << motivo;
+}
+
+// A file the run writes only as it ends, where none stands yet, is the
+// program's all the same: on a home's first run the recent list is a link
+// of the user's to a file not made yet, and that file named as the result
+// of a device command (whose end writes the list through the link) is
+// refused before anything is sent.
+TEST_F(LoteProcesoResultadoEntrada, TheRecentListTheRunWritesAsItEndsIsTheProgramsBeforeItStands) {
+  const fs::path lista = fs::path(cfg_->cfg().GetPathSubstations()) / "sbs.ult";
+  fs::create_directories(lista.parent_path());
+  fs::remove(lista);
+  fs::create_symlink(trabajo_ / "reciente.ult", lista);
+  rele_->Registro();
+  const Ejecucion e =
+      Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", comms_, "-MEASURES", "medidas.txt", "-R", "reciente.ult"});
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  EXPECT_NE(e.salida.find("[5] Invalid input parameters\n[5] The result file " + (trabajo_ / "reciente.ult").string() +
+                          " is the same file as the program's file "),
+            std::string::npos)
+      << e.salida;
+  EXPECT_NE(e.salida.find("/sbs.ult\n"), std::string::npos) << e.salida;
+  EXPECT_TRUE(rele_->Registro().empty()) << "nothing reaches the device";
+  EXPECT_TRUE(fs::is_symlink(lista));
 }
 
 // An old result is deleted before the run and the run's lines go to a new

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "platform/own_files.h"
+#include "platform/read_regular.h"
+#include "platform/replace_destination.h"
+#include "tests/support/id_unico.h"
+#include "tests/support/test_support.h"
+
+namespace SETARA_ID_UNICO {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OwnFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ForgetOwnFilesForTests();
+    dir_ = fs::temp_directory_path() /
+           ("setara_propios_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "sub");
+  }
+  void TearDown() override {
+    platform::ForgetOwnFilesForTests();
+    fs::remove_all(dir_);
+  }
+
+  struct Caso {
+    std::string destino;  // relative to the test's folder
+    bool propio;
+  };
+  // Each destination judged where its write lands; the folders made for the
+  // look are gone again, whatever the answer.
+  void Comprueba(const std::vector<Caso>& casos) {
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.destino);
+      const auto antes = Arbol();
+      platform::Landing llegada;
+      int error = -1;
+      ASSERT_TRUE(platform::JudgeDestination((dir_ / c.destino).string(), &llegada, &error)) << error;
+      EXPECT_EQ(llegada.own, c.propio) << llegada.own_path;
+      if (c.propio) {
+        EXPECT_FALSE(llegada.own_path.empty());
+      }
+      EXPECT_EQ(Arbol(), antes);
+    }
+  }
+
+  std::vector<std::string> Arbol() const {
+    std::vector<std::string> nombres;
+    for (auto it = fs::recursive_directory_iterator(dir_); it != fs::recursive_directory_iterator(); ++it) {
+      nombres.push_back(it->path().string());
+    }
+    std::sort(nombres.begin(), nombres.end());
+    return nombres;
+  }
+
+  fs::path dir_;
+};
+
+// What the doors opened by the program's own names is the program's, by
+// what it is (another hard link, a link to it) and by its name in its
+// folder, however the destination reaches them: through folders that are
+// not there yet and "..", which the judgement makes and takes back. A file
+// a replacing write put in the place of another stands for it; the old one,
+// kept by another hard link, is the program's no more. The same name in
+// another folder, or another name beside them, is the user's.
+TEST_F(OwnFiles, WhatTheDoorsOpenIsTheProgramsWhereverTheWriteLands) {
+  int error = 0;
+  const int escrito = platform::OpenRegularForWriting((dir_ / "propio.txt").string(), O_TRUNC, &error);
+  ASSERT_GE(escrito, 0) << error;
+  ::close(escrito);
+  prueba::EscribeFichero(dir_ / "leido.txt", "read");
+  const int leido = platform::OpenRegularForReading((dir_ / "leido.txt").string(), &error);
+  ASSERT_GE(leido, 0) << error;
+  ::close(leido);
+  fs::create_hard_link(dir_ / "propio.txt", dir_ / "sub" / "duro.txt");
+  fs::create_symlink("../propio.txt", dir_ / "sub" / "enlace.txt");
+  fs::create_symlink(dir_ / "sub", dir_ / "atajo");
+  Comprueba({
+      {"propio.txt", true},
+      {"sub/duro.txt", true},
+      {"sub/enlace.txt", true},
+      {"sub/nueva/../../propio.txt", true},
+      {"nueva/otra/../../propio.txt", true},
+      {"atajo/nueva/../duro.txt", true},
+      {"leido.txt", true},
+      {"nueva/../leido.txt", true},
+      {"otro.txt", false},
+      {"sub/propio.txt", false},
+      {"nueva/otro.txt", false},
+  });
+  // Replaced: the new file is the program's, the old one only the user's.
+  ASSERT_TRUE(platform::ReplaceWholeFile((dir_ / "propio.txt").string(), "new", &error)) << error;
+  Comprueba({{"propio.txt", true}, {"nueva/../propio.txt", true}, {"sub/duro.txt", false}});
+}
+
+// What the program names as its own before it opens it: a kept file by its
+// name where no file stands yet, and where a link of the user's at that
+// name leads (the program's own write goes there); every name, at any
+// depth and whether a file stands there or not, in a kept folder, through
+// a bind mount of a folder inside it too, and another hard link to one of
+// its files. What is no regular file there (a FIFO) is not a file of the
+// program's; a folder beside them is the user's.
+TEST_F(OwnFiles, KeptFilesAndEveryNameInAKeptFolderAreTheProgramsWhereNoneStandsYet) {
+  fs::create_directories(dir_ / "carpeta" / "interior");
+  fs::create_directories(dir_ / "carpeta_no");
+  prueba::EscribeFichero(dir_ / "carpeta" / "interior" / "f.txt", "kept");
+  fs::create_hard_link(dir_ / "carpeta" / "interior" / "f.txt", dir_ / "sub" / "duro.txt");
+  ASSERT_EQ(::mkfifo((dir_ / "carpeta" / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir_ / "sub" / "lejos.txt", dir_ / "reciente.txt");
+  platform::KeepOwnFile((dir_ / "guardado.txt").string());
+  platform::KeepOwnFile((dir_ / "reciente.txt").string());
+  platform::KeepOwnFolder((dir_ / "carpeta").string());
+  Comprueba({
+      {"guardado.txt", true},
+      {"sub/nueva/../../guardado.txt", true},
+      {"sub/lejos.txt", true},
+      {"carpeta/zz.txt", true},
+      {"carpeta/interior/f.txt", true},
+      {"carpeta/nueva/honda/zz.txt", true},
+      {"sub/nueva/../../carpeta/interior/zz.txt", true},
+      {"sub/duro.txt", true},
+      {"carpeta/fifo", false},
+      {"carpeta_no/zz.txt", false},
+      {"sub/guardado.txt", false},
+      {"sub/otro.txt", false},
+  });
+  prueba::EspacioMontajePropio espacio;
+  std::string motivo;
+  if (!espacio.Entra(&motivo)) GTEST_SKIP() << motivo;
+  for (const auto& [carpeta, montado] : {std::pair{"carpeta/interior", "montado"}, std::pair{"carpeta_no", "otro"}}) {
+    fs::create_directories(dir_ / montado);
+    if (::mount((dir_ / carpeta).c_str(), (dir_ / montado).c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      GTEST_SKIP() << "bind mount: " << std::strerror(errno);
+    }
+    espacio.Montado((dir_ / montado).string());
+  }
+  Comprueba({
+      {"montado/zz.txt", true},
+      {"montado/nueva/../zz.txt", true},
+      {"montado/f.txt", true},
+      {"otro/zz.txt", false},
+  });
+}
+
+// A destination the write itself would refuse is not judged: the walk's
+// reason, and no folder made.
+TEST_F(OwnFiles, ADestinationTheWriteRefusesIsNotJudged) {
+  prueba::EscribeFichero(dir_ / "fichero", "x");
+  platform::KeepOwnFolder(dir_.string());
+  platform::Landing llegada;
+  int error = 0;
+  EXPECT_FALSE(platform::JudgeDestination((dir_ / "fichero" / "nueva" / "x.txt").string(), &llegada, &error));
+  EXPECT_EQ(error, ENOTDIR);
+  EXPECT_FALSE(llegada.own);
+  EXPECT_FALSE(platform::JudgeDestination((dir_ / "sub").string() + "/", &llegada, &error));
+  EXPECT_EQ(error, EISDIR);
+}
+
+}  // namespace
+
+}  // namespace SETARA_ID_UNICO
