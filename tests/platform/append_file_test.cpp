@@ -74,6 +74,9 @@ TEST_F(AppendingWrite, ASizeLimitOrAFullDiskLeavesTheFileAsItWas) {
     int error = 0;
     if (!anade.Open(f, &error) || !anade.Write(std::string(50, 'a'), &error)) return 124;
     if (anade.Write(std::string(100, 'b'), &error) || error != EFBIG) return 123;
+    // Taken back at once, not only when the append ends.
+    struct stat st {};
+    if (::stat(f.c_str(), &st) != 0 || st.st_size != 900) return 120;
     if (anade.Finish(&error) || error != EFBIG) return 122;
     return platform::AppendToFile(f, std::string(100, 'c'), &error) ? 0 : 121;
   });
