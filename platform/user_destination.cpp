@@ -93,6 +93,8 @@ bool JudgeDestination(const std::string& path, Landing* landing, int* error) {
   struct stat here {};
   for (const std::string& kept : KeptOwnFiles()) {
     if (landing->own || ::fstat(place.folder, &here) != 0) break;
+    struct stat link {};
+    if (::lstat(kept.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;  // judged by its place already
     Place found;
     int ignored = 0;
     door::WalkToFile(kept, Accept::kRegular, &found, &ignored);
