@@ -81,9 +81,10 @@ std::string CopiaTrabajo(const char* origen, std::size_t max_octetos) {
   ::close(in);
   if (error != 0) {
     ::unlink(destino.c_str());
-    // A work folder that cannot take the copy is no fault of the file; the
-    // folder is named, the copy is gone.
-    if (al_escribir) AnotaFalloEscrituraFichero(DirectorioTrabajo(), error);
+    // A work folder that cannot take the copy (no room) is no fault of the
+    // file: the folder is named. The file size limit is the copy's own: the
+    // copy is named. Either way the copy is gone.
+    if (al_escribir) AnotaFalloEscrituraFichero(error == EFBIG ? destino : DirectorioTrabajo(), error);
     errno = error;
     return {};
   }
