@@ -29,6 +29,7 @@
 #include "files/motor_xml.h"
 #include "model/logical_device.h"
 #include "model/sesiones_ui.h"
+#include "platform/append_file.h"
 #include "platform/own_files.h"
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
@@ -175,6 +176,9 @@ void Lote::Idioma() {
   cfg_.SetIdioma(IdiomaLote(linea_.GetIdioma()));
   LiberaTraductor();
   if (!InicTraductor(cfg_.GetPathIdiomas(), true)) MensajeBox("%s", Traduce("Falla InicTraductor"));
+  // A crash's line, on standard error until the result takes it, speaks the
+  // run's language from here on, as every other line of the run.
+  PreparaCapturaFalloPrograma();
 }
 
 // "-PWS -": the password comes on standard input, where no other user of
@@ -211,7 +215,9 @@ bool Lote::PreparaResultado() {
   }
   // The folders made for it stay only when the result is made there.
   platform::FolderMaking carpetas;
+  int sin_carpeta = 0;
   if (TarsyCfg::CreaDirectorios(resultado_.c_str(), nullptr, &carpetas) < 0) {
+    sin_carpeta = errno;
     TrazaPrintf("Error al crear el path %s", resultado_.c_str());
   }
   // An old result is deleted and the run's made anew, through a link the
@@ -220,6 +226,9 @@ bool Lote::PreparaResultado() {
   std::string destino;
   int rechazo = 0;
   fd_resultado_ = platform::OpenUserDestinationAnew(resultado_, &destino, &rechazo);
+  // The folder that could not be made is the reason (no room, a file in
+  // the way), not the name it left missing.
+  if (fd_resultado_ < 0 && rechazo == ENOENT && sin_carpeta != 0) rechazo = sin_carpeta;
   if (fd_resultado_ < 0) {
     PrimerFalloEscrituraLinea() = FalloEscrituraLinea{resultado_, rechazo != 0 ? rechazo : EIO};
     FijaResultadoLote(resultado_, -1);
@@ -259,7 +268,8 @@ std::size_t Lote::LineasDelCierre() const {
                              ": " + std::string(kTamLineaMotivo, 'x');
   std::string crash = cfg_.GetPathCrash();
   if (CarpetaFalloSistema().size() > crash.size()) crash = CarpetaFalloSistema();
-  const std::string informe = crash + "/CRASHMELTRIX_000000_000000_" + std::to_string(VersionPrograma()) + ".DMP";
+  const std::string informe = crash + "/CRASHMELTRIX_000000_000000_" + std::to_string(VersionPrograma()) + "_" +
+                              std::to_string(kMaxInformesPorSegundo) + ".DMP";
   const std::string fallo = Formato(TraduceFormato("El programa falló: su informe es %s"), informe.c_str());
   const std::size_t sin_informe = TamLineaResultado(Traduce("El programa falló y no pudo dejar su informe"));
   return TamLineaResultado(trazas) + std::max(TamLineaResultado(fallo), sin_informe);
@@ -742,8 +752,7 @@ bool Lote::InformaFalloResultado() {
   const std::string texto = Formato(TraduceFormato("No se puede escribir el fichero de resultados %s: %s"),
                                     fallo.error == 0 ? resultado_.c_str() : fallo.fichero.c_str(), motivo.c_str());
   TrazaPrintf("%s", texto.c_str());
-  std::fprintf(stderr, "%s\n", texto.c_str());
-  std::fflush(stderr);
+  LineaErrorEstandar(texto);
   if (fallo.error != 0) RetiraResultadoIncompleto(fallo);
   return true;
 }
@@ -830,17 +839,16 @@ bool FusionaTrazas(const char* proceso, const char* principal, std::string* fall
   int error_origen = 0;
   int error_destino = 0;
   const int origen = platform::OpenRegularForWriting(proceso, O_RDWR, &error_origen);
-  const int destino = platform::OpenRegularForWriting(principal, O_RDWR, &error_destino);
-  if (origen < 0 || destino < 0) {
-    *fallido = destino < 0 ? principal : proceso;
-    *error = destino < 0 ? error_destino : error_origen;
+  platform::AppendingWrite destino;
+  const bool abierto = destino.Open(principal, &error_destino);
+  if (origen < 0 || !abierto) {
+    *fallido = !abierto ? principal : proceso;
+    *error = !abierto ? error_destino : error_origen;
     if (*error == 0) *error = EIO;
     if (origen >= 0) ::close(origen);
-    if (destino >= 0) ::close(destino);
     return false;
   }
-  ::lseek(destino, 0, SEEK_END);
-  // The per-process file is deleted only once all of it is in the main one.
+  // All of it goes, or the main trace is cut back to what it held.
   bool copiado = true;
   char bloque[4096];
   while (copiado) {
@@ -851,20 +859,20 @@ bool FusionaTrazas(const char* proceso, const char* principal, std::string* fall
       if (!copiado) *error = errno;
       break;
     }
-    for (ssize_t hecho = 0; hecho < n;) {
-      const ssize_t w = ::write(destino, bloque + hecho, static_cast<std::size_t>(n - hecho));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        copiado = false;
-        *error = w < 0 ? errno : ENOSPC;
-        break;
-      }
-      hecho += w;
-    }
+    copiado = destino.Write(std::string_view(bloque, static_cast<std::size_t>(n)), error);
+  }
+  if (copiado) copiado = destino.Finish(error);
+  // The per-process file goes once it was read, joined or not: the work
+  // folder never keeps a trace file per run (a run whose traces could not be
+  // joined says so in its result). Only the file read is removed, while its
+  // name still names it.
+  struct stat leido {};
+  struct stat en_nombre {};
+  if (::fstat(origen, &leido) == 0 && ::lstat(proceso, &en_nombre) == 0 && leido.st_dev == en_nombre.st_dev &&
+      leido.st_ino == en_nombre.st_ino) {
+    ::unlink(proceso);
   }
   ::close(origen);
-  if (copiado) ::unlink(proceso);
-  ::close(destino);
   if (!copiado) *fallido = principal;
   return copiado;
 }

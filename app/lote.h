@@ -33,6 +33,8 @@ bool EsComandoSesionLote(const char* comando);
 bool EsFicheroCpt(const char* path);
 // Appends the per-process trace file to the main one and deletes it. False,
 // with the path that failed in *fallido (the main one when both did) and the
-// system's reason in *error, when either cannot be opened or the copy fails;
-// the per-process file then stays.
+// system's reason in *error, when either cannot be opened (the per-process
+// file then stays) or the copy fails (a full disk, the file size limit: the
+// main one is cut back to what it held, and the per-process file, read, is
+// deleted all the same).
 bool FusionaTrazas(const char* proceso, const char* principal, std::string* fallido, int* error = nullptr);

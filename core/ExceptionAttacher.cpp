@@ -174,7 +174,18 @@ class Texto {
   std::size_t n_ = 0;
 };
 
+// Whole or not at all: a regular file the file size limit would cut the
+// bytes in takes none of them.
 void EscribeTodo(int fd, const char* datos, std::size_t n) {
+  struct stat info {};
+  if (n > 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    const int estado = ::fcntl(fd, F_GETFL);
+    const off_t donde = estado >= 0 && (estado & O_APPEND) != 0 ? info.st_size : ::lseek(fd, 0, SEEK_CUR);
+    if (donde >= 0 && platform::PassesFileSizeLimit(donde, static_cast<off_t>(n))) {
+      g_escritura_fallida = true;
+      return;
+    }
+  }
   while (n > 0) {
     ssize_t escrito = ::write(fd, datos, n);
     if (escrito < 0 && errno == EINTR) continue;
@@ -289,12 +300,13 @@ bool CopiaTraza(const char* traza, const char* destino) {
     ::close(origen);
     return true;
   }
-  int copia = platform::OpenRegularForWritingSignalSafe(destino, O_TRUNC, 0666);
+  // Made anew: never over another report's copy.
+  int copia = platform::OpenRegularForWritingSignalSafe(destino, O_EXCL, 0666);
   if (copia < 0) {
     ::close(origen);
     return false;
   }
-  g_escritura_fallida = platform::ReserveRoomAfterEnd(copia, 0, info.st_size) != 0;
+  g_escritura_fallida = platform::ReserveRoomAfterEnd(copia, 0, info.st_size, platform::RoomUse::kWrittenOver) != 0;
   // The size when opened bounds the copy: another thread may still append.
   char bloque[4096];
   long long resto = info.st_size;
@@ -377,16 +389,38 @@ bool CreaCarpetaPrivada(const char* carpeta) {
   return arriba && CarpetaPrivada(parcial);
 }
 
-// The dump of the report in carpeta, opened for writing; its base name in
-// base. -1 when the folder does not take it (its path too long for the
-// system, no room, no folder).
+// Whether the report file base + extension is missing.
+bool FaltaInforme(const char* base, const char* extension) {
+  char path[kTamPath + 80];
+  Texto t(path, sizeof path);
+  t << base << extension;
+  struct stat datos {};
+  return ::lstat(path, &datos) != 0 && errno == ENOENT;
+}
+
+// The dump of the report in carpeta, made anew for writing under a base
+// name (in base) that no file of another report has: another crash of the
+// same second (another process's, or an earlier run's) keeps its own, and
+// the name this crash is told by is the file that holds it. -1 when the
+// folder does not take it (its path too long for the system, no room, no
+// folder, every name of the second taken).
 int AbreVolcado(const DatosFijos& datos, const char* carpeta, long long segundos_locales, char* base,
                 std::size_t tam_base) {
-  NombreBaseFallo(base, tam_base, carpeta, segundos_locales, datos.version);
-  char path[kTamPath + 80];
-  Texto dmp(path, sizeof path);
-  dmp << base << ".DMP";
-  return platform::OpenRegularForWritingSignalSafe(path, O_TRUNC, 0666);
+  for (int repeticion = 1; repeticion <= kMaxInformesPorSegundo; ++repeticion) {
+    NombreBaseFallo(base, tam_base, carpeta, segundos_locales, datos.version, repeticion);
+    char path[kTamPath + 80];
+    Texto dmp(path, sizeof path);
+    dmp << base << ".DMP";
+    const int fd = platform::OpenRegularForWritingSignalSafe(path, O_EXCL, 0666);
+    if (fd < 0 && errno != EEXIST) return -1;
+    if (fd < 0) continue;
+    // The dump claims the name; the trace's copy and the archive the report
+    // program packs them into go under it too.
+    if (FaltaInforme(base, ".TXT") && FaltaInforme(base, ".ZIP")) return fd;
+    ::close(fd);
+    ::unlink(path);
+  }
+  return -1;
 }
 
 // The report in one folder: the dump, its room held first, and the copy of
@@ -401,7 +435,7 @@ bool EscribeInforme(const DatosFijos& datos, const char* carpeta, long long segu
   char dmp[kTamPath + 80];
   Texto path_dmp(dmp, sizeof dmp);
   path_dmp << base << ".DMP";
-  g_escritura_fallida = platform::ReserveRoomAfterEnd(fd, 0, kReservaVolcado) != 0;
+  g_escritura_fallida = platform::ReserveRoomAfterEnd(fd, 0, kReservaVolcado, platform::RoomUse::kWrittenOver) != 0;
   if (!g_escritura_fallida) {
     EscribeVolcado(fd, senal, info, contexto);
     const off_t fin = ::lseek(fd, 0, SEEK_CUR);
@@ -538,7 +572,7 @@ void Manejador(int senal, siginfo_t* info, void* contexto) {
 }  // namespace
 
 void NombreBaseFallo(char* destino, std::size_t tam, const char* carpeta, long long segundos_locales,
-                     int version) {
+                     int version, int repeticion) {
   if (destino == nullptr || tam == 0) return;
   // Civil date from a day count (proleptic Gregorian calendar).
   long long dias = segundos_locales / 86400;
@@ -568,6 +602,10 @@ void NombreBaseFallo(char* destino, std::size_t tam, const char* carpeta, long l
   t.Decimal(static_cast<unsigned long long>(segundos / 60 % 60), 2);
   t.Decimal(static_cast<unsigned long long>(segundos % 60), 2) << "_";
   t.Entero(version);
+  if (repeticion > 1) {
+    t << "_";
+    t.Entero(repeticion);
+  }
 }
 
 bool TrataFallo(int senal, const siginfo_t* info, const void* contexto) {

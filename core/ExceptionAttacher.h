@@ -62,9 +62,15 @@ void FijaRetiradaFallo(int carpeta, const std::string& nombre);
 bool TrataFallo(int senal, const siginfo_t* info, const void* contexto);
 
 // carpeta + "CRASHMELTRIX_yymmdd_HHMMSS_" + version, for seconds counted in
-// local time since 1970; cut to tam - 1 bytes. Async-signal-safe.
+// local time since 1970, and for the second and later report of the same
+// second "_" + its number (repeticion); cut to tam - 1 bytes.
+// Async-signal-safe.
 void NombreBaseFallo(char* destino, std::size_t tam, const char* carpeta, long long segundos_locales,
-                     int version);
+                     int version, int repeticion = 1);
+// The most reports a folder takes under the names of one second: a report
+// never opens over another, so a crash that finds them all taken leaves its
+// report in the other folder, or none.
+constexpr int kMaxInformesPorSegundo = 99;
 
 // The report program's name, beside the executable.
 constexpr const char* kProgramaInformeFallo = "setara_informe_fallo";

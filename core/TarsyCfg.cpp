@@ -94,11 +94,14 @@ bool GuardaCodigos(const std::string& path) {
 // Copies a file over another as the system's file copy does: the copy keeps
 // the source's last-write time. It is the user's file from then on, made as
 // the program makes its others: what the umask leaves of 0666 (of 0777 for
-// a source that runs), the owner's alone for a file that holds codes,
-// whatever the installed source's permissions; a file replaced keeps its
-// own (a private one losing those of group and others). They are set before
-// a byte is written. It is written beside the target and renamed over it, so
-// a failed copy leaves the target as it was.
+// a source that runs), the owner's alone for a file that holds codes; a
+// file replaced keeps its own (a private one losing those of group and
+// others). Group and others never get more than the source gives them: a
+// private source makes a private copy. They are set before a byte is
+// written. It is written beside the target and renamed over it, so a failed
+// copy leaves the target as it was. The source is read only through links
+// of the user's own or the superuser's: a link another user left among the
+// templates (in a home of theirs) is not followed.
 bool CopiaFichero(const std::string& origen, const std::string& destino, int* error = nullptr,
                   bool* al_leer = nullptr) {
   int ignorado = 0;
@@ -108,7 +111,7 @@ bool CopiaFichero(const std::string& origen, const std::string& destino, int* er
   *error = 0;
   *al_leer = false;
   // Only a regular file: a FIFO among the templates is never waited on.
-  int entrada = platform::OpenRegularForReading(origen, error);
+  int entrada = platform::OpenRegularForReading(origen, error, platform::LinksFollowed::kTrusted);
   if (entrada < 0) {
     *al_leer = true;
     return false;
@@ -132,6 +135,11 @@ bool CopiaFichero(const std::string& origen, const std::string& destino, int* er
     return false;
   }
   bool bien = platform::ApplyAccess(copia, acceso, pedido);
+  struct stat hecha {};
+  if (bien && ::fstat(salida, &hecha) == 0) {
+    const mode_t modo = hecha.st_mode & 07777 & (datos.st_mode | S_IRWXU | S_ISUID | S_ISGID | S_ISVTX);
+    if (modo != (hecha.st_mode & 07777) && ::fchmod(salida, modo) != 0) bien = false;
+  }
   char buffer[64 * 1024];
   while (bien) {
     ssize_t leidos = ::read(entrada, buffer, sizeof buffer);

@@ -74,8 +74,16 @@ bool Sostenido(const char* fichero) {
 
 // The line whole into the descriptor; 0, or the reason it is not all there.
 // A FIFO whose reader has gone fails the line (EPIPE) instead of ending the
-// program: the signal is held back for this write and then dropped.
+// program: the signal is held back for this write and then dropped. A
+// regular file the file size limit would cut the line in takes none of it
+// (EFBIG): a line goes whole or not at all.
 int EscribeTodo(int fd, std::string_view linea, bool fifo) {
+  struct stat datos {};
+  if (!fifo && ::fstat(fd, &datos) == 0 && S_ISREG(datos.st_mode)) {
+    const int estado = ::fcntl(fd, F_GETFL);
+    const off_t donde = estado >= 0 && (estado & O_APPEND) != 0 ? datos.st_size : ::lseek(fd, 0, SEEK_CUR);
+    if (donde >= 0 && platform::PassesFileSizeLimit(donde, static_cast<off_t>(linea.size()))) return EFBIG;
+  }
   sigset_t tubo;
   sigset_t anterior;
   sigemptyset(&tubo);
@@ -109,8 +117,7 @@ int EscribeTodo(int fd, std::string_view linea, bool fifo) {
 // follow them there. A crash is told there too.
 void DesviaResultado() {
   g_resultado.perdida = true;
-  for (const std::string& texto : g_resultado.textos) std::fprintf(stderr, "%s\n", texto.c_str());
-  std::fflush(stderr);
+  for (const std::string& texto : g_resultado.textos) LineaErrorEstandar(texto);
   g_resultado.textos.clear();
   FijaResultadoFallo(STDERR_FILENO, false);
 }
@@ -168,8 +175,7 @@ void EscribeLineaResultado(const std::string& texto, const std::string& linea) {
     g_resultado.textos.push_back(texto);
     return;
   }
-  std::fprintf(stderr, "%s\n", texto.c_str());
-  std::fflush(stderr);
+  LineaErrorEstandar(texto);
 }
 
 // The lines a stream held go, after `delante` when given (its status).
@@ -177,10 +183,7 @@ void SueltaRetenidas(const std::string* delante) {
   g_resultado.retiene = false;
   if (g_resultado.perdida || g_resultado.fd < 0) {
     // The result took none of the lines: the status goes where they went.
-    if (delante != nullptr) {
-      std::fprintf(stderr, "%s\n", delante->c_str());
-      std::fflush(stderr);
-    }
+    if (delante != nullptr) LineaErrorEstandar(*delante);
     return;
   }
   std::string bytes;
@@ -206,6 +209,14 @@ void SueltaRetenidas(const std::string* delante) {
 }
 
 }  // namespace
+
+void LineaErrorEstandar(const std::string& texto) {
+  // What stdio holds goes first, so that the lines keep their order.
+  std::fflush(stderr);
+  struct stat datos {};
+  const bool fifo = ::fstat(STDERR_FILENO, &datos) == 0 && S_ISFIFO(datos.st_mode);
+  EscribeTodo(STDERR_FILENO, texto + "\n", fifo);
+}
 
 void FijaResultadoLote(const std::string& path, int fd, std::size_t cierre, bool propio) {
   std::lock_guard<std::mutex> lock(g_mutex_resultado);

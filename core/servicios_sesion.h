@@ -49,6 +49,10 @@ bool PonDelanteEnResultadoLote(const char* path, const std::string& texto);
 // it, its folder was moved): every line it took, and every later one, go to
 // standard error as after a lost line, though no line was lost.
 void DesviaResultadoLote();
+// A line of the run's (UTF-8) on standard error, whole or not at all: where
+// standard error is a file the file size limit would cut the line in, none
+// of it goes, so that what a caller reads there is never half a status.
+void LineaErrorEstandar(const std::string& texto);
 // True when a run holds its result at `path` (the same text).
 bool EsResultadoLote(const char* path);
 // Asked before a batch run changes a device or replaces a file of the

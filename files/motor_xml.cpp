@@ -81,9 +81,11 @@ std::string CopiaTrabajo(const char* origen, std::size_t max_octetos) {
   ::close(in);
   if (error != 0) {
     ::unlink(destino.c_str());
-    // A work folder that cannot take the copy is no fault of the file; the
-    // folder is named, the copy is gone.
-    if (al_escribir) AnotaFalloEscrituraFichero(DirectorioTrabajo(), error);
+    // A work folder that cannot take the copy (no room) is no fault of the
+    // file: the folder is named. Past the file size limit the file itself is
+    // too large to copy: it is named, as the user named it (the copy, gone,
+    // is no name for the user).
+    if (al_escribir) AnotaFalloEscrituraFichero(error == EFBIG ? std::string(origen) : DirectorioTrabajo(), error);
     errno = error;
     return {};
   }

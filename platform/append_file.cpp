@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/replace_destination.h"
+#include "platform/reserve_room.h"
 
 namespace platform {
 
@@ -31,7 +32,6 @@ bool AppendingWrite::Open(const std::string& path, int* error) {
   fd_ = OpenRegularForWriting(path, O_APPEND, error);
   if (fd_ < 0) return false;
   struct stat st {};
-  struct rlimit limit {};
   if (::fstat(fd_, &st) != 0) {
     *error = errno;
     ::close(fd_);
@@ -40,7 +40,6 @@ bool AppendingWrite::Open(const std::string& path, int* error) {
     return false;
   }
   start_ = end_ = st.st_size;
-  limit_ = ::getrlimit(RLIMIT_FSIZE, &limit) == 0 ? limit.rlim_cur : RLIM_INFINITY;
   error_ = 0;
   *error = 0;
   return true;
@@ -50,7 +49,7 @@ bool AppendingWrite::Write(std::string_view bytes, int* error) {
   int ignored = 0;
   if (error == nullptr) error = &ignored;
   if (fd_ < 0 && error_ == 0) error_ = EBADF;
-  if (error_ == 0 && limit_ != RLIM_INFINITY && static_cast<rlim_t>(end_) + bytes.size() > limit_) error_ = EFBIG;
+  if (error_ == 0 && PassesFileSizeLimit(end_, static_cast<off_t>(bytes.size()))) error_ = EFBIG;
   for (std::size_t done = 0; error_ == 0 && done < bytes.size();) {
     const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;

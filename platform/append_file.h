@@ -1,7 +1,6 @@
 #pragma once
 // Bytes added at the end of a file, taken back whole when they do not all go.
 
-#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <string>
@@ -38,7 +37,6 @@ class AppendingWrite {
   int error_ = 0;
   off_t start_ = 0;  // the file's size when opened
   off_t end_ = 0;
-  rlim_t limit_ = RLIM_INFINITY;
 };
 
 // The bytes added at the end of the file through an AppendingWrite.

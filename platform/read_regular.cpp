@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -45,11 +46,16 @@ static_assert(std::atomic<void (*)(const char*)>::is_always_lock_free);
 // that follows), opening a FIFO wakes its writer. The user's own links are
 // followed. What the open got must be what was looked at: a name swapped
 // in between (EAGAIN) is refused, without waiting should it be a FIFO.
-// *opened, when given, gets what the open got.
-int OpenRegular(const char* path, int* error, struct stat* opened = nullptr) {
+// *opened, when given, gets what the open got; `walked`, when given, is
+// the file the name must still give.
+int OpenRegular(const char* path, int* error, struct stat* opened = nullptr, const struct stat* walked = nullptr) {
   struct stat seen {};
   if (::stat(path, &seen) != 0) {
     *error = errno;
+    return -1;
+  }
+  if (walked != nullptr && (seen.st_dev != walked->st_dev || seen.st_ino != walked->st_ino)) {
+    *error = EAGAIN;
     return -1;
   }
   if (!S_ISREG(seen.st_mode)) {
@@ -87,9 +93,68 @@ int OpenRegular(const char* path, int* error, struct stat* opened = nullptr) {
   return fd;
 }
 
+// The file the path names, found part by part as the system finds it, each
+// link followed only when it is the user's own or the superuser's: true with
+// the file in *found; false with the reason (EACCES for another user's
+// link, ELOOP past 40 links).
+bool WalkTrustedLinks(const std::string& path, struct stat* found, int* error) {
+  constexpr int kMaxLinks = 40;
+  const uid_t user = ::geteuid();
+  std::string reached = path[0] == '/' ? "" : ".";
+  std::string rest = path;
+  int links = 0;
+  *found = {};
+  if (::lstat(reached.empty() ? "/" : reached.c_str(), found) != 0) {
+    *error = errno;
+    return false;
+  }
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string part = rest.substr(0, slash);
+    rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (!S_ISDIR(found->st_mode)) {
+      *error = ENOTDIR;
+      return false;
+    }
+    const std::string next = reached + "/" + part;
+    if (::lstat(next.c_str(), found) != 0) {
+      *error = errno;
+      return false;
+    }
+    if (!S_ISLNK(found->st_mode)) {
+      reached = next;
+      continue;
+    }
+    if (found->st_uid != user && found->st_uid != 0) {
+      *error = EACCES;
+      return false;
+    }
+    if (++links > kMaxLinks) {
+      *error = ELOOP;
+      return false;
+    }
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
+      *error = n < 0 ? errno : ENAMETOOLONG;
+      return false;
+    }
+    target.resize(static_cast<std::size_t>(n));
+    // A relative link goes on from the folder holding it.
+    if (target[0] == '/') reached.clear();
+    rest = rest.empty() ? target : target + "/" + rest;
+    if (::lstat(reached.empty() ? "/" : reached.c_str(), found) != 0) {
+      *error = errno;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-int OpenRegularForReading(const std::string& path, int* error) {
+int OpenRegularForReading(const std::string& path, int* error, LinksFollowed links) {
   int ignored = 0;
   if (error == nullptr) error = &ignored;
   *error = 0;
@@ -97,8 +162,12 @@ int OpenRegularForReading(const std::string& path, int* error) {
     *error = ENOENT;
     return -1;
   }
+  // Through links it may follow only: the open must then give the file the
+  // walk found, whatever was put on the way meanwhile.
+  struct stat walked {};
+  if (links == LinksFollowed::kTrusted && !WalkTrustedLinks(path, &walked, error)) return -1;
   struct stat opened {};
-  const int fd = OpenRegular(path.c_str(), error, &opened);
+  const int fd = OpenRegular(path.c_str(), error, &opened, links == LinksFollowed::kTrusted ? &walked : nullptr);
   if (fd < 0 && (*error == ENOTSUP || *error == EISDIR || *error == EAGAIN)) SayNotRegular(path, *error);
   if (fd >= 0) RecordOwnFile(opened, path);
   return fd;

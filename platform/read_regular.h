@@ -10,16 +10,28 @@
 
 namespace platform {
 
+// The symbolic links a read follows on its way to the file.
+enum class LinksFollowed {
+  kAll,
+  // Only the user's own and the superuser's: a link another user left in a
+  // folder the program copies from (a home or a template folder of theirs)
+  // is refused (EACCES), at the file's name or at a folder on the way, so
+  // that no file the user may read and that user may not is copied where
+  // that user reads it.
+  kTrusted,
+};
+
 // Opens the path for reading as a regular file: the name is looked at
 // first and anything but a regular file is refused unopened (no driver of a
 // device runs, no FIFO's writer wakes); the open, made without waiting, must
 // then give the very file looked at, and is made blocking again. The
 // descriptor is close-on-exec; -1 with the reason in *error (the system's,
 // ENOTSUP for a FIFO, a device or a socket, EISDIR for a folder, EAGAIN for
-// a file put in its place between the look and the open). A path that is
-// there but is no regular file, or was swapped, is named on standard error,
-// once per path, so that the user learns which file was not read.
-int OpenRegularForReading(const std::string& path, int* error);
+// a file put in its place between the look and the open, EACCES for a link
+// `links` does not follow). A path that is there but is no regular file, or
+// was swapped, is named on standard error, once per path, so that the user
+// learns which file was not read.
+int OpenRegularForReading(const std::string& path, int* error, LinksFollowed links = LinksFollowed::kAll);
 
 // For a crash handler: the same open with system calls only (no allocation,
 // no lock, nothing said); -1 with the reason in errno.

@@ -225,12 +225,18 @@ int WriteOver(int file, int copy, const struct stat& found) {
   struct stat now {};
   if (::fstat(copy, &st) != 0 || ::fstat(file, &now) != 0) return errno;
   if (st.st_size > now.st_size) {
-    const int error = ReserveRoomAfterEnd(file, now.st_size, st.st_size - now.st_size);
+    const int error = ReserveRoomAfterEnd(file, now.st_size, st.st_size - now.st_size, RoomUse::kWrittenOver);
     if (error != 0) return error;
   }
+  // Until a byte of the copy is written, a failure leaves the file as it was.
+  const auto as_it_was = [&](int error) {
+    while (::ftruncate(file, now.st_size) != 0 && errno == EINTR) {
+    }
+    return error;
+  };
   const mode_t narrower = found.st_mode & st.st_mode & 07777;
-  if (narrower != (found.st_mode & 07777) && ::fchmod(file, narrower) != 0) return errno;
-  if (::lseek(copy, 0, SEEK_SET) != 0 || ::lseek(file, 0, SEEK_SET) != 0) return errno;
+  if (narrower != (found.st_mode & 07777) && ::fchmod(file, narrower) != 0) return as_it_was(errno);
+  if (::lseek(copy, 0, SEEK_SET) != 0 || ::lseek(file, 0, SEEK_SET) != 0) return as_it_was(errno);
   int error = CopyBytes(copy, file);
   if (error == 0 && ::ftruncate(file, st.st_size) != 0) error = errno;
   if (error == 0 && ::fsync(file) != 0) error = errno;
@@ -335,7 +341,13 @@ int ReplacingWrite::Open(const std::string& path, int* error, mode_t mode) {
 bool ReplacingWrite::Write(std::string_view bytes, int* error) {
   int ignored = 0;
   if (error == nullptr) error = &ignored;
-  *error = fd_ < 0 ? EBADF : WriteAll(fd_, bytes.data(), bytes.size());
+  *error = fd_ < 0 ? EBADF : 0;
+  // Bytes past the file size limit are refused before any goes, as on a
+  // full disk: the limit's signal would end the caller with the copy left.
+  const off_t at = *error == 0 ? ::lseek(fd_, 0, SEEK_CUR) : 0;
+  if (*error == 0 && at < 0) *error = errno;
+  if (*error == 0 && PassesFileSizeLimit(at, static_cast<off_t>(bytes.size()))) *error = EFBIG;
+  if (*error == 0) *error = WriteAll(fd_, bytes.data(), bytes.size());
   errno = *error;
   return *error == 0;
 }

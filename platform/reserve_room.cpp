@@ -8,14 +8,17 @@
 
 namespace platform {
 
-int ReserveRoomAfterEnd(int fd, off_t end, off_t size) {
+bool PassesFileSizeLimit(off_t end, off_t size) {
+  if (size <= 0) return false;
+  struct rlimit limite {};
+  if (::getrlimit(RLIMIT_FSIZE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY) return false;
+  return end < 0 || static_cast<rlim_t>(end) + static_cast<rlim_t>(size) > limite.rlim_cur;
+}
+
+int ReserveRoomAfterEnd(int fd, off_t end, off_t size, RoomUse use) {
   if (size <= 0) return 0;
   // Room the file may not grow into is no room: a write there fails.
-  struct rlimit limite {};
-  if (::getrlimit(RLIMIT_FSIZE, &limite) == 0 && limite.rlim_cur != RLIM_INFINITY &&
-      (end < 0 || static_cast<rlim_t>(end) + static_cast<rlim_t>(size) > limite.rlim_cur)) {
-    return EFBIG;
-  }
+  if (PassesFileSizeLimit(end, size)) return EFBIG;
   while (::fallocate(fd, FALLOC_FL_KEEP_SIZE, end, size) != 0) {
     if (errno == EINTR) continue;
     if (errno != EOPNOTSUPP && errno != ENOSYS) return errno;
@@ -34,7 +37,9 @@ int ReserveRoomAfterEnd(int fd, off_t end, off_t size) {
       }
     }
     if (error == 0 && ::fdatasync(fd) != 0) error = errno;
-    if (::ftruncate(fd, end) != 0 && error == 0) error = errno;
+    // Bytes written over find the room they were written in; taken away,
+    // the room would be anybody's again before the copy is written.
+    if ((error != 0 || use == RoomUse::kAppended) && ::ftruncate(fd, end) != 0 && error == 0) error = errno;
     return error;
   }
   return 0;

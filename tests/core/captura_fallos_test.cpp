@@ -15,6 +15,7 @@
 #include <new>
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -278,6 +279,74 @@ TEST_F(CapturaFallosTest, ABatchRunGetsALineNamingTheReport) {
   }
 }
 
+// Reports are named by the second: two crashes of the same second, and one
+// whose names an earlier report already has, each leave a report of their
+// own under a name none of the others has, and the line of each names the
+// dump that holds that crash (its process). No report is opened over
+// another: those already there keep their bytes.
+TEST_F(CapturaFallosTest, CrashesOfOneSecondEachLeaveTheirOwnReport) {
+  // The names of this second and the next ones are already taken, as by
+  // the report of another crash.
+  std::time_t ahora = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&ahora, &local);
+  std::vector<std::string> tomados;
+  for (int s = 0; s < 5; ++s) {
+    char base[512];
+    NombreBaseFallo(base, sizeof base, datos_.carpeta.c_str(), static_cast<long long>(ahora) + local.tm_gmtoff + s,
+                    datos_.version);
+    for (const char* extension : {".DMP", ".TXT"}) {
+      prueba::EscribeFichero(std::string(base) + extension, "otro informe");
+      tomados.push_back(std::string(base) + extension);
+    }
+  }
+  // Two processes crash together, each with its own result.
+  int tubo[2];
+  ASSERT_EQ(::pipe(tubo), 0);
+  std::fflush(nullptr);
+  pid_t pids[2] = {-1, -1};
+  for (int i = 0; i < 2; ++i) {
+    pids[i] = ::fork();
+    if (pids[i] == 0) {
+      ::close(tubo[1]);
+      InstalaFiltroExcepciones();
+      ActivaTraza(true, traza_.c_str());
+      PreparaCapturaFallo(datos_);
+      const std::string resultado = (dir() / ("resultado" + std::to_string(i))).string();
+      FijaResultadoFallo(::open(resultado.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600), false);
+      char c;
+      while (::read(tubo[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      EscribeEnPaginaProhibida();
+      ::_exit(0);
+    }
+  }
+  ::close(tubo[0]);
+  ::close(tubo[1]);  // both start at once
+  for (const pid_t pid : pids) {
+    int estado = 0;
+    ASSERT_EQ(::waitpid(pid, &estado, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGSEGV) << estado;
+  }
+  for (const std::string& tomado : tomados) EXPECT_EQ(prueba::LeeFichero(tomado), "otro informe") << tomado;
+  const std::string antes = "El programa fall\u00f3: su informe es ";
+  std::vector<std::string> dumps;
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    std::string linea = prueba::LeeFichero(dir() / ("resultado" + std::to_string(i)));
+    ASSERT_EQ(linea.rfind(antes, 0), 0u) << linea;
+    ASSERT_TRUE(linea.ends_with(".DMP\n")) << linea;
+    const std::string dmp = linea.substr(antes.size(), linea.size() - antes.size() - 1);
+    EXPECT_NE(prueba::LeeFichero(dmp).find("\nProcess: " + std::to_string(pids[i]) + "\n"), std::string::npos)
+        << dmp;
+    const std::string txt = dmp.substr(0, dmp.size() - 4) + ".TXT";
+    EXPECT_TRUE(fs::is_regular_file(txt)) << txt;
+    dumps.push_back(dmp);
+  }
+  EXPECT_NE(dumps[0], dumps[1]);
+  EXPECT_EQ(Nombres(crash_).size(), tomados.size() + 4);
+}
+
 // A result on a FIFO whose reader has gone takes no line, but the crash
 // still ends with its report and by its own signal, not by SIGPIPE.
 TEST_F(CapturaFallosTest, ABatchRunWhoseResultReaderHasGoneStillGetsItsReport) {
@@ -356,6 +425,12 @@ TEST(NombreBaseFallo, DateTimeAndVersionDigits) {
     NombreBaseFallo(base, sizeof base, "/c/", c.segundos, c.version);
     EXPECT_STREQ(base, c.esperado);
   }
+  // A later report of the same second: its number after the version.
+  char base[260];
+  NombreBaseFallo(base, sizeof base, "/c/", Segundos(2026, 12, 11, 14, 3, 12), 214, 2);
+  EXPECT_STREQ(base, "/c/CRASHMELTRIX_261211_140312_214_2");
+  NombreBaseFallo(base, sizeof base, "/c/", Segundos(2026, 12, 11, 14, 3, 12), 214, kMaxInformesPorSegundo);
+  EXPECT_STREQ(base, "/c/CRASHMELTRIX_261211_140312_214_99");
   char corto[8];
   NombreBaseFallo(corto, sizeof corto, "/c/", 0, 1);
   EXPECT_STREQ(corto, "/c/CRAS");

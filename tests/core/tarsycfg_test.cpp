@@ -200,7 +200,8 @@ TEST_F(Configuracion, TemplatesReplaceWorkCopiesOnlyWhenWrittenStrictlyLater) {
 }
 
 // A copy has the template's permissions as far as the umask allows, the
-// execute bits included; one that holds codes (by its name, in any case) is
+// execute bits included, and never more for group and others than the
+// template gives them; one that holds codes (by its name, in any case) is
 // its owner's alone whatever the umask and the template's.
 TEST_F(Configuracion, CopiesFollowTheUmaskAndThoseHoldingCodesAreTheOwnersAlone) {
   struct Caso {
@@ -214,6 +215,9 @@ TEST_F(Configuracion, CopiesFollowTheUmaskAndThoseHoldingCodesAreTheOwnersAlone)
       {"visor.sh", 0755, 022, 0755},    {"visor.sh", 0775, 077, 0700},
       {"meltrix.ini", 0644, 022, 0600}, {"meltrix.ini", 0666, 000, 0600}, {"users.vq", 0644, 002, 0600},
       {"MELTRIX.INI", 0664, 022, 0600},
+      // Never wider than the template for group and others.
+      {"privado.txt", 0600, 022, 0600}, {"grupo.txt", 0640, 002, 0640}, {"solo_lectura.txt", 0444, 022, 0644},
+      {"visor_privado.sh", 0700, 022, 0700},
   };
   const fs::path origen = dir() / "plantillas";
   const fs::path destino = dir() / "trabajo";
@@ -234,6 +238,52 @@ TEST_F(Configuracion, CopiesFollowTheUmaskAndThoseHoldingCodesAreTheOwnersAlone)
     EXPECT_EQ(prueba::LeeFichero(destino / c.nombre), "plantilla");
   }
   ::umask(anterior);
+}
+
+// Templates in a home of another user's (here a folder of that user's in a
+// shared folder): a link that user left there, to a file only this user
+// may read, is not followed, at the template's name or as the template
+// folder itself, and nothing of the file is copied; the failure is traced
+// and the other templates are copied, a link of the user's own followed.
+// A copy that replaces a work file is never wider than its template.
+TEST_F(Configuracion, TemplateCopiesFollowNoLinkAnotherUserLeftAndAreNeverWiderThanTheTemplate) {
+  const fs::path privada = dir() / "privada";
+  Escribe(privada / "secreto.txt", "secret");
+  ASSERT_EQ(::chmod((privada / "secreto.txt").c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(privada.c_str(), 0700), 0);
+  fs::path ajena;
+  const std::string motivo =
+      prueba::CreaCarpetaAjenaEnComun(dir() / "comun", {"planted.txt"}, privada / "secreto.txt", &ajena);
+  if (!motivo.empty()) GTEST_SKIP() << motivo;
+  constexpr uid_t kOtro = 54321;
+  Escribe(ajena / "suyo.txt", "plantilla suya");
+  ASSERT_EQ(::chown((ajena / "suyo.txt").c_str(), kOtro, kOtro), 0);
+  fs::create_symlink(dir() / "mia.txt", ajena / "propio.txt");
+  Escribe(dir() / "mia.txt", "plantilla mia");
+  fs::create_symlink(privada, ajena / "plantillas");
+  ASSERT_EQ(::lchown((ajena / "plantillas").c_str(), kOtro, kOtro), 0);
+  Escribe(ajena / "abierto.txt", "plantilla privada");
+  ASSERT_EQ(::chmod((ajena / "abierto.txt").c_str(), 0600), 0);
+  ActivaTraza(true, (dir() / "traza.txt").c_str());
+  const fs::path destino = dir() / "trabajo";
+  Escribe(destino / "abierto.txt", "copia de antes");
+  ASSERT_EQ(::chmod((destino / "abierto.txt").c_str(), 0644), 0);
+  EXPECT_EQ(TarsyCfg::CopiaPlantillas("*.*", ajena.c_str(), destino.c_str(), true, false), -1);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(destino / "planted.txt")));
+  EXPECT_FALSE(fs::exists(destino / "plantillas"));
+  EXPECT_EQ(prueba::LeeFichero(destino / "suyo.txt"), "plantilla suya");
+  EXPECT_EQ(prueba::LeeFichero(destino / "propio.txt"), "plantilla mia");
+  EXPECT_EQ(prueba::LeeFichero(destino / "abierto.txt"), "plantilla privada");
+  EXPECT_EQ(fs::status(destino / "abierto.txt").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string traza = prueba::LeeFichero(dir() / "traza.txt");
+  EXPECT_NE(traza.find("ERROR en la copia.  \"" + (ajena / "planted.txt").string() + "\""), std::string::npos)
+      << traza;
+  // The template folder named through that user's link.
+  const fs::path otro_destino = dir() / "trabajo2";
+  fs::create_directories(otro_destino);
+  EXPECT_EQ(TarsyCfg::CopiaPlantillas("*.*", (ajena / "plantillas").c_str(), otro_destino.c_str(), true, false), -1);
+  EXPECT_TRUE(fs::is_empty(otro_destino));
+  EXPECT_EQ(prueba::LeeFichero(privada / "secreto.txt"), "secret");
 }
 
 TEST_F(Configuracion, FailedTemplateCopyIsTracedAndTheOthersStillHappen) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -639,6 +642,34 @@ TEST_F(SesionProcome, ConfigurationNotOnDiskIsCollectedIntoTheChosenFile) {
   }
 }
 
+// A folder made immutable for the life of the object, where the file system
+// lets it be: nobody, the superuser included, makes a file in it.
+class CarpetaInmutable {
+ public:
+  explicit CarpetaInmutable(const fs::path& carpeta) {
+    fd_ = ::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int banderas = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &banderas) != 0) return;
+    banderas |= FS_IMMUTABLE_FL;
+    hecha_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &banderas) == 0;
+  }
+  ~CarpetaInmutable() {
+    int banderas = 0;
+    if (hecha_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &banderas) == 0) {
+      banderas &= ~FS_IMMUTABLE_FL;
+      ::ioctl(fd_, FS_IOC_SETFLAGS, &banderas);
+    }
+    if (fd_ >= 0) ::close(fd_);
+  }
+  CarpetaInmutable(const CarpetaInmutable&) = delete;
+  CarpetaInmutable& operator=(const CarpetaInmutable&) = delete;
+  bool Hecha() const { return hecha_; }
+
+ private:
+  int fd_ = -1;
+  bool hecha_ = false;
+};
+
 // A save of the device's configuration refused changes nothing: a chosen
 // file its owner may not write is left as it was and said to be read only,
 // and the device keeps the configuration it sent in the file kept when the
@@ -651,7 +682,12 @@ TEST_F(SesionProcome, ARefusedSaveOfTheDevicesConfigurationChangesNothing) {
   const fs::path cerrada = dir() / "ro";
   fs::create_directories(cerrada);
   ASSERT_EQ(::chmod(cerrada.c_str(), 0555), 0);
-  if (::access(cerrada.c_str(), W_OK) == 0) GTEST_SKIP() << "a read-only folder takes files here";
+  // The superuser writes in a folder whatever its mode: made immutable, the
+  // folder takes no file from anybody.
+  CarpetaInmutable inmutable(cerrada);
+  if (::access(cerrada.c_str(), W_OK) == 0 && !inmutable.Hecha()) {
+    GTEST_SKIP() << "a read-only folder takes files here, and none can be made immutable";
+  }
   const std::string usual = cfg_->cfg().GetPathCfgs();
   const std::string ini = prueba::LeeFichero(cfg_->cfg().GetPathFicheroIni());
   const std::string caja_solo_lectura =

@@ -2442,6 +2442,50 @@ TEST_F(LoteProceso, ACrashDuringACommandLeavesItsReportAndOpensNoDialog) {
   EXPECT_EQ(Lineas(trabajo_ / "medidas.txt"), std::vector<std::string>{"The program crashed: its report is " + base + ".DMP"});
 }
 
+// A crash before the result is made (here at the password prompt) tells
+// itself on standard error in the run's language, the one of every other
+// line of the run (English unless -L says otherwise), not in the start's.
+TEST_F(LoteProceso, ACrashBeforeTheResultIsMadeSpeaksTheRunsLanguage) {
+  const fs::path crash = cfg_->cfg().GetPathCrash();
+  const int maestro = AbreTerminal();
+  ASSERT_GE(maestro, 0);
+  bool fallado = false;
+  observa_ = AlPedirClave(maestro, [&](pid_t pid) { return fallado = ::kill(pid, SIGSEGV) == 0; });
+  const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", kDatos + "/instalaciones/lan_rele.sbs", "-U", "opx",
+                               "-PWS", "-", "-MEASURES", kDatos + "/medidas/medidas_LPDF7200.txt", "-R",
+                               (trabajo_ / "res.txt").string()});
+  observa_ = nullptr;
+  CierraTerminal(maestro);
+  ASSERT_TRUE(fallado) << e.salida;
+  EXPECT_EQ(e.codigo, -1) << e.salida;
+  const std::string base = InformeFallo(crash, "Signal: 11 (SIGSEGV)");
+  EXPECT_NE(e.salida.find("The program crashed: its report is " + base + ".DMP\n"), std::string::npos) << e.salida;
+  EXPECT_EQ(e.salida.find("El programa fall"), std::string::npos) << e.salida;
+  EXPECT_FALSE(fs::exists(trabajo_ / "res.txt"));
+}
+
+// A result whose folder cannot be made is refused with the reason the
+// folder could not be made, the one GETFILESET gives for its destination
+// there (a file in the way), never as a missing name.
+TEST_F(LoteProceso, AResultWhoseFolderCannotBeMadeSaysWhy) {
+  prueba::EscribeFichero(trabajo_ / "ocupado", "a file where a folder must go");
+  Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "ocupado/sub/x.xml", "-R", "r.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  const std::vector<std::string> lineas = Lineas(trabajo_ / "r.txt");
+  ASSERT_EQ(lineas.size(), 1u) << testing::PrintToString(lineas);
+  const std::string prefijo = "[1008] Cannot write the file ocupado/sub/x.xml: ";
+  ASSERT_EQ(lineas[0].rfind(prefijo, 0), 0u) << lineas[0];
+  const std::string razon = lineas[0].substr(prefijo.size());
+  EXPECT_NE(razon, std::strerror(ENOENT));
+  e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "y.xml", "-R", "ocupado/sub/r.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  EXPECT_NE(e.salida.find("Cannot write the result file " + (trabajo_ / "ocupado/sub/r.txt").string() + ": " + razon),
+            std::string::npos)
+      << e.salida;
+  EXPECT_EQ(prueba::LeeFichero(trabajo_ / "ocupado"), "a file where a folder must go");
+  EXPECT_FALSE(fs::exists(trabajo_ / "y.xml"));
+}
+
 // The report program's process among the children of `padre`: its
 // arguments, after it is ended (a dialog offscreen waits for ever); empty
 // when there is none.
@@ -3644,10 +3688,12 @@ TEST_F(LoteProceso, AResultFifoWithAReaderGetsEveryLine) {
 }
 
 // A file the command cannot write (its destination on a full disk, the work
-// copy of the file to check in a full work folder) is the status line, named
-// with the system's reason, rather than blamed on the input. The runs' file
-// size limit stands in for the full disk: above it every write fails, with
-// EFBIG; the program's own small files stay below it.
+// copy of the file to check past the file size limit) is the status line,
+// named with the system's reason, rather than blamed on the input's form: a
+// file, never a folder, the one the user named (the work copy, gone, is no
+// name for the user). The runs' file size limit stands in for the full
+// disk: above it every write fails, with EFBIG; the program's own small
+// files stay below it.
 TEST_F(LoteProceso, AFileTheCommandCannotWriteIsNamedWithTheSystemsReason) {
   const std::string cfg = kDatos + "/configs/CFG_LPDF7200.cfp";
   // An unlimited first run makes the home and its caches.
@@ -3669,8 +3715,8 @@ TEST_F(LoteProceso, AFileTheCommandCannotWriteIsNamedWithTheSystemsReason) {
   };
   const Caso casos[] = {
       {{"-MODEL", "LPDF7200", "-CMD", "GETFILESETWITHDESC", "-FILEPATH", "nuevo.xml", "-CONFIG", cfg}, "nuevo.xml"},
-      {{"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "a_comprobar.xml"}, Tmp().string()},
-      {{"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", "a_comprobar.xml"}, Tmp().string()},
+      {{"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "a_comprobar.xml"}, "a_comprobar.xml"},
+      {{"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", "a_comprobar.xml"}, "a_comprobar.xml"},
   };
   for (const Caso& c : casos) {
     std::vector<std::string> args = {"-R", "res.txt"};
@@ -3682,8 +3728,7 @@ TEST_F(LoteProceso, AFileTheCommandCannotWriteIsNamedWithTheSystemsReason) {
     const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
     ASSERT_FALSE(lineas.empty());
     const std::string& l = lineas[0];
-    EXPECT_EQ(l.rfind("[1008] Cannot write the file " + c.fichero, 0), 0u) << testing::PrintToString(lineas);
-    EXPECT_EQ(l.substr(l.size() - razon.size() - 2), ": " + razon) << l;
+    EXPECT_EQ(l, "[1008] Cannot write the file " + c.fichero + ": " + razon) << testing::PrintToString(lineas);
     for (const std::string& otra : lineas) {
       EXPECT_EQ(otra.rfind("[5] Invalid input parameters", 0), std::string::npos) << otra;
       EXPECT_EQ(otra.rfind("[10] Invalid P&C Settings file", 0), std::string::npos) << otra;
@@ -4842,6 +4887,24 @@ TEST_F(LoteProcesoDiscoLleno, ALostLineBringsEveryLineBeforeItToStandardError) {
   esperada += con_estado[0] + "\nCannot write the result file " + (carpeta / "r.txt").string() + ": " +
               std::strerror(ENOSPC) + "\n";
   EXPECT_NE(e.salida.find(esperada), std::string::npos) << e.salida;
+}
+
+// Standard error named as the result, appended to a log that the file size
+// limit lets grow by 3 bytes: the status line and the lines that say it was
+// lost go whole or not at all, so that the log never ends in half a line.
+TEST_F(LoteProceso, AStatusLineOnALogUnderASizeLimitGoesWholeOrNotAtAll) {
+  prueba::EscribeFichero(trabajo_ / "desconocido.xml", FicheroAjustes("\t\t<setting intId=\"900001\"><value>1</value></setting>\n"));
+  const std::vector<std::string> orden = {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                                          "desconocido.xml", "-R", "/dev/stderr"};
+  // A first run makes the home, and shows the status line.
+  Ejecucion e = Ejecuta(orden);
+  ASSERT_NE(e.salida.find("[10] Invalid P&C Settings file\r\n"), std::string::npos) << e.salida;
+  limite_fichero_ = 3;
+  e = Ejecuta(orden);
+  limite_fichero_ = 0;
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  EXPECT_TRUE(e.salida.empty() || e.salida.back() == '\n') << e.salida;
+  EXPECT_EQ(e.salida.find("[10"), std::string::npos) << e.salida;
 }
 
 // A crash folder with no room left keeps nothing of the report: the report

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,23 @@ TEST_F(LoteAyudas, TraceMergeAppendsTheProcessTraceAndDeletesIt) {
     EXPECT_EQ(error, c.error) << std::strerror(error);
     EXPECT_EQ(prueba::LeeFichero(proceso), "mio\r\n");
   }
+
+  // A main trace the file size limit does not let take it all (as a full
+  // disk): none of it goes, and the process trace is gone all the same, so
+  // that no run leaves one behind.
+  prueba::EscribeFichero(proceso, largo);
+  const std::optional<int> unida = prueba::EnHijoConLimite([&] {
+    ::signal(SIGXFSZ, SIG_DFL);
+    const struct rlimit limite = {4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return 125;
+    std::string fallo;
+    int error = 0;
+    if (FusionaTrazas(proceso.c_str(), principal.c_str(), &fallo, &error)) return 1;
+    return fallo == principal.string() && error == EFBIG ? 0 : 2;
+  });
+  EXPECT_EQ(unida, std::optional<int>(0));
+  EXPECT_EQ(prueba::LeeFichero(principal), "antes\r\n" + largo);
+  EXPECT_FALSE(fs::exists(proceso));
 }
 
 struct CasoMedidas {

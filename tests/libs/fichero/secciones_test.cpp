@@ -20,6 +20,7 @@
 #include "libs/fichero/nucleo.h"
 #include "tests/libs/exportados_prueba.h"
 #include "tests/libs/fichero/fichero_prueba.h"
+#include "tests/profiles/compacto_prueba.h"
 #include "tests/support/test_support.h"
 #include "tests/support/id_unico.h"
 
@@ -420,6 +421,63 @@ TEST_F(Fichero, AHexSectionThatCannotAllGoLeavesTheFileAsItWas) {
     EXPECT_EQ(lib.PasarFicheroAHexadecimal("original.bin", cfg), cfg);
     EXPECT_EQ(lib.LeerSecBrimwell("cfg.txt"), 1);
     EXPECT_EQ(prueba::LeeFichero("enlace.txt"), prueba::LeeFichero("cfg.txt"));
+  }
+}
+
+// Under a file size limit (ulimit -f) that the output passes, every export
+// that writes a whole file answers its failure, as on a full disk, instead
+// of being ended by the limit's signal: the old output keeps its bytes and
+// no copy of the new one is left beside it. With no limit each writes it.
+TEST_F(Fichero, UnderAFileSizeLimitEveryWholeFileWriterAnswersItsFailureAndLeavesNoCopy) {
+  constexpr rlim_t kLimite = 1000;
+  const std::string texto(3000, 't');
+  prueba::EscribeFichero("entrada.txt", texto);
+  prueba::EscribeFichero("config.zip", prueba::Zip("temp_1.dat", texto));
+  prueba::EscribeFichero("original.bin", Bytes(3000));
+  const char* cfg = "cfg.txt";
+  ASSERT_EQ(lib.PasarFicheroAHexadecimal("original.bin", cfg), cfg);
+  struct Caso {
+    const char* nombre;
+    const char* salida;
+    std::function<bool()> llamada;  // true when it answered its failure
+    std::string escrito;           // the output with no limit
+  };
+  const Caso casos[] = {
+      {"EliminarChar", "salida.txt",
+       [&] {
+         Texto t(lib.EliminarChar("entrada.txt", "#", "salida.txt"));
+         const bool error = t != nullptr && Cadena(t) == "Error.ttp";
+         if (error) (void)t.release();  // the library's constant: not freed
+         return error;
+       },
+       texto},
+      {"ExtraerCFPdeZIP", "salida.cfp", [&] { return lib.ExtraerCFPdeZIP("config.zip", "salida.cfp") == 1; }, texto},
+      {"LeerSecBrimwell", "bdBrimwell.zip", [&] { return lib.LeerSecBrimwell("cfg.txt") == 0; }, Bytes(3000)},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    prueba::EscribeFichero(c.salida, "viejo");
+    std::set<std::string> antes;
+    for (const auto& e : fs::directory_iterator(".")) antes.insert(e.path().filename().string());
+    std::string errores;
+    const std::optional<int> respuesta = prueba::EnHijoConLimite(
+        [&] {
+          ::signal(SIGXFSZ, SIG_DFL);
+          const struct rlimit limite = {kLimite, kLimite};
+          if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return 125;
+          return c.llamada() ? 0 : 1;
+        },
+        std::chrono::seconds(30), &errores);
+    EXPECT_EQ(respuesta, std::optional<int>(0)) << "the call did not answer its failure, or was ended: " << errores;
+    EXPECT_EQ(prueba::LeeFichero(c.salida), "viejo");
+    std::set<std::string> despues;
+    for (const auto& e : fs::directory_iterator(".")) despues.insert(e.path().filename().string());
+    EXPECT_EQ(despues, antes) << "a copy was left beside the output";
+    testing::internal::CaptureStderr();
+    const bool fallo = c.llamada();
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fallo);
+    EXPECT_EQ(prueba::LeeFichero(c.salida), c.escrito);
   }
 }
 

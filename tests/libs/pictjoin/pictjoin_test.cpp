@@ -2,10 +2,13 @@
 // exports as an outside program calls them. Outputs are read back by the
 // test's own BMP reading, field by field.
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -450,6 +453,41 @@ TEST_F(Pictjoin, AnOutputThatIsNotAFileStaysAndALinkIsWrittenThrough) {
   std::sort(quedan.begin(), quedan.end());
   EXPECT_EQ(quedan, (std::vector<std::string>{"al_tubo.bmp", "base.bmp", "carpeta.bmp", "encima.bmp", "enlace.bmp",
                                               "tubo.bmp", "viejo.bmp"}));
+}
+
+// Under a file size limit (ulimit -f) that the combined picture passes,
+// both calls answer their failure, as on a full disk, instead of being ended
+// by the limit's signal: the old output keeps its bytes and no copy of the
+// new one is left beside it. With no limit each saves it.
+TEST_F(Pictjoin, UnderAFileSizeLimitACombinationAnswersItsFailureAndLeavesNoCopy) {
+  constexpr rlim_t kLimite = 1000;
+  const Foto base = Nueva(200, 100, 1, kNegroBlanco, [](int x, int y) { return (x + y) % 2u; });
+  prueba::EscribeFichero("base.bmp", Bmp(base));
+  prueba::EscribeFichero("encima.bmp", Bmp(Nueva(4, 4, 1, kNegroBlanco, [](int, int) { return 0u; })));
+  for (Combina* combina : {combina_, combina2_}) {
+    SCOPED_TRACE(combina == combina_ ? "CombinaBMPs" : "CombinaBMPs2");
+    prueba::EscribeFichero("salida.bmp", "antes");
+    std::vector<std::string> antes;
+    for (const auto& e : fs::directory_iterator(".")) antes.push_back(e.path().filename().string());
+    std::sort(antes.begin(), antes.end());
+    std::string errores;
+    const std::optional<int> respuesta = prueba::EnHijoConLimite(
+        [&] {
+          ::signal(SIGXFSZ, SIG_DFL);
+          const struct rlimit limite = {kLimite, kLimite};
+          if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return 125;
+          return combina("salida.bmp", "encima.bmp", 0, 0, "base.bmp") == -1 ? 0 : 1;
+        },
+        std::chrono::seconds(30), &errores);
+    EXPECT_EQ(respuesta, std::optional<int>(0)) << "the call did not answer its failure, or was ended: " << errores;
+    EXPECT_EQ(prueba::LeeFichero("salida.bmp"), "antes");
+    std::vector<std::string> despues;
+    for (const auto& e : fs::directory_iterator(".")) despues.push_back(e.path().filename().string());
+    std::sort(despues.begin(), despues.end());
+    EXPECT_EQ(despues, antes) << "a copy was left beside the output";
+    ASSERT_EQ(combina("salida.bmp", "encima.bmp", 0, 0, "base.bmp"), 0);
+    EXPECT_GT(fs::file_size("salida.bmp"), kLimite);
+  }
 }
 
 // A folder another user made in a sticky world-writable folder is never
