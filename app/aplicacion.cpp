@@ -146,16 +146,9 @@ bool CApp::InitInstance(int argc, char** argv) {
     marco_->hide();
   } else {
     marco_->show();
-    // The window manager's border, known once the frame is shown, is kept
-    // within the screen too: the status bar stays on it.
-    QTimer::singleShot(0, marco_.get(), [marco = marco_.get()] {
-      const QScreen* donde = marco->screen();
-      const QRect borde = marco->frameGeometry();
-      if (donde == nullptr || donde->availableGeometry().contains(borde)) return;
-      const QMargins grosor(marco->geometry().left() - borde.left(), marco->geometry().top() - borde.top(),
-                            borde.right() - marco->geometry().right(), borde.bottom() - marco->geometry().bottom());
-      marco->setGeometry(DentroDeArea(borde, donde->availableGeometry()).marginsRemoved(grosor));
-    });
+    // The window manager's border, known once it framed the frame, is kept
+    // within the screen too: the title bar and the status bar stay on it.
+    marco_->ColocaAlMostrar();
   }
   if (instancia_) instancia_->PonVentana(marco_.get());
 

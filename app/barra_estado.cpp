@@ -376,6 +376,9 @@ bool CStatusBarDC::TrataMensaje(unsigned id, platform::WParam w, platform::LPara
 }
 
 void CStatusBarDC::TextoEstado(const char* texto) {
+  // A text from off the interface thread (a job's failure clearing it)
+  // never paints the bar, as the lamps do not.
+  if (QThread::currentThread() != thread()) return;
   DibujoProgreso nuevo = dibujado_;
   if (!TextoProgreso(&progreso_, texto, Ahora(), &nuevo)) return;
   if (marco_ != nullptr) {

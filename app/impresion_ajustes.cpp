@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "widgets/recursos.h"
+#include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/recientes.h"
@@ -127,7 +129,9 @@ class Trabajo {
   bool AbreDocumento() {
     ASERCION_TEXTO(cur_y_ == 0, "cur_y == 0");
     if (!dc_.begin(impresora_)) {
-      AsercionFallida(__FILE__, __LINE__, "StartDoc");
+      // The user is told why nothing was printed, in words.
+      TrazaPrintf("StartDoc");
+      MensajeFallo("%s", Traduce("No se ha impreso nada: la impresora no ha aceptado el documento."));
       fallo_ = true;
       return false;
     }
@@ -391,8 +395,9 @@ class PdfImpreso {
  private:
   bool Rechaza(int error) {
     if (MensajeSiSoloLectura(path_, error)) return false;
-    MensajeBoxCadena(Formato(TraduceFormato("No se puede escribir %s"), path_.c_str()) + ": " +
-                     MotivoFalloEscritura(error));
+    MensajeFallo("%s", (Formato(TraduceFormato("No se puede escribir %s"), path_.c_str()) + ": " +
+                        MotivoFalloEscritura(error))
+                           .c_str());
     return false;
   }
 
@@ -460,6 +465,18 @@ bool ImprimeAjustes(LOGICAL_DEVICE* p_LD) {
   QPrinter impresora(QPrinter::HighResolution);
   ConfiguraImpresora(respuesta, &impresora);
   impresora.setDocName(QString::fromLatin1(kNombreDocumentoAjustes));
+  // A printer no print program of the system serves (none installed, or
+  // one that does not know it) takes nothing: the user is told so, rather
+  // than a job that prints nowhere.
+  if (respuesta.output_file.empty() &&
+      (impresora.outputFormat() != QPrinter::NativeFormat || !impresora.isValid() ||
+       !QPrinterInfo::availablePrinterNames().contains(impresora.printerName()))) {
+    MensajeFallo(TraduceFormato("No se ha impreso nada: ningún programa de impresión del sistema atiende la "
+                                "impresora «%s». Elija imprimir a un fichero PDF."),
+                 respuesta.printer_name.c_str());
+    Estado() = DESOCUPADO;
+    return false;
+  }
   PdfImpreso pdf;
   if (!respuesta.output_file.empty() && !pdf.Abre(respuesta.output_file, impresora)) {
     Estado() = DESOCUPADO;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "app/busqueda_rele_dlg.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/comando_oscilo_dlg.h"
+#include "app/host_qt.h"
 #include "widgets/dibujo.h"
 #include "widgets/dlg_cancelar_qt.h"
 #include "app/idiomas.h"
@@ -157,6 +159,10 @@ QRect LeePosicionVentana(const std::string& path, const QSize& pantalla) {
     return QRect(margen_x, margen_y, pantalla.width() - 2 * margen_x, pantalla.height() - 2 * margen_y);
   }
   return QRect(x, y, ancho, alto);
+}
+
+QRect ColocaMarcoEnArea(const QRect& marco, const QMargins& borde, const QRect& area) {
+  return DentroDeArea(marco.marginsAdded(borde), area).marginsRemoved(borde);
 }
 
 bool EscribePosicionVentana(const std::string& path, const QRect& r) {
@@ -663,6 +669,59 @@ void CVentanaPrincipal::OnDeviceChange(unsigned evento) {
 void CVentanaPrincipal::resizeEvent(QResizeEvent* evento) {
   QMainWindow::resizeEvent(evento);
   barra_->PonBordes(width(), isMaximized());
+}
+
+void CVentanaPrincipal::ColocaAlMostrar() {
+  colocando_ = true;
+  // The window's exposure tells that the manager framed it.
+  if (QWindow* w = windowHandle()) w->installEventFilter(this);
+  QTimer::singleShot(0, this, [this] { ColocaEnPantalla(); });
+}
+
+bool CVentanaPrincipal::ColocaEnPantalla() {
+  if (!isVisible() || isMinimized() || isMaximized() || isFullScreen()) return false;
+  const QScreen* pantalla = screen();
+  if (pantalla == nullptr) return false;
+  const QRect area = pantalla->availableGeometry();
+  const QRect borde = frameGeometry();
+  if (area.contains(borde)) return false;
+  const QRect propio = geometry();
+  const QMargins grosor(propio.left() - borde.left(), propio.top() - borde.top(), borde.right() - propio.right(),
+                        borde.bottom() - propio.bottom());
+  const QRect nuevo = ColocaMarcoEnArea(propio, grosor, area);
+  if (nuevo == propio) return false;
+  setGeometry(nuevo);
+  return true;
+}
+
+bool CVentanaPrincipal::event(QEvent* evento) {
+  const bool r = QMainWindow::event(evento);
+  if (colocando_) {
+    switch (evento->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show: ColocaEnPantalla(); break;
+      case QEvent::WindowActivate:
+        // The manager has framed and placed it: from here the frame goes
+        // where the user takes it.
+        ColocaEnPantalla();
+        colocando_ = false;
+        if (QWindow* w = windowHandle()) w->removeEventFilter(this);
+        break;
+      default: break;
+    }
+  }
+  return r;
+}
+
+bool CVentanaPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
+  if (colocando_ && evento->type() == QEvent::Expose && objeto == windowHandle()) {
+    // Looked at once the exposure is handled: the border is known by then.
+    QTimer::singleShot(0, this, [this] {
+      if (colocando_) ColocaEnPantalla();
+    });
+  }
+  return QMainWindow::eventFilter(objeto, evento);
 }
 
 platform::LResult CVentanaPrincipal::HandleMessage(unsigned id, platform::WParam wparam, platform::LParam lparam) {

@@ -68,6 +68,11 @@ bool ComandoHabilitado(int id, const ESTADO_COMANDOS& estado);
 // minimised frame) give the screen less a tenth on each side.
 QRect LeePosicionVentana(const std::string& path, const QSize& pantalla);
 bool EscribePosicionVentana(const std::string& path, const QRect& rectangulo);
+// The frame's own rectangle (without the window manager's border) placed so
+// that the frame with its border, reaching `borde` beyond it on each side,
+// lies within the area: no larger than fits, moved in from any edge it
+// crossed, the title bar's edge last.
+QRect ColocaMarcoEnArea(const QRect& marco, const QMargins& borde, const QRect& area);
 
 // The frame's title: "Setara-<version> db[<database version>]", or the
 // companion tool's.
@@ -149,11 +154,22 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
   // waits for it to end, and how many were answered once it had.
   bool CierrePendiente() const;
   int CierresDiferidosAtendidos() const { return cierres_diferidos_atendidos_; }
+  // The frame just shown at its start: until it is first active, wherever
+  // the window manager leaves it (whose border, the title bar with it, is
+  // known only once the manager framed the window), the frame with its
+  // border is put within its screen's work area.
+  void ColocaAlMostrar();
+  bool ColocandoAlMostrar() const { return colocando_; }
+  // Puts the frame, its border included, within its screen's work area;
+  // true when it was moved. A maximised, full-screen or hidden frame stays.
+  bool ColocaEnPantalla();
 
  protected:
   void closeEvent(QCloseEvent* evento) override;
   void resizeEvent(QResizeEvent* evento) override;
   void changeEvent(QEvent* evento) override;
+  bool event(QEvent* evento) override;
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
 
  private:
   QMenu* Menu(const char* texto);
@@ -186,6 +202,7 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
   // Runs while a close request waits for the device exchange it came in.
   QTimer* cierre_pendiente_ = nullptr;
   int cierres_diferidos_atendidos_ = 0;
+  bool colocando_ = false;
   std::vector<std::pair<int, QAction*>> acciones_;
   LISTA_RECIENTES ultimos_;
 };

@@ -592,7 +592,7 @@ void CRightView::OnComandoFicherosAjustes(int id) {
       RepintaArbol();
       return;
     case ID_CMD_IMPRIMIR:
-      if (!ImprimeAjustes(p_ajuste->p_LD)) MensajeBox("%s", Traduce("Falla impresión"));
+      if (!ImprimeAjustes(p_ajuste->p_LD)) MensajeFallo("%s", Traduce("Falla impresión"));
       return;
     default: return;
   }

@@ -616,7 +616,7 @@ bool AvisaRechazo(DatosCom* datos, CContextoTls* c) {
                         huella.c_str());
     AnotaRechazo(caja.text);
     TrazaPrintf("MESSAGEBOX===> %s", caja.text.c_str());
-    platform::CurrentUiHost().ShowMessageBox(caja);
+    MuestraCajaMensaje(caja);
     return false;
   }
   if (!c->errores_certificado.empty()) {

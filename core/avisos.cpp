@@ -10,6 +10,7 @@
 
 #include "core/TraceMaker.h"
 #include "core/cadenas_programa.h"
+#include "core/comunes_mensajes.h"
 #include "core/formato.h"
 #include "core/servicios_sesion.h"
 #include "core/traductor.h"
@@ -40,7 +41,7 @@ int MuestraCaja(platform::WindowHandle propietario, const std::string& texto, co
   peticion.text = texto;
   peticion.caption = titulo;
   peticion.style = estilo;
-  return platform::CurrentUiHost().ShowMessageBox(peticion);
+  return MuestraCajaMensaje(peticion);
 }
 
 // Formats with a format that passed CargaFormato or is the program's own.
@@ -79,8 +80,9 @@ AvisosDiferidos& Diferidos() {
   return d;
 }
 
+// A positioned report tells that something is wrong: the warning icon.
 void MuestraCajaPosicionada(const std::string& texto) {
-  MuestraCaja(platform::MainWindow(), texto, NombreAplicacionCopia(), MB_SYSTEMMODAL | MB_OK);
+  MuestraCaja(platform::MainWindow(), texto, NombreAplicacionCopia(), MB_SYSTEMMODAL | MB_OK | MB_ICONWARNING);
 }
 
 // The boxes put off, one after another, each taken before it opens: a
@@ -219,7 +221,7 @@ void MensajeFicheroLineaId(const char* fichero, int linea, int id_formato, ...) 
   std::string mensaje = MensajeDeId(id_formato, args);
   va_end(args);
   std::string cabecera = CabeceraFichero(fichero, linea);
-  MuestraCaja(platform::kNoWindow, mensaje, NombreAplicacionCopia(), MB_OK);
+  MuestraCaja(platform::kNoWindow, mensaje, NombreAplicacionCopia(), MB_OK | MB_ICONWARNING);
   TrazaPrintf("MESSAGEBOX===> %s", (cabecera + "\n" + mensaje).c_str());
 }
 
@@ -261,11 +263,37 @@ int MensajeBoxCadena(std::string texto) {
   return 0;
 }
 
+int MensajeFallo(const char* formato, ...) {
+  va_list args;
+  va_start(args, formato);
+  std::string texto = FormatoV(formato, args);
+  va_end(args);
+  int boton = MuestraCaja(platform::MainWindow(), texto, NombreAplicacionCopia(), MB_SYSTEMMODAL | MB_ICONWARNING);
+  TrazaPrintf("MESSAGEBOX===> %s", texto.c_str());
+  return boton;
+}
+
+bool EsCajaFallo(unsigned estilo) {
+  const unsigned icono = estilo & MB_ICONMASK;
+  const unsigned tipo = estilo & MB_TYPEMASK;
+  if (icono != MB_ICONWARNING && icono != MB_ICONERROR) return false;
+  // A question's answer decides whether the work goes on: its progress stays.
+  return tipo != MB_YESNO && tipo != MB_YESNOCANCEL && tipo != MB_OKCANCEL;
+}
+
+int MuestraCajaMensaje(const platform::MessageBoxRequest& peticion) {
+  // The progress of a work that failed is not left over its box: neither
+  // the status line nor the frame's title (which carries it while the frame
+  // is behind) says the work goes on.
+  if (EsCajaFallo(peticion.style)) BorraTextoEstado();
+  return platform::CurrentUiHost().ShowMessageBox(peticion);
+}
+
 std::string TextoSoloLectura(const char* path) {
   return Formato(TraduceFormato("No se puede escribir en el fichero %s\n\t¿Es de solo lectura?"), path != nullptr ? path : "");
 }
 
-void MensajeSoloLectura(const char* path) { MensajeBox("%s", TextoSoloLectura(path).c_str()); }
+void MensajeSoloLectura(const char* path) { MensajeFallo("%s", TextoSoloLectura(path).c_str()); }
 
 bool EsFalloSoloLectura(const std::string& path, int error) {
   return error == EACCES && platform::IsReadOnlyFile(path);
@@ -280,7 +308,7 @@ bool MensajeSiSoloLectura(const std::string& path, int error) {
 void MensajeFalloEscritura(const std::string& path, int error, const char* mensaje, const char* fichero, int linea) {
   if (MensajeSiSoloLectura(path, error)) return;
   ErrorVerbose(error, fichero, linea, false);
-  MensajeBox("%s", Traduce(mensaje));
+  MensajeFallo("%s", Traduce(mensaje));
 }
 
 void MensajeUltimoError(const char* fichero, int linea, bool siempre) {
@@ -299,14 +327,14 @@ void ErrorVerbose(int codigo, const char* fichero, int linea, bool silencioso, c
   if (!sistema.empty()) {
     std::string texto = fichero != nullptr ? Formato("%s, GetLastError=%d", sistema.c_str(), codigo)
                                            : Formato("%s (error=%d)", sistema.c_str(), codigo);
-    if (!silencioso) MuestraCaja(platform::kNoWindow, texto, "Error", MB_ICONINFORMATION);
+    if (!silencioso) MuestraCaja(platform::kNoWindow, texto, "Error", MB_ICONERROR);
     TrazaPrintf("%s\n", texto.c_str());
   } else {
-    if (!silencioso) MensajeBox(TraduceFormato("Falla FormatMessage, GetLastError=%d"), codigo);
+    if (!silencioso) MensajeFallo(TraduceFormato("Falla FormatMessage, GetLastError=%d"), codigo);
     TrazaPrintf("Falla FormatMessage, GetLastError=%d\n", codigo);
   }
   if (fichero != nullptr) {
-    if (!silencioso) MensajeBox("%s", CabeceraFichero(fichero, linea).c_str());
+    if (!silencioso) MensajeFallo("%s", CabeceraFichero(fichero, linea).c_str());
     TrazaPrintf("\tfichero:%s, linea:%d\n", fichero, linea);
   }
   TrazaPrintf("\t-ErrorVerbose()");
@@ -317,7 +345,7 @@ void ErrorVerboseSocket(int codigo, const char* fichero, int linea, bool silenci
   if (codigo == 0) return;
   std::string sistema = platform::SystemErrorText(codigo);
   if (!sistema.empty()) {
-    if (!silencioso) MuestraCaja(platform::kNoWindow, sistema, "Error", MB_ICONINFORMATION);
+    if (!silencioso) MuestraCaja(platform::kNoWindow, sistema, "Error", MB_ICONERROR);
     TrazaTexto(sistema.c_str());
   }
   if (fichero != nullptr) TrazaTexto(CabeceraFichero(fichero, linea).c_str());
@@ -409,5 +437,6 @@ void MensajeFalloComms(const char* mensaje, const char* detalles) {
   peticion.owner = platform::MainWindow();
   peticion.message = mensaje;
   peticion.details = TextoDetallesFallo(detalles);
+  BorraTextoEstado();
   platform::CurrentUiHost().ShowFailureDialog(peticion);
 }

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+namespace platform {
+struct MessageBoxRequest;
+}
+
 // Reports a failed assertion and carries on.
 #define ASERCION(expr) \
   ((expr) ? static_cast<void>(0) : AsercionFallida(__FILE__, __LINE__, #expr))
@@ -64,6 +68,16 @@ void MensajeLineaCampo(int linea, int campo, const char* texto);
 int MensajeBox(const char* formato, ...) __attribute__((format(printf, 1, 2)));
 int MensajeBoxId(int id_formato, ...);
 int MensajeBoxCadena(std::string texto);
+// A box that tells a failure: as MensajeBox, with the warning icon.
+int MensajeFallo(const char* formato, ...) __attribute__((format(printf, 1, 2)));
+// Whether a box of that style tells a failure: a warning or an error icon,
+// and buttons that ask nothing of what goes on.
+bool EsCajaFallo(unsigned estilo);
+// Every box of the program goes through here, the family's own and those
+// built elsewhere: a failure's clears the status line first, the progress
+// and the title that shows it, for nothing goes on under it. Returns the
+// button chosen.
+int MuestraCajaMensaje(const platform::MessageBoxRequest& peticion);
 void MensajeSoloLectura(const char* path);
 // The text of that box, in the user's language.
 std::string TextoSoloLectura(const char* path);
@@ -98,7 +112,7 @@ bool CompruebaDireccion(const char* fichero, int linea, const void* direccion, l
 
 // The communications-failure dialog: a message and details that the user can
 // unfold. '@' in the details reads as ','; nothing is shown for an empty
-// message.
+// message. The status line is cleared first, as for a failure's box.
 void MensajeFalloComms(const char* mensaje, const char* detalles);
 // The details as the dialog shows them: '@' made ',', line feeds made CR LF,
 // at most about 500 characters.

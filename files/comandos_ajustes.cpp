@@ -167,7 +167,7 @@ void EntregaACID(LOGICAL_DEVICE* p_LD, const std::string& exportado, bool diagno
     int error = 0;
     if (!CopiaSobre(exportado, destino, &error)) {
       if (!MensajeSiSoloLectura(destino, error)) {
-        MensajeBox("%s", Formato(TraduceFormato("No se puede escribir %s"), destino).c_str());
+        MensajeFallo("%s", Formato(TraduceFormato("No se puede escribir %s"), destino).c_str());
       }
       return;
     }

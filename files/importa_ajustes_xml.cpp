@@ -404,7 +404,7 @@ bool CMeltrixXML::ConfirmaModelosCompatibles(int32_t tipo_xml) {
     caja.text = Formato("%s - %s\n\n%s\n", modelo_documento, modelo_equipo, incompatibles.c_str()) +
                 Formato(no_importar.c_str(), palabra);
     caja.style = MB_OK | MB_ICONWARNING;
-    platform::CurrentUiHost().ShowMessageBox(caja);
+    MuestraCajaMensaje(caja);
   }
   respuesta_importar[slot] = respuesta;
   return true;

@@ -233,7 +233,7 @@ void MuestraErrorProtocolo(const ERROR_P30* p_error) {
   for (const std::string& detalle : textos.detalles) {
     if (!detalle.empty()) mensaje += "\n" + detalle;
   }
-  MensajeBox("%s", mensaje.c_str());
+  MensajeFallo("%s", mensaje.c_str());
 }
 
 void MuestraErrorAperturaP30(const ERROR_P30* p_error) {
@@ -242,7 +242,7 @@ void MuestraErrorAperturaP30(const ERROR_P30* p_error) {
     MuestraErrorProtocolo(p_error);
     return;
   }
-  MensajeBox(TraduceFormato("No se puede escribir el fichero %s: %s"), fallo.fichero.c_str(),
+  MensajeFallo(TraduceFormato("No se puede escribir el fichero %s: %s"), fallo.fichero.c_str(),
              MotivoFalloEscritura(fallo.error).c_str());
 }
 

@@ -62,17 +62,6 @@ constexpr unsigned kMsgConmutaPanelIzquierdo = platform::kMsgUser + 110;
 constexpr const char* kGrupoCanalesDigitales = "AJS\\AJSCanalesDigitales";
 constexpr const char* kPeriodoInactividad = "IAJSPERIODOINACTIVIDAD";
 
-// A send that failed, or left settings unchanged, is a warning to act on:
-// its box carries the warning icon.
-void AvisoFalloEnvio(const std::string& texto) {
-  platform::MessageBoxRequest r;
-  r.owner = platform::MainWindow();
-  r.text = texto;
-  r.caption = NombreAplicacion();
-  r.style = MB_SYSTEMMODAL | MB_ICONWARNING;
-  platform::CurrentUiHost().ShowMessageBox(r);
-  TrazaPrintf("MESSAGEBOX===> %s", texto.c_str());
-}
 constexpr const char* kModoRedundancia = "IAJSMODOREDUNDANCIA";
 
 SESION_INT* SesionInt(const LOGICAL_DEVICE* p_LD) {
@@ -345,7 +334,8 @@ bool LeeAjustesEnviados(LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
   ASERCION_TEXTO(TieneNivelConsulta(), "per == true");
   const bool leido = PedirAjustes(p_LD, ses, true, -1);
   if (leido && p_LD->tot_diffs != 0) {
-    AvisoFalloEnvio(ConstruyeMensajeError(p_LD->tot_diffs, Mask_TOO_asdu66(), p_LD->p_grp_ajs));
+    // A send that failed, or left settings unchanged, is a warning to act on.
+    MensajeFallo("%s", ConstruyeMensajeError(p_LD->tot_diffs, Mask_TOO_asdu66(), p_LD->p_grp_ajs).c_str());
   }
   return leido;
 }
@@ -732,7 +722,7 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
       if (!informe.empty()) {
         std::string texto;
         for (const std::string& linea : informe) texto += (texto.empty() ? "" : "\n") + linea;
-        AvisoFalloEnvio(texto);
+        MensajeFallo("%s", texto.c_str());
         rec.Inicializa();
         BorraTextoEstado();
         const uint8_t fallo = EnvioTablasAjustes().fallo;
@@ -748,7 +738,7 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
       TextoErrorProtocolo(p_LD, texto, detalle);
       // The protocol layer has dealt with it: what went through is read back.
       if (texto == TEXTO_NO_SACAR) return LeeAjustesEnviados(p_LD, ses);
-      AvisoFalloEnvio(texto);
+      MensajeFallo("%s", texto.c_str());
       rec.Inicializa();
       BorraTextoEstado();
       MarcaFallo(p_LD);
@@ -829,7 +819,7 @@ bool EnviaAjustesXUM(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LIS
       std::string texto;
       std::string detalle;
       TextoErrorProtocolo(p_LD, texto, detalle);
-      if (texto != TEXTO_NO_SACAR) AvisoFalloEnvio(texto);
+      if (texto != TEXTO_NO_SACAR) MensajeFallo("%s", texto.c_str());
       rec.Inicializa();
       BorraTextoEstado();
       return false;
@@ -880,7 +870,7 @@ bool EnviaAjuste(LOGICAL_DEVICE* p_LD) {
       TextoEstado(-1, -1, estado.c_str());
       if (EnviaLista(p_LD, nullptr)) return;
       BorraTextoEstado();
-      AvisoFalloEnvio(Formato(TraduceFormato("Falla envío ajuste: %s"), a->acro_aju));
+      MensajeFallo(TraduceFormato("Falla envío ajuste: %s"), a->acro_aju);
       sigue = false;
     });
     if (!sigue) {

@@ -151,18 +151,18 @@ void MuestraFallo(LOGICAL_DEVICE* p_LD, bool con_detalles, bool una_caja = false
       razon = texto;
     }
     const std::string caja = razon.empty() ? aviso : aviso.empty() ? razon : razon + "\n\n" + aviso;
-    if (!caja.empty()) MensajeBox("%s", caja.c_str());
+    if (!caja.empty()) MensajeFallo("%s", caja.c_str());
     return;
   }
   if (!motivo.empty()) {
-    MensajeBox(TraduceFormato("No se ha podido completar la lectura: %s"), motivo.c_str());
+    MensajeFallo(TraduceFormato("No se ha podido completar la lectura: %s"), motivo.c_str());
     return;
   }
   if (texto == TEXTO_NO_SACAR) return;
   if (con_detalles) {
     MensajeFalloComms(texto.c_str(), detalle.c_str());
   } else if (!texto.empty()) {
-    MensajeBox("%s", texto.c_str());
+    MensajeFallo("%s", texto.c_str());
   }
 }
 

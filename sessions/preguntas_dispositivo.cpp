@@ -806,7 +806,7 @@ bool PideCurvaEnVivo(SESION_INT* ses, PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) {
 
 void MuestraEstadoXML() {
   if (DocumentosXML().TextoEstadoXML != nullptr) {
-    MensajeBox("%s", DocumentosXML().TextoEstadoXML().c_str());
+    MensajeFallo("%s", DocumentosXML().TextoEstadoXML().c_str());
     return;
   }
   ERROR_P30 e;

@@ -111,6 +111,67 @@ TEST(PosicionVentana, DefaultPlacementUnlessTheFileHoldsFourNumbersOfAVisibleFra
   EXPECT_FALSE(EscribePosicionVentana((dir.path() / "no" / "posicion.txt").string(), QRect(1, 2, 3, 4)));
 }
 
+// The frame with the window manager's border around it goes within the
+// screen's work area: the title bar too, never above the screen where it
+// cannot be taken. The frame's own rectangle is what comes back.
+TEST(PosicionVentana, TheFrameWithItsBorderIsPlacedWithinTheWorkArea) {
+  const QMargins titulo(2, 20, 2, 2);  // a window manager's border and title bar
+  const struct Caso {
+    const char* nombre;
+    QRect marco;
+    QMargins borde;
+    QRect area;
+    QRect esperado;
+  } casos[] = {
+      {"left at 300,150 on a larger screen, started at 1280x800", QRect(300, 150, 1280, 800), titulo,
+       QRect(0, 0, 1280, 800), QRect(2, 20, 1276, 778)},
+      {"the whole screen, the title bar above it", QRect(0, 0, 1280, 800), titulo, QRect(0, 0, 1280, 800),
+       QRect(2, 20, 1276, 778)},
+      {"within: stays", QRect(100, 80, 600, 400), titulo, QRect(0, 0, 1280, 800), QRect(100, 80, 600, 400)},
+      {"a panel on top of the screen", QRect(10, 0, 600, 400), titulo, QRect(0, 30, 1280, 770),
+       QRect(10, 50, 600, 400)},
+      {"off the left and bottom edges", QRect(-200, 700, 600, 400), titulo, QRect(0, 0, 1280, 800),
+       QRect(2, 398, 600, 400)},
+      {"no border", QRect(-5, -5, 2000, 900), QMargins(), QRect(0, 0, 1280, 800), QRect(0, 0, 1280, 800)},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const QRect puesto = ColocaMarcoEnArea(c.marco, c.borde, c.area);
+    EXPECT_EQ(puesto, c.esperado);
+    EXPECT_TRUE(c.area.contains(puesto.marginsAdded(c.borde)));
+  }
+}
+
+// At its start the frame is shown, and only once the window manager has
+// framed it is its border known: wherever the manager leaves it until the
+// frame is first active (the title bar above the screen), the frame with
+// its border is put within the work area. From then on it stays where the
+// user takes it.
+TEST_F(VentanaPrincipalPrueba, AtItsStartTheFrameIsKeptWithinTheScreenUntilItIsFirstActive) {
+  const QRect area = marco_->screen()->availableGeometry();
+  marco_->setGeometry(QRect(area.topLeft() + QPoint(40, 40), QSize(400, 300)));
+  prueba::ProcesaEventos();
+  marco_->ColocaAlMostrar();
+  prueba::ProcesaEventos();
+  EXPECT_TRUE(marco_->ColocandoAlMostrar());
+  EXPECT_EQ(marco_->geometry(), QRect(area.topLeft() + QPoint(40, 40), QSize(400, 300)));
+  // The manager leaves the frame's own rectangle over the whole screen, its
+  // border beyond it.
+  marco_->setGeometry(area);
+  prueba::ProcesaEventos();
+  EXPECT_TRUE(area.contains(marco_->frameGeometry()))
+      << marco_->frameGeometry().x() << ", " << marco_->frameGeometry().y() << ", "
+      << marco_->frameGeometry().width() << ", " << marco_->frameGeometry().height();
+  EXPECT_EQ(marco_->frameGeometry().size(), area.size());
+  // First active: the user's from here.
+  QApplication::setActiveWindow(marco_.get());
+  prueba::ProcesaEventos();
+  EXPECT_FALSE(marco_->ColocandoAlMostrar());
+  marco_->setGeometry(area);
+  prueba::ProcesaEventos();
+  EXPECT_EQ(marco_->geometry(), area);
+}
+
 TEST(ComandosMarco, EnableRules) {
   ESTADO_COMANDOS libre;  // no session, no companion tool
   ESTADO_COMANDOS sesion;

@@ -43,6 +43,8 @@
 #include "widgets/dialogo_tipo.h"
 #include "widgets/eleccion_tablas_dlg.h"
 #include "app/impresion_ajustes.h"
+#include "core/Parser.h"
+#include "core/traductor.h"
 #include "comms/reloj_comms.h"
 #include "comms/sesiones.h"
 #include "core/globales.h"
@@ -1493,6 +1495,22 @@ TEST_F(ImpresionQt, PrintCommandOfTheLogicFormsPrintsTheDevice) {
     EXPECT_EQ(host().printer_setup_requests().size(), 1u);
     EXPECT_EQ(Cajas(), "Falla impresión\n");
     EXPECT_EQ(EstadoImpresionAjustes(), DESOCUPADO);
+    // A printer no print program of the system serves (the test's system
+    // has none): the box says why nothing was printed, as a warning, and
+    // no internal line reaches the user.
+    for (const char* impresora : {"Oficina", ""}) {
+      host().Clear();
+      platform::PrinterSetupAnswer sin_programa;
+      sin_programa.printer_name = impresora;
+      host().QueuePrinterSetupAnswer(sin_programa);
+      vista_->EjecutaComando(ID_CMD_IMPRIMIR);
+      EXPECT_EQ(Cajas(), std::string("No se ha impreso nada: ningún programa de impresión del sistema atiende la "
+                                     "impresora «") +
+                             impresora + "». Elija imprimir a un fichero PDF.\nFalla impresión\n");
+      ASSERT_FALSE(host().boxes().empty());
+      EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, MB_ICONWARNING);
+      EXPECT_EQ(EstadoImpresionAjustes(), DESOCUPADO);
+    }
     host().Clear();
     const fs::path pdf = dir() / (std::to_string(c.panel) + ".pdf");
     platform::PrinterSetupAnswer r;
@@ -1502,6 +1520,23 @@ TEST_F(ImpresionQt, PrintCommandOfTheLogicFormsPrintsTheDevice) {
     EXPECT_EQ(Cajas(), "");
     EXPECT_TRUE(fs::exists(pdf));
   }
+}
+
+// The reasons a print gives for printing nothing are said in English too.
+TEST(ImpresionIngles, WhyNothingWasPrintedIsSaidInEnglish) {
+  CFlujoTexto ingles;
+  ASSERT_TRUE(ingles.Abre(std::string(SETARA_DIR_DATOS) +
+                          "/programdata/Vantor/Setara-DataBase/idiomas/entorno_ingles.txt"));
+  TablaTraducciones tabla(true);
+  int linea = 1;
+  ASSERT_TRUE(tabla.LeeFicheroEntorno(ingles, linea)) << "line " << linea;
+  EXPECT_STREQ(tabla.Busca("No se ha impreso nada: ningún programa de impresión del sistema atiende la impresora "
+                           "«%s». Elija imprimir a un fichero PDF.",
+                           TRD_ENTORNO),
+               "Nothing was printed: no print program of the system serves the printer \u201c%s\u201d. Choose to "
+               "print to a PDF file.");
+  EXPECT_STREQ(tabla.Busca("No se ha impreso nada: la impresora no ha aceptado el documento.", TRD_ENTORNO),
+               "Nothing was printed: the printer did not take the document.");
 }
 
 // ---- edits and copies sent to the relay ------------------------------------------------

@@ -9,6 +9,8 @@
 
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
+#include "core/comunes_mensajes.h"
+#include "core/mensajes_ventana.h"
 #include "platform/message_bus.h"
 #include "platform/string_table.h"
 #include "platform/ui_loop.h"
@@ -47,7 +49,7 @@ TEST_F(Avisos, AssertionShowsExpressionLiterallyTracesItAndGoesOn) {
   const std::string esperado = "tkMsgFILEfuente.cppLINE12\n\nAserción fallida: a % b && x[0] == '%s'";
   EXPECT_EQ(cajas[0].text, esperado);
   EXPECT_EQ(cajas[0].caption, "Setara");
-  EXPECT_EQ(cajas[0].style, MB_SYSTEMMODAL | MB_OK);
+  EXPECT_EQ(cajas[0].style, MB_SYSTEMMODAL | MB_OK | MB_ICONWARNING);
   EXPECT_EQ(cajas[0].owner, main.handle());
   EXPECT_EQ(Traza(), esperado + "\r\n");
 }
@@ -95,7 +97,7 @@ TEST_F(Avisos, AReportDuringListWorkOpensAfterItOncePerPlace) {
   ASSERT_EQ(host().boxes().size(), 2u);
   EXPECT_EQ(host().boxes()[0].text, primero);
   EXPECT_EQ(host().boxes()[1].text, segundo);
-  EXPECT_EQ(host().boxes()[0].style, MB_SYSTEMMODAL | MB_OK);
+  EXPECT_EQ(host().boxes()[0].style, MB_SYSTEMMODAL | MB_OK | MB_ICONWARNING);
 
   // The same places raised by later work open nothing more.
   {
@@ -143,7 +145,7 @@ TEST_F(Avisos, IdMessageShowsOnlyTheMessageButTracesTheHeaderToo) {
   ASSERT_EQ(cajas.size(), 1u);
   EXPECT_EQ(cajas[0].text, "Valor 7 fuera de rango");
   EXPECT_EQ(cajas[0].owner, platform::kNoWindow);
-  EXPECT_EQ(cajas[0].style, MB_OK);
+  EXPECT_EQ(cajas[0].style, MB_OK | MB_ICONWARNING);
   EXPECT_EQ(Traza(), "MESSAGEBOX===> tkMsgFILEf.cppLINE3\nValor 7 fuera de rango\r\n");
 }
 
@@ -308,6 +310,98 @@ TEST_F(Avisos, AddressCheckRefusesNull) {
   ASSERT_EQ(host().boxes().size(), 1u);
   EXPECT_NE(host().boxes()[0].text.find("Dirección no válida: lp="), std::string::npos);
   EXPECT_NE(host().boxes()[0].text.find("nBytes=4\nfile=a.cpp line=2"), std::string::npos);
+}
+
+// The status line as the main window gets it: each text, in order.
+class MarcoConEstado : public platform::Window {
+ public:
+  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
+    if (id == WM_TEXTO_ESTADO) textos.emplace_back(reinterpret_cast<const char*>(w));
+    return 0;
+  }
+  std::vector<std::string> textos;
+};
+
+// Notes, for each box and failure dialog, the last status text the window
+// had when it opened.
+class HostQueMiraEstado : public platform::RecordingUiHost {
+ public:
+  explicit HostQueMiraEstado(const MarcoConEstado* marco) : marco_(marco) {}
+  int ShowMessageBox(const platform::MessageBoxRequest& r) override {
+    Mira();
+    return RecordingUiHost::ShowMessageBox(r);
+  }
+  void ShowFailureDialog(const platform::FailureDialogRequest& r) override {
+    Mira();
+    RecordingUiHost::ShowFailureDialog(r);
+  }
+  std::vector<std::string> vistos;
+
+ private:
+  void Mira() { vistos.push_back(marco_->textos.empty() ? "(nada)" : marco_->textos.back()); }
+  const MarcoConEstado* marco_;
+};
+
+// A box that tells a failure carries the warning icon (a system error's the
+// error icon) and is met with the status line cleared: the progress of the
+// work that failed is not left under it. A notice keeps the information
+// icon and a question the progress, whose work its answer may go on with.
+TEST_F(Avisos, AFailureBoxCarriesItsIconAndClearsTheProgressFirst) {
+  MarcoConEstado marco;
+  platform::SetMainWindow(marco.Create());
+  HostQueMiraEstado mira(&marco);
+  platform::UiHost* anterior = platform::SetUiHost(&mira);
+  const std::string solo_lectura = (dir() / "solo.txt").string();
+  const struct {
+    const char* nombre;
+    std::function<void()> caja;
+    unsigned icono;
+    bool fallo;
+  } casos[] = {
+      {"notice", [] { MensajeBox("%s", "Ajustes exportados"); }, MB_ICONINFORMATION, false},
+      {"failure", [] { MensajeFallo("%s", "Falla envío ajustes"); }, MB_ICONWARNING, true},
+      {"read only", [&] { MensajeSoloLectura(solo_lectura.c_str()); }, MB_ICONWARNING, true},
+      {"failed write", [&] { MensajeFalloEscritura(solo_lectura, ENOSPC, "No se puede exportar", nullptr, 0); },
+       MB_ICONERROR, true},
+      {"system error", [] { ErrorVerbose(ENOENT, nullptr, 0, false); }, MB_ICONERROR, true},
+      {"assertion", [] { AsercionFallida("a.cpp", 3, "x != 0"); }, MB_ICONWARNING, true},
+      {"file line", [] { MensajeLineaCampo(4, 2, "Campo mal"); }, MB_ICONWARNING, true},
+      {"built elsewhere",
+       [] {
+         platform::MessageBoxRequest r;
+         r.text = "Los modelos son incompatibles";
+         r.style = MB_OK | MB_ICONWARNING;
+         MuestraCajaMensaje(r);
+       },
+       MB_ICONWARNING, true},
+      {"question",
+       [] {
+         platform::MessageBoxRequest r;
+         r.text = "¿Confiar en el certificado?";
+         r.style = MB_YESNO | MB_ICONWARNING;
+         MuestraCajaMensaje(r);
+       },
+       MB_ICONWARNING, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    mira.Clear();
+    mira.vistos.clear();
+    TextoEstado(4, 8, "Enviando ajustes");
+    c.caja();
+    const auto cajas = mira.boxes();
+    ASSERT_FALSE(cajas.empty());
+    EXPECT_EQ(cajas[0].style & MB_ICONMASK, c.icono) << cajas[0].text;
+    ASSERT_EQ(mira.vistos.size(), cajas.size());
+    EXPECT_EQ(mira.vistos[0], c.fallo ? "" : ".4:8Enviando ajustes");
+  }
+  // The communications-failure dialog is a failure's too.
+  mira.vistos.clear();
+  TextoEstado(4, 8, "Pet.ajustes");
+  MensajeFalloComms("No se obtiene identificador", "detalles");
+  ASSERT_EQ(mira.failure_dialogs().size(), 1u);
+  EXPECT_EQ(mira.vistos, std::vector<std::string>{""});
+  platform::SetUiHost(anterior);
 }
 
 }  // namespace

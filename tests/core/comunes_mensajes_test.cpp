@@ -156,7 +156,9 @@ TEST_F(Bombeo, ModeZeroDropsAndOtherModesAreReported) {
   EXPECT_NE(host().boxes()[0].text.find("Aserción fallida: FALSE"), std::string::npos);
   ProcesaMensajes(0);
   EXPECT_EQ(platform::QueuedMessageCount(), 0u);
-  EXPECT_TRUE(principal_.mensajes.empty());
+  // Only the report's own clearing of the status line reached the window:
+  // none of the messages pumped.
+  EXPECT_EQ(principal_.mensajes, std::vector<unsigned>{WM_TEXTO_ESTADO});
 }
 
 TEST_F(Bombeo, OnlyTheAwaitedKindIsDispatched) {

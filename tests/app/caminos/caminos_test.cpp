@@ -737,6 +737,89 @@ TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
   }
 }
 
+// What the frame shows as each box opens: its title and the status line.
+class HostQueMiraMarco : public platform::RecordingUiHost {
+ public:
+  explicit HostQueMiraMarco(const CVentanaPrincipal* marco) : marco_(marco) {}
+  int ShowMessageBox(const platform::MessageBoxRequest& r) override {
+    titulos.push_back(marco_->windowTitle().toStdString());
+    estados.push_back(marco_->Barra()->ProgresoDibujado().texto);
+    return RecordingUiHost::ShowMessageBox(r);
+  }
+  std::vector<std::string> titulos;
+  std::vector<std::string> estados;
+
+ private:
+  const CVentanaPrincipal* marco_;
+};
+
+// A failure's box is met with the work's progress gone from the status
+// line and from the title (which carries it while the frame is behind):
+// the send the relay refuses, and the export to a destination that cannot
+// be written. Each box carries the warning icon.
+TEST_F(Caminos, AFailureBoxIsMetWithTheProgressClearedAndTheWarningIcon) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  NODO_AJUSTE* z2 = BuscaAjustePorAcronimo("Z2_T_FASES", ld->p_grp_ajs);
+  ASSERT_NE(z2, nullptr);
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
+  ASSERT_EQ(Cajas(), "");
+  EscribeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(z2, 0, LOCAL)), 1.25f);
+  ActualizaDiferenciaAjuste(z2, 0);
+  ASSERT_TRUE(rele_->Orden("rechaza 1 65 1 1"));
+  const fs::path carpeta = dir() / "carpeta.xml";
+  fs::create_directories(carpeta);
+  const std::string titulo = marco_->Titulo();
+
+  HostQueMiraMarco mira(marco_.get());
+  platform::UiHost* anterior = platform::SetUiHost(&mira);
+  const struct {
+    const char* nombre;
+    const char* motivo;  // the failure's box says it
+    std::function<void()> orden;
+  } casos[] = {
+      {"refused send", "El equipo rechazó ajustes", [&] { Boton(ID_CMD_ENVIAR); }},
+      {"refused export", "carpeta.xml",
+       [&] {
+         platform::SettingsExportAnswer r;
+         r.path = carpeta.string();
+         r.filter_index = 1;
+         r.table_mask = ~uint64_t{0};
+         r.choice = platform::kSettingsAll;
+         mira.QueueExportSettingsAnswer(r);
+         Boton(ID_CMD_GUARDAR);
+       }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    mira.Clear();
+    mira.titulos.clear();
+    mira.estados.clear();
+    ASSERT_NO_FATAL_FAILURE(c.orden());
+    const auto cajas = mira.boxes();
+    ASSERT_FALSE(cajas.empty());
+    ASSERT_EQ(mira.titulos.size(), cajas.size());
+    int fallos = 0;
+    for (std::size_t i = 0; i < cajas.size(); ++i) {
+      // The send's own questions and notices aside.
+      if ((cajas[i].style & MB_ICONMASK) != MB_ICONWARNING) continue;
+      SCOPED_TRACE(cajas[i].text);
+      ++fallos;
+      EXPECT_EQ(mira.titulos[i], titulo);
+      EXPECT_EQ(mira.estados[i], "");
+    }
+    EXPECT_GE(fallos, 1) << Cajas();
+    std::string textos;
+    for (const auto& caja : cajas) textos += caja.text + "\n";
+    EXPECT_NE(textos.find(c.motivo), std::string::npos) << textos;
+  }
+  platform::SetUiHost(anterior);
+}
+
 // A settings read spoiled by the link says so: the box tells the read was
 // not completed and why, in words (never a raw key, a protocol line number
 // or a refusal the device never made); each table of Z2_T_FASES shows the
