@@ -688,7 +688,11 @@ void CRightView::OnPedirAjustes() {
         break;
     }
   }
-  if (!leido) return;
+  if (!leido) {
+    // What the failed read did not get is no longer shown as the device's.
+    RepintaPanel();
+    return;
+  }
   p_LD->hay_ajustes_remotos = true;
   RepintaPanel();
   MuestraTablaActivaEquipo();

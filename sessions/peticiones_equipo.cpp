@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "core/usuarios.h"
+#include "model/diferencias_ajuste.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
 #include "model/predicados.h"
@@ -194,6 +196,13 @@ int32_t AlmacenaAjustesRecibidos(LOGICAL_DEVICE* p_LD, std::vector<AJUSTE_AUSENT
     if (p_aju != nullptr) {
       a.texto_remoto = DameTextoConjuntoGrupoOrdenAjuste(p_aju);
       a.ruta = DameRutaAgrupacionAjustes(p_aju->p_grp_aju);
+      a.tiene_tablas = p_aju->tiene_tablas;
+      // What an earlier read left in the device copy is not what the device
+      // holds now: the value this read did not get is shown as not read.
+      if (tabla >= 0 && tabla < 32) {
+        p_aju->bits_valor_rele &= ~(1u << tabla);
+        ActualizaDiferenciaAjuste(p_aju, tabla);
+      }
     } else {
       a.texto_remoto = Traduce("No disponible");
     }
@@ -217,12 +226,19 @@ void AvisaAusentes(bool leido, int32_t recibidos, const std::vector<AJUSTE_AUSEN
   MuestraAjustesAusentes(ausentes);
 }
 
+// What a failed read leaves behind, named for the box that gives its
+// reason: the tables of the elements it did not get.
+using TrasLectura = std::function<std::string(bool leido)>;
+
 // A read of the settings road (the active table, then the sets, each
 // answer waited for as long as the line's tries take): the window lives
 // through it under the cancel dialog, whose "Cancelar" ends it. A failure
 // says why; a read the user cancelled says so and moves no communication
-// state: the device did not fail.
-bool LeeAjustesBajoDialogo(LOGICAL_DEVICE* p_LD, Lector lector, bool con_detalles) {
+// state: the device did not fail. `tras_lectura` stores what came before
+// anything is said, and gives what the box of a cancelled read, or of one
+// the line broke, adds to the reason (*dicho then tells it was said).
+bool LeeAjustesBajoDialogo(LOGICAL_DEVICE* p_LD, Lector lector, bool con_detalles,
+                           const TrasLectura& tras_lectura = {}, bool* dicho = nullptr) {
   bool leido = false;
   bool cancelada = false;
   {
@@ -231,24 +247,39 @@ bool LeeAjustesBajoDialogo(LOGICAL_DEVICE* p_LD, Lector lector, bool con_detalle
     cancelada = !leido && dialogo.Cancelado();
   }
   BorraTextoEstado();
+  const std::string aviso = tras_lectura ? tras_lectura(leido) : std::string();
+  const bool en_linea = FalloEnlaceLectura() != ERR_ENLACE_OK || ObtenErrorP30()->codigo == ERR_NOCONEXION;
+  if (dicho != nullptr) *dicho = !leido && !aviso.empty() && (cancelada || en_linea);
   if (leido) {
     CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, true);
   } else if (cancelada) {
     NotaLecturaCancelada(p_LD);
-    MensajeBox("%s", Traduce(TEXTO_ENTORNO("Lectura de ajustes cancelada")));
+    const std::string texto = Traduce(TEXTO_ENTORNO("Lectura de ajustes cancelada"));
+    MensajeBox("%s", aviso.empty() ? texto.c_str() : (texto + "\n\n" + aviso).c_str());
   } else {
-    MuestraFallo(p_LD, con_detalles);
+    // A read the line broke says its reason and what it left unread in one
+    // box; a device that refused says it as the protocol does.
+    MuestraFallo(p_LD, con_detalles, en_linea && !aviso.empty(), aviso);
   }
   return leido;
 }
 
-bool LeeTablaActiva(LOGICAL_DEVICE* p_LD) {
+// `no_leidos`: after a failure, marks what the settings read would have
+// asked as not read, and names it for the box.
+bool LeeTablaActiva(LOGICAL_DEVICE* p_LD, const std::function<std::string()>& no_leidos) {
   CRecEnv& rec = p_LD->rec_env;
   TextoEstado(-1, -1, Traduce("Pet.tab.activa"));
   rec.Inicializa();
   PreparaPedirEco(p_LD->p_acc_tabla_activa, &rec);
   TrazaComms("CollectActiveGroup");
-  if (!LeeAjustesBajoDialogo(p_LD, GetDeviceLeerValorEcos, false)) {
+  const TrasLectura tras_lectura = [&](bool bien) {
+    if (bien) return std::string();
+    // The echo answered is no longer needed: the list is the read's.
+    const std::string aviso = no_leidos();
+    rec.Inicializa();
+    return aviso;
+  };
+  if (!LeeAjustesBajoDialogo(p_LD, GetDeviceLeerValorEcos, false, tras_lectura)) {
     NuevaClaveVaciaEquipo(p_LD);
     rec.Inicializa();
     return false;
@@ -258,12 +289,58 @@ bool LeeTablaActiva(LOGICAL_DEVICE* p_LD) {
   return true;
 }
 
-// The settings of the list, read, stored and the missing ones listed.
+// The tables of the settings that did not arrive, by name, in table order.
+std::string TablasAusentes(const std::vector<AJUSTE_AUSENTE>& ausentes) {
+  std::vector<int32_t> tablas;  // 0: the settings without tables; k + 1: table k
+  for (const AJUSTE_AUSENTE& a : ausentes) {
+    const int32_t t = a.tiene_tablas ? a.tabla + 1 : 0;
+    if (std::find(tablas.begin(), tablas.end(), t) == tablas.end()) tablas.push_back(t);
+  }
+  std::sort(tablas.begin(), tablas.end());
+  std::string texto;
+  for (int32_t t : tablas) {
+    // Each translation is copied before the next: they share one buffer.
+    const std::string nombre = t == 0 ? std::string(Traduce("Ajustes sin tabla")) : Formato(TraduceFormato("Tabla %d"), t);
+    texto += (texto.empty() ? "" : ", ") + nombre;
+  }
+  return texto;
+}
+
+// What a read leaves unread, for the box that says why: the tables named,
+// and what to do.
+std::string AvisoSinLeer(const std::vector<AJUSTE_AUSENTE>& ausentes) {
+  if (ausentes.empty()) return std::string();
+  // Each translation is copied before the next: they share one buffer.
+  const std::string faltan =
+      Formato(TraduceFormato(TEXTO_ENTORNO("Sin leer del equipo: %s")), TablasAusentes(ausentes).c_str());
+  return faltan + "\n" + Traduce("Vuelva a leer los ajustes para tenerlos todos.");
+}
+
+// The settings of the list, read, stored and the missing ones listed. A
+// table the line lost ends the read, as the send's read does: the tables
+// after it are not asked; what came is kept, and what is missing is named
+// with the reason.
 bool LeeYAlmacenaAjustes(LOGICAL_DEVICE* p_LD, bool con_detalles, bool* leido) {
-  *leido = LeeAjustesBajoDialogo(p_LD, GetDeviceLeerValorAjustes, con_detalles);
+  LecturaAjustes() = {};
+  LecturaAjustes().hasta_tabla_perdida = true;
+  struct Fin {
+    ~Fin() { LecturaAjustes().hasta_tabla_perdida = false; }
+  } fin;
+  int32_t recibidos = 0;
   std::vector<AJUSTE_AUSENTE> ausentes;
-  const int32_t recibidos = AlmacenaAjustesRecibidos(p_LD, &ausentes);
-  AvisaAusentes(*leido, recibidos, ausentes);
+  bool dicho = false;
+  *leido = LeeAjustesBajoDialogo(
+      p_LD, GetDeviceLeerValorAjustes, con_detalles,
+      [&](bool bien) {
+        recibidos = AlmacenaAjustesRecibidos(p_LD, &ausentes);
+        return bien ? std::string() : AvisoSinLeer(ausentes);
+      },
+      &dicho);
+  if (!dicho) {
+    AvisaAusentes(*leido, recibidos, ausentes);
+  } else if (recibidos > 0) {
+    MuestraAjustesAusentes(ausentes);
+  }
   p_LD->rec_env.Inicializa();
   return recibidos > 0;
 }
@@ -413,6 +490,58 @@ void MuestraAjustesAusentes(const std::vector<AJUSTE_AUSENTE>& ausentes) {
 
 // ---- requests ---------------------------------------------------------------
 
+namespace {
+
+// The request list of a settings read of that mode.
+void PreparaLecturaAjustes(LOGICAL_DEVICE* p_LD, bool solo_cambiados, int32_t modo, bool trazar) {
+  CRecEnv& rec = p_LD->rec_env;
+  rec.Inicializa();
+  GRUPO_AJUSTES* raiz = p_LD->p_grp_ajs;
+  switch (modo) {
+    case -2:
+      ASERCION_TEXTO(p_LD->tipo_equipo == TIPO_KVE, "p_LD->tipo_equipo == TIPO_KVE");
+      if (trazar) TrazaComms("CollectSettings(to state units-KVE)");
+      PreparaPedirUnidadesEstado(raiz, &rec);
+      break;
+    case -3:
+      ASERCION_TEXTO(p_LD->tipo_equipo == TIPO_SEF, "p_LD->tipo_equipo == TIPO_SEF");
+      if (trazar) TrazaComms("CollectSettings(to state units-SEF)");
+      PreparaPedirValoresNominales(raiz, &rec);
+      break;
+    case -4:
+      if (trazar) TrazaComms("CollectSettings(to concatenated settings)");
+      PreparaPedirAjustesEstadosConcatenados(raiz, &rec);
+      break;
+    case -5:
+      ASERCION_TEXTO(p_LD->p_sinop != nullptr, "p_grp_ajs->p_LD->p_sinop != NULL");
+      if (trazar) TrazaComms("CollectSettings(to sinoptic settings)");
+      PreparaPedirAjustesSinoptico(raiz, &rec);
+      break;
+    case 6:
+      if (trazar) TrazaComms("CollectSettings(nominal values)");
+      PreparaPedirAjustesTipo(raiz, &rec, solo_cambiados, 6);
+      break;
+    default:
+      if (trazar) TrazaComms("CollectSettings");
+      PreparaPedirAjustesTipo(raiz, &rec, solo_cambiados, modo);
+      break;
+  }
+}
+
+// A read that could not ask the device shows nothing of what it would have
+// asked as the device's: what an earlier read left there is not what the
+// device holds now. What it leaves unread, for the box that says why.
+std::string NoLeidos(LOGICAL_DEVICE* p_LD, bool solo_cambiados, int32_t modo) {
+  PreparaLecturaAjustes(p_LD, solo_cambiados, modo, false);
+  SinRecibidos(p_LD->rec_env);
+  std::vector<AJUSTE_AUSENTE> ausentes;
+  AlmacenaAjustesRecibidos(p_LD, &ausentes);
+  p_LD->rec_env.Inicializa();
+  return AvisoSinLeer(ausentes);
+}
+
+}  // namespace
+
 bool PedirAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/, bool solo_cambiados, int32_t modo) {
   AmbitoTraza ambito("PedirAjustes");
   if (p_LD == nullptr) return false;
@@ -433,42 +562,20 @@ bool PedirAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/, bool solo_cambiados
     const LOGICAL_DEVICE* p;
     ~Fin() { en_curso.erase(std::find(en_curso.begin(), en_curso.end(), p)); }
   } fin{p_LD};
-  if (!Alcanzable(p_LD)) return false;
-  const platform::ScopedCursor cursor(platform::kCursorComunicacion);
-  if (p_LD->n_tablas >= 2 && p_LD->p_acc_tabla_activa != nullptr && !LeeTablaActiva(p_LD)) return false;
-
-  CRecEnv& rec = p_LD->rec_env;
-  rec.Inicializa();
-  GRUPO_AJUSTES* raiz = p_LD->p_grp_ajs;
-  switch (modo) {
-    case -2:
-      ASERCION_TEXTO(p_LD->tipo_equipo == TIPO_KVE, "p_LD->tipo_equipo == TIPO_KVE");
-      TrazaComms("CollectSettings(to state units-KVE)");
-      PreparaPedirUnidadesEstado(raiz, &rec);
-      break;
-    case -3:
-      ASERCION_TEXTO(p_LD->tipo_equipo == TIPO_SEF, "p_LD->tipo_equipo == TIPO_SEF");
-      TrazaComms("CollectSettings(to state units-SEF)");
-      PreparaPedirValoresNominales(raiz, &rec);
-      break;
-    case -4:
-      TrazaComms("CollectSettings(to concatenated settings)");
-      PreparaPedirAjustesEstadosConcatenados(raiz, &rec);
-      break;
-    case -5:
-      ASERCION_TEXTO(p_LD->p_sinop != nullptr, "p_grp_ajs->p_LD->p_sinop != NULL");
-      TrazaComms("CollectSettings(to sinoptic settings)");
-      PreparaPedirAjustesSinoptico(raiz, &rec);
-      break;
-    case 6:
-      TrazaComms("CollectSettings(nominal values)");
-      PreparaPedirAjustesTipo(raiz, &rec, solo_cambiados, 6);
-      break;
-    default:
-      TrazaComms("CollectSettings");
-      PreparaPedirAjustesTipo(raiz, &rec, solo_cambiados, modo);
-      break;
+  char mensaje[kTamMensaje] = {};
+  if (!PosibleComunicar(p_LD, mensaje, sizeof mensaje, true)) {
+    const std::string aviso = NoLeidos(p_LD, solo_cambiados, modo);
+    MensajeBox("%s", aviso.empty() ? mensaje : (std::string(mensaje) + "\n\n" + aviso).c_str());
+    return false;
   }
+  const platform::ScopedCursor cursor(platform::kCursorComunicacion);
+  if (p_LD->n_tablas >= 2 && p_LD->p_acc_tabla_activa != nullptr &&
+      !LeeTablaActiva(p_LD, [&] { return NoLeidos(p_LD, solo_cambiados, modo); })) {
+    return false;
+  }
+
+  PreparaLecturaAjustes(p_LD, solo_cambiados, modo, true);
+  CRecEnv& rec = p_LD->rec_env;
   if (rec.ind_gen() == 0) return true;
   TextoEstado(-1, -1, Traduce("Pet.ajustes"));
   bool leido = false;

@@ -54,10 +54,12 @@ struct AJUSTE_AUSENTE {
   std::string texto_remoto;  // the setting's set, group and order numbers, or "No disponible"
   std::string ruta;          // its group's path
   int32_t tabla = 0;
+  bool tiene_tablas = true;
 };
 // Stores every element of the device's request list into the device copy,
 // received or not (by its status byte); those not received are appended to
-// ausentes. The number received.
+// ausentes, and their table of the device copy holds no value any more. The
+// number received.
 int32_t AlmacenaAjustesRecibidos(LOGICAL_DEVICE* p_LD, std::vector<AJUSTE_AUSENTE>* ausentes);
 // The modal list of them, through the user-interface host.
 void MuestraAjustesAusentes(const std::vector<AJUSTE_AUSENTE>& ausentes);

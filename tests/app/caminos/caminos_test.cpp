@@ -614,7 +614,10 @@ TEST_F(Caminos, ASettingsReadOrSendOfASilentDeviceKeepsTheWindowAliveAndCancelEn
   };
   const Caso casos[] = {
       {ID_CMD_ENVIAR, 0, "Envío de ajustes cancelado\nTabla 1: conserva sus valores anteriores"},
-      {ID_CMD_PEDIR, 1, "Lectura de ajustes cancelada"},
+      // What the cancelled read did not get is named, and shown as not read.
+      {ID_CMD_PEDIR, 1,
+       "Lectura de ajustes cancelada\n\nSin leer del equipo: Ajustes sin tabla, Tabla 1, Tabla 2, Tabla 3, Tabla 4\n"
+       "Vuelva a leer los ajustes para tenerlos todos."},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.caja);
@@ -655,7 +658,9 @@ TEST_F(Caminos, ASettingsReadOrSendOfASilentDeviceKeepsTheWindowAliveAndCancelEn
     EXPECT_GE(vigia.visto_ms, 0) << "no cancel dialog";
     EXPECT_GT(vigia.repintados, 0);
     ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
-    EXPECT_EQ(TextosCajas()[0], "No se obtiene identificador\nNo se recupera la conexión");
+    EXPECT_EQ(TextosCajas()[0],
+              "No se obtiene identificador\nNo se recupera la conexión\n\nSin leer del equipo: Ajustes sin tabla, "
+              "Tabla 1, Tabla 2, Tabla 3, Tabla 4\nVuelva a leer los ajustes para tenerlos todos.");
   }
   QuitaDlgCancelar();
 }
