@@ -300,7 +300,8 @@ std::string TablasAusentes(const std::vector<AJUSTE_AUSENTE>& ausentes) {
   std::string texto;
   for (int32_t t : tablas) {
     // Each translation is copied before the next: they share one buffer.
-    const std::string nombre = t == 0 ? std::string(Traduce("Ajustes sin tabla")) : Formato(TraduceFormato("Tabla %d"), t);
+    const std::string nombre =
+        t == 0 ? std::string(Traduce("Ajustes sin tabla")) : Formato(TraduceFormato("Tabla %d"), t);
     texto += (texto.empty() ? "" : ", ") + nombre;
   }
   return texto;

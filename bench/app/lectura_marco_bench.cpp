@@ -8,6 +8,12 @@
 // goal: at most 1.10 times that plus the relay's turnaround (counted per
 // exchange: the time an exchange of one fixed frame each way takes on the
 // same line, less its own line time).
+// And the read of a device that takes the first settings set's question and
+// answers nothing more, over TCP: it ends at the first table the line lost.
+// Our goal: the read asks that set alone (with the link's tries and the one
+// asking again after them), not the sets of every table in turn: its time
+// is one lost table's, "conjuntos_pedidos" against the
+// "conjuntos_lectura_entera" a whole read asks.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -169,5 +175,91 @@ void BM_LecturaAjustesMarcoLPDF9900_38400(benchmark::State& state) {
   state.counters["fallos"] = static_cast<double>(fallos);
 }
 BENCHMARK(BM_LecturaAjustesMarcoLPDF9900_38400)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LecturaAjustesMarcoEquipoMudo(benchmark::State& state) {
+  Aplicacion();
+  LimpiaErrorP30();
+  ReiniciaEstadoEnlace();
+  ReiniciaAreasAsdu();
+  InicGestorInterno();
+  prueba::RelojSinPausas reloj;
+  FijaRelojComms(&reloj);
+  USUARIO consulta;
+  consulta.nivel_acceso = NIVEL_CONSULTA;
+  FijaUsuarioActual(consulta);
+  CVentanaPrincipal marco;
+  InstalaDlgCancelar(&marco);
+  marco.resize(1000, 700);
+  marco.show();
+
+  prueba::EquipoEnRele equipo;
+  const std::string fallo = equipo.Abre(prueba::kDirDatos + "/rele/sesion_LPDF7200.txt",
+                                        prueba::kDirPerfiles + "LPDF7200.prp", "", ReleProceso::Linea::TcpPrefijo);
+  if (!fallo.empty()) {
+    state.SkipWithError(fallo.c_str());
+    QuitaDlgCancelar();
+    FijaRelojComms(nullptr);
+    return;
+  }
+  LOGICAL_DEVICE* ld = equipo.ld();
+  LISTA_PAR_EQ equipos{&equipo.equipo()};
+  equipo.sesion().p_equipos = &equipos;
+  std::snprintf(equipo.equipo().nombre, sizeof equipo.equipo().nombre, "%s", ld->clave_LD);
+  std::vector<LOGICAL_DEVICE*> lds{ld};
+  SESION_EXT ext{};
+  ext.p_ses_int = &equipo.sesion();
+  ext.p_lds = &lds;
+  std::snprintf(ext.nombre_creacion, sizeof ext.nombre_creacion, "%s", "Banco");
+  SESION_EXT* propia = ld->p_ses;
+  ld->p_ses = &ext;
+  ld->status_comms = COMMS_BIEN;
+  // The read that fails drops the link, and the entry's password cache
+  // with it: the entry holds one of its own meanwhile.
+  CCtlClave* clave_propia = equipo.equipo().p_ctl_clave;
+  equipo.equipo().p_ctl_clave = new CCtlClave();
+
+  // The set questions of a whole read, on the device that answers.
+  PedirAjustes(ld, &ext, false, -1);
+  auto conjuntos = [&]() {
+    int n = 0;
+    for (int tipo : equipo.rele().TiposAsduRecibidos()) n += tipo == 67 ? 1 : 0;
+    return n;
+  };
+  const int todos = conjuntos();
+  platform::DefaultRecordingUiHost().Clear();
+
+  double real_ms = 0;
+  int64_t pedidos = 0;
+  int64_t fallos = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    equipo.rele().Orden("tras 1 67 1 silencio siempre");
+    equipo.rele().Registro();
+    state.ResumeTiming();
+    const auto inicio = std::chrono::steady_clock::now();
+    if (PedirAjustes(ld, &ext, false, -1)) ++fallos;  // it must fail: nothing came
+    real_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+    state.PauseTiming();
+    pedidos += conjuntos();
+    equipo.rele().Orden("silencio 0");
+    platform::DefaultRecordingUiHost().Clear();
+    state.ResumeTiming();
+  }
+  ld->p_ses = propia;
+  equipo.sesion().p_equipos = nullptr;
+  delete equipo.equipo().p_ctl_clave;
+  equipo.equipo().p_ctl_clave = clave_propia;
+  equipo.Cierra();
+  QuitaDlgCancelar();
+  FijaRelojComms(nullptr);
+  FijaUsuarioActual(USUARIO());
+  const double n = static_cast<double>(state.iterations());
+  state.counters["conjuntos_lectura_entera"] = todos;
+  state.counters["conjuntos_pedidos"] = static_cast<double>(pedidos) / n;
+  state.counters["t_real_ms"] = real_ms / n;
+  state.counters["t_por_pregunta_ms"] = pedidos > 0 ? real_ms / static_cast<double>(pedidos) : 0.0;
+  state.counters["fallos"] = static_cast<double>(fallos);
+}
+BENCHMARK(BM_LecturaAjustesMarcoEquipoMudo)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -381,7 +381,8 @@ TEST_F(PeticionesEnVivo, SilentDeviceFailsTellsTheTreeFirstDropsThePasswordAndIs
   ASSERT_EQ(ventana_.cajas_en_avisos.size(), 1u);
   ASSERT_EQ(TextosCajas().size(), ventana_.cajas_en_avisos[0] + 1) << Cajas();
   EXPECT_EQ(TextosCajas()[ventana_.cajas_en_avisos[0]],
-            "No se ha podido completar la lectura: el equipo dejó de responder")
+            "No se ha podido completar la lectura: el equipo dejó de responder\n\nSin leer del equipo: Ajustes sin "
+            "tabla, Tabla 1, Tabla 2, Tabla 3, Tabla 4\nVuelva a leer los ajustes para tenerlos todos.")
       << Cajas();
   EXPECT_TRUE(host().missing_settings().empty()) << "nothing arrived: no list";
   EXPECT_FALSE(equipo->p_ctl_clave->ExisteClave(TYPEID_CLAVE)) << "the password is dropped";
