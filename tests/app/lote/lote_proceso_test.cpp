@@ -2473,7 +2473,7 @@ TEST_F(LoteProceso, AResultWhoseFolderCannotBeMadeSaysWhy) {
   EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
   const std::vector<std::string> lineas = Lineas(trabajo_ / "r.txt");
   ASSERT_EQ(lineas.size(), 1u) << testing::PrintToString(lineas);
-  const std::string prefijo = "[1008] Cannot write the file ocupado/sub/x.xml: ";
+  const std::string prefijo = "[1008] Unreachable write destination file ocupado/sub/x.xml: ";
   ASSERT_EQ(lineas[0].rfind(prefijo, 0), 0u) << lineas[0];
   const std::string razon = lineas[0].substr(prefijo.size());
   EXPECT_NE(razon, std::strerror(ENOENT));
