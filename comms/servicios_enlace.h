@@ -11,6 +11,7 @@
 // Every destination comes with its room, and nothing is written past it.
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,19 @@ struct RESPUESTA_NO_PEDIDA {
   int inf_pedido = 0;
 };
 const RESPUESTA_NO_PEDIDA& RespuestaNoPedida();
+
+// The device a line opened again led to last, when it was another than
+// the one identified at the address before (ERROTROEQUIPO): both as their
+// identifications give them (model, then the rest of the text); `hay`
+// false when none did since OlvidaOtroEquipoEnLinea.
+struct OTRO_EQUIPO_EN_LINEA {
+  bool hay = false;
+  int dir = 0;
+  std::string identificado;
+  std::string encontrado;
+};
+const OTRO_EQUIPO_EN_LINEA& OtroEquipoEnLinea();
+void OlvidaOtroEquipoEnLinea();
 
 // One record of the list of disturbance records: 10 octets (FAN, SOF, time
 // tag) at the start of each 23-octet entry of the caller's list.
