@@ -509,7 +509,9 @@ TEST_P(LineaReabiertaGuion, WhatIsOwedIsPolledThenTheDeviceIsResetAndIdentifiedB
       case OpReabierta::LineaNueva: {
         const std::optional<RespuestaDebida> debida = d.Debida(kDir);
         d = EnlaceDebido{};
-        if (debida) EXPECT_TRUE(d.TomaDebida(kDir, *debida));
+        if (debida) {
+          EXPECT_TRUE(d.TomaDebida(kDir, *debida));
+        }
         break;
       }
       case OpReabierta::Reinicia:
