@@ -248,6 +248,9 @@ bool& Identificando() {
 // The identification the device of the address gave last on the line's
 // end point ("" none).
 std::string IdentidadAnotada(const DatosCom* datos, uint8_t dir);
+// The device identified at the address stays `identidad`: another that
+// answered there is not the one the line should lead to.
+void MantieneIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identidad);
 
 // What the line reached instead of the device identified before: that
 // device's identification, and the one that answered (see
@@ -291,6 +294,7 @@ bool IdentificaAntesDePregunta(DatosCom* datos, uint8_t dir) {
     const std::string ahora = IdentidadAnotada(datos, dir);
     if (antes.empty() || ahora == antes) return true;
     datos->debido.otro_equipo[dir] = 1;
+    MantieneIdentidad(datos, dir, antes);
     OtroEquipoNotado() = {true, dir, antes, ahora};
     PonErrorEnlace(ERROTROEQUIPO);
     TrazaFallo("No se pregunta: en la línea se identifica otro equipo que el identificado antes", __FILE__, __LINE__);
@@ -330,7 +334,7 @@ bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
     if (pregunta()) return true;
     if (EsperaCancelada() || ErrorEnlace() == ERROTROEQUIPO) return false;
     const bool reinicio = ErrorEnlace() == ERRREINICIO;
-    const bool reabierta = !reinicio && datos->debido.reabierta[dir] != 0 && datos->dir_en_linea == dir;
+    const bool reabierta = !reinicio && datos->debido.ReinicioAntesDePregunta(dir) && datos->dir_en_linea == dir;
     if (reinicio && !datos->debido.PreguntaDeNuevoTrasReinicio(dir, &reinicios)) return false;
     if (reabierta && !EnlaceDebido::OtraTrasReinicio(&reinicios, MAX_REINICIOS_PREGUNTA)) return false;
     if (!reinicio && !reabierta) return false;
@@ -348,11 +352,11 @@ bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
 // question was not sent and the FCB did not move.
 bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   NoPedida() = {};
-  if (OtroEquipoAlli(datos, dir)) return false;
   // A line whose far end went since the last exchange is opened again
   // now, so that the device behind it is identified before anything else
   // goes to it.
   AbreLineaSiCaida(datos);
+  if (OtroEquipoAlli(datos, dir)) return false;
   VaciaEnlace(datos, dir);
   if (!IdentificaAntesDePregunta(datos, dir)) return false;
   datos->debido.PorVaciar(dir, true);
@@ -427,6 +431,10 @@ std::string IdentidadAnotada(const DatosCom* datos, uint8_t dir) {
   if (it == identidades.end()) return std::string();
   const auto d = it->second.find(dir);
   return d == it->second.end() ? std::string() : d->second;
+}
+
+void MantieneIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identidad) {
+  Almacen().identidades[ExtremoLinea(datos)][dir] = identidad;
 }
 
 std::vector<RespuestaRegistros>& ListaGuardadas(const DatosCom* datos) {
@@ -1137,9 +1145,10 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     // A records question whose confirmation was lost may have been taken,
     // and its records handed out: their answer is polled for; so is a
     // settings set's.
-    // A device busy for it never took it: no answer is to come.
-    descartada = ErrorEnlace() == ERRBUSY;
-    if ((!registros && !conjunto_ajustes) || ErrorEnlace() == ERRBUSY) return termina(false, true);
+    // A device busy for it never took it, and one that restarted lost it:
+    // no answer is to come.
+    descartada = ErrorEnlace() == ERRBUSY || ErrorEnlace() == ERRREINICIO;
+    if ((!registros && !conjunto_ajustes) || descartada) return termina(false, true);
     error_envio = ErrorEnlace() != ERR_ENLACE_OK ? ErrorEnlace() : ERRTOUT;
     TrazaPrintf("Se sondea la respuesta de una petición sin confirmar");
   }
