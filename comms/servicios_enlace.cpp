@@ -354,8 +354,13 @@ bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   NoPedida() = {};
   // A line whose far end went since the last exchange is opened again
   // now, so that the device behind it is identified before anything else
-  // goes to it.
-  AbreLineaSiCaida(datos);
+  // goes to it; one that cannot be is a device that does not answer, and
+  // nothing it owes is given up.
+  if (!AbreLineaSiCaida(datos)) {
+    PonErrorEnlace(ERRTOUT);
+    TrazaFallo("No se pregunta: la línea no se abre", __FILE__, __LINE__);
+    return false;
+  }
   if (OtroEquipoAlli(datos, dir)) return false;
   VaciaEnlace(datos, dir);
   if (!IdentificaAntesDePregunta(datos, dir)) return false;
