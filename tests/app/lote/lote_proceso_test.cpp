@@ -902,7 +902,9 @@ TEST_F(LoteProceso, ARestartAtAnyQuestionOfACommandIsResetIdentifiedAndTheComman
                    : Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
                               kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "res.txt"});
     };
-    // The questions of a run with no restart, in order.
+    // The questions of a run with no restart, in order, once the device
+    // holds what the send gives it.
+    ASSERT_EQ(ejecuta().codigo, kSalidaLoteBien);
     rele_->Registro();
     ASSERT_EQ(ejecuta().codigo, kSalidaLoteBien);
     const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
