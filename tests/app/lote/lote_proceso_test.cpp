@@ -885,15 +885,17 @@ int TipoPregunta(const std::string& t) {
 // its link is reset, it identifies, the question is asked again and the
 // command ends as it would have: the restart is never the reason, and
 // nothing goes to the device between the restart and the reset but polls.
-TEST_F(LoteProceso, ARestartAtAnyQuestionOfACommandIsResetIdentifiedAndTheCommandGoesOn) {
+class LoteReinicios : public LoteProceso, public testing::WithParamInterface<bool> {};
+
+TEST_P(LoteReinicios, ARestartAtAnyQuestionOfACommandIsResetIdentifiedAndTheCommandGoesOn) {
+  const bool envio = GetParam();
   const fs::path sbs = ReleConEquipo();
   prueba::EscribeFichero(trabajo_ / "z2.xml",
                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
                          "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value "
                          "sGrp=\"1\">0.75</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
   auto es_reset = [](const std::string& t) { return t.size() >= 14 && t.substr(t.size() - 14) == "10 40 00 40 16"; };
-  for (const bool envio : {false, true}) {
-    SCOPED_TRACE(envio ? "SENDSETTINGS" : "GETMEAS");
+  {
     auto ejecuta = [&] {
       fs::remove(trabajo_ / "res.txt");
       fs::remove(trabajo_ / "z2_anterior.xml");
@@ -939,6 +941,9 @@ TEST_F(LoteProceso, ARestartAtAnyQuestionOfACommandIsResetIdentifiedAndTheComman
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Comandos, LoteReinicios, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "SendSettings" : "GetMeas"; });
 
 // A forwarder leads the line to device A; A answers the first settings write
 // as a device whose IEC 61850 side is starting (TOO 209), and while the run
