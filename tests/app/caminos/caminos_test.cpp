@@ -849,7 +849,9 @@ TEST_F(Caminos, ADeviceThatRestartsDuringAReadOrASendIsSaidToHaveRestarted) {
     bool nombrado;  // the restart is the reason the command failed
   };
   const Caso casos[] = {
-      {{"reinicia 1 700 0"}, false, false},
+      // Restarted while the window stood still, back at once: the read's
+      // first question hears the device's last answer said again.
+      {{"reinicia 1 0 0"}, false, false},
       {{"tras 1 69 1 reinicia 1 700 0"}, false, false},
       {{"tras 1 67 1 reinicia 1 700 0", "tras 1 67 2 reinicia 1 700 0", "tras 1 67 3 reinicia 1 700 0"}, false, true},
       {{"tras 1 120 2 reinicia 1 700 0"}, true, true},
