@@ -479,6 +479,10 @@ bool PideYResponde(DatosCom* datos, const uint8_t* trama, int longitud, int maxi
 
 }  // namespace
 
+int IntentosUltimoSondeo() {
+  return Estado().intentos;
+}
+
 bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* trama, int longitud) {
   return PideYResponde(datos, trama, longitud, INT_MAX);
 }

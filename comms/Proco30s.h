@@ -72,6 +72,8 @@ int procome_30s_escucha(DatosCom* datos);
 bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, int longitud);
 // True when a valid variable frame came back.
 bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* trama, int longitud);
+// The tries the last request/respond exchange (a poll) sent.
+int IntentosUltimoSondeo();
 
 // The FCB of a new frame to the address (a question): toggled. Toggled while
 // a poll's answer is missing, it tells the device to drop it (noted in

@@ -1664,10 +1664,14 @@ int IdentificaTrasReset(DatosCom* datos, PAR_EQ* equipo, char* identificacion, i
                         bool* reinicio) {
   const uint8_t dir = equipo->dir;
   bool identificado = false;
-  // An answer that is an identification after the one taken: the device's
-  // after it restarted.
+  // An answer that is an identification after the one taken, either the
+  // device's of a restart (its cause 5) or one a poll got only once tried
+  // again (the device said it again, having lost the frame count): the
+  // device restarted.
   auto otra_identificacion = [&] {
     if (!identificado || A().l_rx < 8 || A().rx[0] != 5) return false;
+    constexpr uint8_t kCausaReinicio = 5;
+    if (A().rx[2] != kCausaReinicio && IntentosUltimoSondeo() <= 1) return false;
     TrazaFallo("El equipo se identifica de nuevo: se reinició", __FILE__, __LINE__);
     *reinicio = true;
     return true;
@@ -1725,6 +1729,8 @@ int IdentificaTrasReset(DatosCom* datos, PAR_EQ* equipo, char* identificacion, i
         primera = false;
         if (r == CLAVE_CANCELADA) return IDENTIFICA_CANCELADO;
         if (r == CLAVE_NO_ENTREGADA) return IDENTIFICA_FALLO;
+        // A device that took the login identifies again: no restart.
+        if (r == CLAVE_CONFIRMADA) identificado = false;
       }
       while (Sondea(datos, dir)) {
         if (otra_identificacion()) return IDENTIFICA_FALLO;
@@ -1745,6 +1751,7 @@ int IdentificaTrasReset(DatosCom* datos, PAR_EQ* equipo, char* identificacion, i
           const int r = TestPeticionClave(A().rx, A().l_rx - 2, datos, equipo, false);
           if (r == CLAVE_CANCELADA) return IDENTIFICA_CANCELADO;
           if (r == CLAVE_NO_ENTREGADA) return IDENTIFICA_FALLO;
+          if (r == CLAVE_CONFIRMADA) identificado = false;
         }
         marca(false);
       }
