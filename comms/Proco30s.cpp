@@ -157,15 +157,22 @@ uint32_t HuellaRespuesta(int r) {
 int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento, bool* oida = nullptr) {
   TrazaPrintf("t_inter_mens=%d", static_cast<int>(ObtenRelojComms().AhoraMs() - datos->debido.t_ultimo_mensaje));
   const uint8_t dir = DireccionTrama(trama, longitud);
-  procome_30s_envia_trama(datos, trama, longitud, intento);
+  datos->debido.EmpiezaIntento();
+  if (!procome_30s_envia_trama(datos, trama, longitud, intento)) {
+    // Nothing went: nothing is waited for.
+    PonErrorEnlace(ERRTOUT);
+    if (oida != nullptr) *oida = false;
+    datos->debido.NotaIntento(true);
+    datos->debido.NotaTrama(dir, ObtenRelojComms().AhoraMs());
+    return RX_FALLO;
+  }
   int r = procome_basico_rx_frame_2(datos, intento);
   bool descartada = false;
-  bool repetida = false;  // the last answer read past is the device's last one said again
   for (int i = 0; i < kMaxTardias && Tardia(datos, trama, longitud, r); ++i) {
     TrazaPrintf("Se descarta una respuesta tardía que no responde a la trama enviada");
     ++Estado().tardias;
     descartada = true;
-    repetida = datos->debido.EsUltimaRespuesta(dir, HuellaRespuesta(r));
+    datos->debido.NotaTardia(dir, HuellaRespuesta(r));
     r = RecibeTrama(datos, intento, true);
   }
   if (r != RX_FALLO && !PuedeResponder(trama, longitud, r)) {
@@ -175,7 +182,7 @@ int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento, bo
   if (r != RX_FALLO) datos->debido.NotaRespuesta(dir, HuellaRespuesta(r));
   const bool silencio = r == RX_FALLO && ErrorEnlace() == ERRTOUT;
   if (oida != nullptr) *oida = descartada || !silencio;
-  datos->debido.NotaIntento(repetida, silencio);
+  datos->debido.NotaIntento(silencio);
   datos->debido.NotaTrama(dir, ObtenRelojComms().AhoraMs());
   return r;
 }
@@ -188,7 +195,7 @@ uint16_t ErrorEnlace() {
 }
 
 bool EquipoPerdido() {
-  return ErrorEnlace() == ERRTOUT || ErrorEnlace() == ERRREINICIO;
+  return ErrorEnlace() == ERRTOUT || ErrorEnlace() == ERRREINICIO || ErrorEnlace() == ERROTROEQUIPO;
 }
 
 bool RespuestaEnOtroEntramado() {
@@ -266,6 +273,15 @@ bool procome_30s_envia_trama(DatosCom* datos, const uint8_t* trama, int longitud
   FijaDetectorTramaClave(EsTramaClave);
   if (trama == nullptr || longitud <= 0 || longitud > TAM_MAX_TRAMA_VARIABLE) {
     ASERCION_TEXTO(false, "lng_trama <= TAM_MAX_TRAMA_VARIABLE");
+    return false;
+  }
+  // A question goes only to a device reset and identified on the line as
+  // it is now: one that opened again under it leaves it unsent.
+  const bool pregunta = trama[0] == INICIO_TRAMA_VARIABLE;
+  if (pregunta && AbreLineaSiCaida(datos) &&
+      !datos->debido.VaTrasReapertura(DireccionTrama(trama, longitud), true)) {
+    TrazaFallo("La línea se abrió de nuevo: la pregunta no se envía antes de identificar al equipo", __FILE__,
+               __LINE__);
     return false;
   }
   // Every try sends the same bytes, prefix included, built afresh.
@@ -371,8 +387,8 @@ void EsperaAntesDeRepetir(const DatosCom* datos, const uint8_t* trama, int longi
 
 // A frame that every try failed: a device that only said again what it said
 // before restarted, and may be silent for the next tries while it starts.
-void FallanIntentos(const DatosCom* datos) {
-  if (!datos->debido.ReinicioTrasIntentos()) return;
+void FallanIntentos(DatosCom* datos, const uint8_t* trama, int longitud) {
+  if (!datos->debido.NotaFalloIntentos(DireccionTrama(trama, longitud))) return;
   PonErrorEnlace(ERRREINICIO);
   TrazaFallo("El equipo repite una respuesta anterior a la trama: su enlace se reinició", __FILE__, __LINE__);
 }
@@ -417,7 +433,7 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
     }
   }
   TrazaFallo("SEND_CONFIRM(por reintentos)", __FILE__, __LINE__);
-  FallanIntentos(datos);
+  FallanIntentos(datos, trama, longitud);
   return false;
 }
 
@@ -457,11 +473,15 @@ bool PideYResponde(DatosCom* datos, const uint8_t* trama, int longitud, int maxi
     }
   }
   TrazaFallo("REQUEST_RESPOND por reint", __FILE__, __LINE__);
-  FallanIntentos(datos);
+  FallanIntentos(datos, trama, longitud);
   return false;
 }
 
 }  // namespace
+
+int IntentosUltimoSondeo() {
+  return Estado().intentos;
+}
 
 bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* trama, int longitud) {
   return PideYResponde(datos, trama, longitud, INT_MAX);
@@ -487,11 +507,10 @@ SondeoDebido Sondeo(DatosCom* datos, uint8_t direccion) {
 }
 
 // Notes how a poll ended: an answer that arrived whole ends the keeping of
-// the FCB; a device that said its last answer again restarted.
+// the FCB; one that met the device's restart leaves nothing owed.
 void NotaSondeo(DatosCom* datos, uint8_t direccion, bool llegada) {
   const EstadoEnlace& e = Estado();
   datos->debido.NotaSondeo(direccion, llegada, e.intentos, ObtenRelojComms().AhoraMs(), e.oidos);
-  if (ErrorEnlace() == ERRREINICIO) datos->debido.NotaReinicio(direccion);
 }
 
 }  // namespace
@@ -550,7 +569,7 @@ int procome_30s_sondeo_unico(DatosCom* datos, uint8_t direccion) {
   Estado().intentos = 1;
   const int r = Intento(datos, trama, n, 0, &oida);
   Estado().oidos = oida ? 1 : 0;
-  if (r == RX_FALLO) FallanIntentos(datos);
+  if (r == RX_FALLO) FallanIntentos(datos, trama, n);
   NotaSondeo(datos, direccion, r == RX_VARIABLE || r == RX_FIJA);
   return r;
 }

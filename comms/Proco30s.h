@@ -29,8 +29,9 @@ constexpr uint8_t FUNCION_NACK_SIN_DATOS = 9;
 uint16_t ErrorEnlace();
 void PonErrorEnlace(uint16_t codigo);
 // The last exchange lost the device to the session: nothing came back in
-// time, or it restarted and lost the question. Either way the session is
-// taken as broken, and opened anew before the next question.
+// time, it restarted and lost the question, or the line opened again leads
+// to another device. Either way the session is taken as broken, and opened
+// anew before the next question.
 bool EquipoPerdido();
 // Whether the last receive failed because the device answered in the other
 // network framing (bare frames on a prefixed line, or the reverse).
@@ -71,6 +72,8 @@ int procome_30s_escucha(DatosCom* datos);
 bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, int longitud);
 // True when a valid variable frame came back.
 bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* trama, int longitud);
+// The tries the last request/respond exchange (a poll) sent.
+int IntentosUltimoSondeo();
 
 // The FCB of a new frame to the address (a question): toggled. Toggled while
 // a poll's answer is missing, it tells the device to drop it (noted in

@@ -58,7 +58,9 @@ SondeoDebido EnlaceDebido::Sondeo(uint8_t dir, uint64_t ahora, uint32_t pausa, i
 
 void EnlaceDebido::NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ahora, int oidas) {
   NotaTrama(dir, ahora);
-  if (llegada) {
+  // A poll whose tries met the device's restart (NotaFalloIntentos): it
+  // lost what it owed, and its polls would only hear its last answer again.
+  if (llegada || repite_ultima) {
     OlvidaFalta(*this, dir);
     return;
   }
@@ -112,6 +114,7 @@ void EnlaceDebido::NotaReapertura() {
   for (int dir = 0; dir < NUM_DIRECCIONES_DEBIDAS; ++dir) {
     reabierta[dir] = 1;
     desconocido[dir] = 1;
+    otro_equipo[dir] = 0;
   }
 }
 

@@ -32,6 +32,10 @@ constexpr uint32_t PAUSA_SIN_DATOS_MS = 500;
 
 constexpr int NUM_DIRECCIONES_DEBIDAS = 256;
 
+// Restarts one question meets before the restart is its reason: each time
+// the device is reset and identified, and the question asked again.
+constexpr int MAX_REINICIOS_PREGUNTA = 2;
+
 // An answer a line leaves owed when it closes, for the next line to the
 // same end point and address: the FCB its polls keep, how many frames they
 // sent with it toward the bound, and the clock ms of the first of them and
@@ -108,8 +112,17 @@ struct EnlaceDebido {
   // nothing: the device restarted and lost the frame count. An answer that
   // came late for an earlier frame, and then silence, is no restart.
   bool repite_ultima = false;
+  // The try under way read past an answer that came late, the last of
+  // them the address's last answer said again.
+  bool tardia_repetida = false;
   // An exchange starts: what an earlier one's tries heard says nothing of it.
   void EmpiezaIntercambio() { repite_ultima = false; }
+  // A try starts: nothing read past yet.
+  void EmpiezaIntento() { tardia_repetida = false; }
+  // The try read past an answer, of mark `huella`, that cannot answer its
+  // frame: a restart shows as the address's last answer said again, and
+  // only as that; any other answer read past is one that came late.
+  void NotaTardia(uint8_t dir, uint32_t huella) { tardia_repetida = EsUltimaRespuesta(dir, huella); }
   // What counts as an answer that came late: one that cannot answer the
   // frame sent (`puede_responder` false), or one with another behind it
   // (`detras`): a device answers each frame once, in order.
@@ -121,13 +134,20 @@ struct EnlaceDebido {
   bool EsUltimaRespuesta(uint8_t dir, uint32_t huella) const {
     return huella != 0 && huella_ultima[dir] == huella;
   }
-  // A try ended: it read past the address's last answer said again
-  // (`repetida`), and then heard nothing of its own (`sin_respuesta`). The
-  // last try's says what the exchange met.
-  void NotaIntento(bool repetida, bool sin_respuesta) { repite_ultima = repetida && sin_respuesta; }
+  // A try ended, having heard nothing of its own (`sin_respuesta`) or not,
+  // after what it read past (NotaTardia). The last try's says what the
+  // exchange met.
+  void NotaIntento(bool sin_respuesta) { repite_ultima = tardia_repetida && sin_respuesta; }
   // Every try of the exchange failed: whether that is the device's restart
   // rather than its silence.
   bool ReinicioTrasIntentos() const { return repite_ultima; }
+  // Every try of the exchange to the address failed: when that is the
+  // device's restart, it is noted (NotaReinicio), and true.
+  bool NotaFalloIntentos(uint8_t dir) {
+    if (!repite_ultima) return false;
+    NotaReinicio(dir);
+    return true;
+  }
 
   // Whether the polls for the address's missing answer reached the bound:
   // the next one toggles the FCB, and the device drops that answer.
@@ -147,6 +167,14 @@ struct EnlaceDebido {
   // fault of the line, but a device that restarts at every asking is given
   // up after `maximo`.
   static bool OtraTrasReinicio(int* reinicios, int maximo) { return ++*reinicios <= maximo; }
+  // The one rule of a restart, whatever the question and whoever asks it:
+  // an exchange that met the device's restart (noted here) leaves its
+  // question to be asked again, once the device's link is reset and it
+  // identified (ReinicioAntesDePregunta), up to MAX_REINICIOS_PREGUNTA
+  // restarts of one question; past them the restart is its reason.
+  bool PreguntaDeNuevoTrasReinicio(uint8_t dir, int* reinicios) const {
+    return reiniciado[dir] != 0 && OtraTrasReinicio(reinicios, MAX_REINICIOS_PREGUNTA);
+  }
   // Whether an answer of the address is missing while its polls still keep
   // the FCB: until it comes or the bound is reached no new question goes.
   bool RespuestaPendiente(uint8_t dir) const { return falta[dir] != 0 && !CotaAlcanzada(dir); }
@@ -212,16 +240,30 @@ struct EnlaceDebido {
   // polls get is held.
   void NotaReapertura();
   // What goes before the address's next question on a line that opened
-  // again: the polls of an answer it owes first (nothing while one is
-  // missing), then its link's reset and its identification (true).
-  bool ReinicioAntesDePregunta(uint8_t dir) const { return reabierta[dir] != 0 && !RespuestaPendiente(dir); }
+  // again, or to a device that restarted: the polls of an answer it owes
+  // first (nothing while one is missing), then its link's reset and its
+  // identification (true).
+  bool ReinicioAntesDePregunta(uint8_t dir) const {
+    return (reabierta[dir] != 0 || reiniciado[dir] != 0) && !RespuestaPendiente(dir);
+  }
+  // Whether a frame may go to the address on a line that opened again and
+  // whose device is not reset yet: the polls of what it owes and the reset
+  // itself, never a question (a variable frame), which would reach a device
+  // nobody identified.
+  bool VaTrasReapertura(uint8_t dir, bool pregunta) const { return !pregunta || reabierta[dir] == 0; }
   // The address's reset and identification go: once after the line opened
   // again, whatever comes of them (a failed one fails the question it went
-  // before, not every later one).
+  // before, not every later one). After a restart they go until the reset
+  // is confirmed.
   void EmpiezaIdentificacion(uint8_t dir) { reabierta[dir] = 0; }
   // The device gave its identification: it is known again, and what was
   // held is its own or another device's by that identification.
   void NotaIdentificado(uint8_t dir) { desconocido[dir] = 0; }
+  // Another device than the one identified before identified on the line
+  // opened again: nothing more goes to the address until the line opens
+  // again (and leads to the device identified) or a new line is opened.
+  uint8_t otro_equipo[NUM_DIRECCIONES_DEBIDAS] = {};
+  bool OtroEquipo(uint8_t dir) const { return otro_equipo[dir] != 0; }
   // Whether what the address's device hands out is held: the line opened
   // again and no device identified there since.
   bool Retenido(uint8_t dir) const { return desconocido[dir] != 0; }

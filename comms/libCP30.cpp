@@ -22,18 +22,11 @@ bool Destino(SESION_INT* sesion, PAR_EQ* equipo, DatosCom** datos, uint8_t* dir)
   }
   *datos = &sesion->datos_com;
   *dir = equipo->dir;
-  ReiniciaEnlaceSiReabierta(*datos, equipo);
+  // The entry's questions go on the line now: a line that opens again
+  // under them, or a device that restarted, has its link reset and its
+  // identification taken before the next one goes (the link does it).
+  NotaEquipoEnLinea(*datos, equipo);
   return true;
-}
-
-void ReiniciaEnlaceSiReabierta(DatosCom* datos, PAR_EQ* equipo) {
-  // The entry's questions go on the line now: a line that opens again under
-  // them resets its link and identifies it before the next one goes.
-  NotaEquipoEnLinea(datos, equipo);
-  // A device that restarted is reset and identified before it is asked.
-  if (datos->debido.reiniciado[equipo->dir] == 0) return;
-  TrazaPrintf("El equipo %d se reinició: se reinicia su enlace", equipo->dir);
-  procome_30s_identifica(datos, equipo, nullptr, 0);
 }
 
 void AnotaTimeOut(int* time_out) {
@@ -252,9 +245,7 @@ bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cn
   }
   bool ok = false;
   int fallos = 0;
-  int reinicios = 0;
   for (;;) {
-    ReiniciaEnlaceSiReabierta(datos, equipo);
     // The entries receive nothing but the answer to this request.
     for (int i = 0; i < cnj->ngruposUnidad; ++i) {
       GRUPO_UNIDAD_CNJ& e = cnj->grupoUnidad[static_cast<std::size_t>(i)];
@@ -279,18 +270,11 @@ bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cn
     // that came late, never, or spoiled is asked for again (what is left of
     // it is emptied first) before the set is given up; never once the user
     // cancelled.
-    // A device that restarted lost the question with what it held: once it
-    // is back (what it owes polled for, its link reset, its identification
-    // taken) it is asked again. A restart it did not come back from counts
-    // as a lost answer, and is the reason the set is given up.
-    if (ok || EsperaCancelada()) break;
-    const bool reinicio = ErrorEnlace() == ERRREINICIO;
-    if (reinicio && !EnlaceDebido::OtraTrasReinicio(&reinicios, REINICIOS_CONJUNTO_AJUSTES)) break;
-    if (reinicio && procome_30s_identifica(datos, equipo, nullptr, 0) != IDENTIFICA_HECHO) {
-      PonErrorEnlace(ERRREINICIO);
-      if (++fallos >= PETICIONES_CONJUNTO_AJUSTES) break;
-    }
-    if (!reinicio && (++fallos >= PETICIONES_CONJUNTO_AJUSTES || !FalloDeLinea(ErrorEnlace()))) break;
+    // A device that restarted was asked again by the link, as every
+    // question is, until its restarts were spent: the restart is then the
+    // reason the set is given up.
+    if (ok || EsperaCancelada() || ErrorEnlace() == ERRREINICIO) break;
+    if (++fallos >= PETICIONES_CONJUNTO_AJUSTES || !FalloDeLinea(ErrorEnlace())) break;
     TrazaPrintf("Se pide de nuevo el conjunto de ajustes %d de la tabla %d (error de enlace %d)", cnj->conjunto,
                 cnj->tabla, ErrorEnlace());
   }

@@ -29,10 +29,6 @@ constexpr uint32_t PAUSA_OCUPADO_MS = PAUSA_SIN_DATOS_MS;
 // Times a settings-set read is asked when the line lost or spoiled its
 // answer.
 constexpr int PETICIONES_CONJUNTO_AJUSTES = 2;
-// Times it is asked again after the device restarted (its link reset
-// first): a restart is no fault of the line, but a device that restarts at
-// every asking is given up.
-constexpr int REINICIOS_CONJUNTO_AJUSTES = 2;
 
 // Group/unit pairs that fit a settings-set request (240 octets).
 constexpr int MAX_PARES_PETICION_CONJUNTO = 119;
@@ -117,16 +113,6 @@ bool PideDatosTabuladosCP30_A078(SESION_INT* sesion, PAR_EQ* equipo, uint8_t sel
                                  uint8_t* octeto0, uint8_t* octeto1, std::vector<uint8_t>* datos, int* time_out);
 // The band records of the historicals, 63 octets each, as trace lines.
 void VuelcaBandasHistoricos(const uint8_t* registros, uint32_t longitud_total, uint32_t tam_registro);
-
-namespace cp30 {
-// The entry's questions go on the line now: when the line opens again
-// under them (its far end closed it), what the device owes is polled for
-// first, then its link is reset and its identification taken before the
-// next question, as at the opening. A device that restarted is reset and
-// identified here. Every question to a device goes after it, those of the
-// opening too.
-void ReiniciaEnlaceSiReabierta(DatosCom* datos, PAR_EQ* equipo);
-}  // namespace cp30
 
 // --- files by information number ---
 

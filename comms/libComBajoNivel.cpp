@@ -340,15 +340,51 @@ int PurgaEntrada(DatosCom* datos, int fd, bool es_socket, bool* cerrada) {
   return total;
 }
 
-bool EnviaPuerto(DatosCom* datos, const uint8_t* mensaje, int longitud) {
+// The serial line, opened again when it was closed; false when it cannot
+// be. A line opened again is noted: its devices are reset and identified
+// before they are asked.
+bool AbrePuertoSiCerrado(DatosCom* datos) {
+  if (datos->hndl_port >= 0) return true;
+  AbrirConfigurarPuerto(datos, true);
   if (datos->hndl_port < 0) {
-    AbrirConfigurarPuerto(datos, true);
-    if (datos->hndl_port < 0) {
-      TrazaPrintf("hndl_canal sigue NULL,no se recupera la conexión: fuera.");
-      return false;
-    }
-    datos->debido.NotaReapertura();
+    TrazaPrintf("hndl_canal sigue NULL,no se recupera la conexión: fuera.");
+    return false;
   }
+  datos->debido.NotaReapertura();
+  return true;
+}
+
+// The network line, its far end's closing found by what is left to read,
+// and opened again when it went; false when it cannot be. A line opened
+// again is noted, as a serial one.
+bool AbreRedSiCaida(DatosCom* datos) {
+  if (datos->hSock >= 0) {
+    bool cerrada = false;
+    if (datos->tipo_de_Comunicacion == COM_LAN_TLS) {
+      if (datos->contexto_tls != nullptr) PurgaEntradaTls(datos, datos->hSock, &cerrada);
+    } else {
+      PurgaEntrada(datos, datos->hSock, true, &cerrada);
+    }
+    if (cerrada) CierraSocketCaido(datos, "cerrada por el otro extremo");
+  }
+  if (datos->hSock >= 0) return true;
+  // A server the user has just trusted from its refusal is connected
+  // once more; its fingerprint is pinned by then, so no loop.
+  for (int intento = 0;; ++intento) {
+    if (!AbrirConfigurarSocket(datos, true)) return false;
+    if (datos->tipo_de_Comunicacion != COM_LAN_TLS) break;
+    bool confiado = false;
+    if (SocketSeguro(datos, &confiado)) break;
+    // Never left open without its secure session: the next send would go in clear.
+    CierraSocketCaido(datos, "falla el protocolo seguro");
+    if (!confiado || intento > 0) return false;
+  }
+  datos->debido.NotaReapertura();
+  return true;
+}
+
+bool EnviaPuerto(DatosCom* datos, const uint8_t* mensaje, int longitud) {
+  if (!AbrePuertoSiCerrado(datos)) return false;
   const int fd = datos->hndl_port;
   TrazaEstadoPuerto(fd);
   bool cerrada = false;
@@ -366,29 +402,11 @@ bool EnviaPuerto(DatosCom* datos, const uint8_t* mensaje, int longitud) {
 }
 
 bool EnviaRed(DatosCom* datos, const uint8_t* mensaje, int longitud, bool negociando) {
-  if (datos->hSock >= 0 && !negociando) {
-    bool cerrada = false;
-    if (datos->tipo_de_Comunicacion == COM_LAN_TLS) {
-      if (datos->contexto_tls != nullptr) PurgaEntradaTls(datos, datos->hSock, &cerrada);
-    } else {
-      PurgaEntrada(datos, datos->hSock, true, &cerrada);
-    }
-    if (cerrada) CierraSocketCaido(datos, "cerrada por el otro extremo");
-  }
-  if (datos->hSock < 0) {
-    ASERCION(!negociando);
-    // A server the user has just trusted from its refusal is connected
-    // once more; its fingerprint is pinned by then, so no loop.
-    for (int intento = 0;; ++intento) {
-      if (!AbrirConfigurarSocket(datos, true)) return false;
-      if (datos->tipo_de_Comunicacion != COM_LAN_TLS) break;
-      bool confiado = false;
-      if (SocketSeguro(datos, &confiado)) break;
-      // Never left open without its secure session: the next send would go in clear.
-      CierraSocketCaido(datos, "falla el protocolo seguro");
-      if (!confiado || intento > 0) return false;
-    }
-    datos->debido.NotaReapertura();
+  if (negociando) {
+    ASERCION(datos->hSock >= 0);
+    if (datos->hSock < 0) return false;
+  } else if (!AbreRedSiCaida(datos)) {
+    return false;
   }
   if (datos->tipo_de_Comunicacion == COM_LAN_TLS && !negociando) {
     // Nothing goes in clear on a TLS line.
@@ -693,6 +711,14 @@ bool CierraCanalDeComunicaciones(DatosCom* datos) {
   TrazaComms("Close Net Connection COOl!");
   TrazaPrintf("} 6-CierraCanalDeComunicaciones()\n\n\n");
   return true;
+}
+
+bool AbreLineaSiCaida(DatosCom* datos) {
+  if (EsCanalRed(datos)) return AbreRedSiCaida(datos);
+  if (datos->tipo_de_Comunicacion == COM_RS232 || datos->tipo_de_Comunicacion == COM_MODEM) {
+    return AbrePuertoSiCerrado(datos);
+  }
+  return false;
 }
 
 bool EnviaMensajeCom(DatosCom* datos, const uint8_t* mensaje, int longitud, int intento, bool negociando) {

@@ -35,6 +35,11 @@ bool CierraCanalDeComunicaciones(DatosCom* datos);
 // whatever installation they came from; blocks that reach others never do.
 std::string ExtremoLinea(const DatosCom* datos);
 
+// The line, opened again when its far end closed it (a network line's
+// closing is found by what is left to read, which is dropped); false when
+// it cannot be. A line opened again is noted in the owed state
+// (NotaReapertura).
+bool AbreLineaSiCaida(DatosCom* datos);
 // Writes one message; a closed line is reopened once first. True when every
 // byte went out. The try number only travels with the lamp message.
 bool EnviaMensajeCom(DatosCom* datos, const uint8_t* mensaje, int longitud, int intento, bool negociando);

@@ -245,16 +245,42 @@ bool& Identificando() {
   return identificando;
 }
 
-// On a line that opened again, once what the device owes was polled, its
-// link is reset and it identifies before the question waiting in the
-// transmit area goes: the device behind the line may have been replaced,
-// and what the polls got is held until it says who it is. That goes once:
-// when it fails, the question fails with its reason, and the ones after
-// it go as on any line. False when it failed.
-bool IdentificaEnLineaReabierta(DatosCom* datos, uint8_t dir) {
+// The identification the device of the address gave last on the line's
+// end point ("" none).
+std::string IdentidadAnotada(const DatosCom* datos, uint8_t dir);
+// The device identified at the address stays `identidad`: another that
+// answered there is not the one the line should lead to.
+void MantieneIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identidad);
+
+// What the line reached instead of the device identified before: that
+// device's identification, and the one that answered (see
+// OtroEquipoEnLinea).
+OTRO_EQUIPO_EN_LINEA& OtroEquipoNotado() {
+  static OTRO_EQUIPO_EN_LINEA otro;
+  return otro;
+}
+
+// Before the question waiting in the transmit area goes, a device that
+// restarted, or one on a line that opened again (once what it owes was
+// polled), has its link reset and identifies: the one rule of both, for
+// every question. Behind a line that opened again the device may have been
+// replaced: what the polls got is held until it says who it is, and one
+// that identifies as another device than the one identified there before
+// is asked nothing more (ERROTROEQUIPO). After a line opened again that
+// goes once: when it fails, the question fails with its reason, and the
+// ones after it go as on any line; after a restart it goes until the reset
+// is confirmed, and a failure is the restart's (ERRREINICIO). False when
+// it failed.
+bool IdentificaAntesDePregunta(DatosCom* datos, uint8_t dir) {
   if (!datos->debido.ReinicioAntesDePregunta(dir) || Identificando()) return true;
   if (datos->dir_en_linea != dir) return true;
-  TrazaPrintf("La línea se abrió de nuevo: se reinicia el enlace del equipo %d antes de preguntar", dir);
+  const bool reabierta = datos->debido.reabierta[dir] != 0;
+  if (reabierta) {
+    TrazaPrintf("La línea se abrió de nuevo: se reinicia el enlace del equipo %d antes de preguntar", dir);
+  } else {
+    TrazaPrintf("El equipo %d se reinició: se reinicia su enlace y se identifica antes de preguntar", dir);
+  }
+  const std::string antes = IdentidadAnotada(datos, dir);
   PAR_EQ equipo;
   equipo.dir = dir;
   equipo.p_ctl_clave = datos->clave_en_linea;
@@ -264,10 +290,58 @@ bool IdentificaEnLineaReabierta(DatosCom* datos, uint8_t dir) {
   A() = pregunta;
   Borra(&pregunta, sizeof pregunta);
   NoPedida() = no_pedida;
-  if (r == IDENTIFICA_HECHO) return true;
-  if (ErrorEnlace() == ERR_ENLACE_OK || ErrorEnlace() == ERRNACK) PonErrorEnlace(ERRTOUT);
-  TrazaFallo("No se pregunta: el equipo no se identifica en la línea abierta de nuevo", __FILE__, __LINE__);
+  if (r == IDENTIFICA_HECHO) {
+    const std::string ahora = IdentidadAnotada(datos, dir);
+    if (antes.empty() || ahora == antes) return true;
+    datos->debido.otro_equipo[dir] = 1;
+    MantieneIdentidad(datos, dir, antes);
+    OtroEquipoNotado() = {true, dir, antes, ahora};
+    PonErrorEnlace(ERROTROEQUIPO);
+    TrazaFallo("No se pregunta: en la línea se identifica otro equipo que el identificado antes", __FILE__, __LINE__);
+    return false;
+  }
+  if (ErrorEnlace() != ERROTROEQUIPO) {
+    if (!reabierta) {
+      PonErrorEnlace(ERRREINICIO);
+    } else if (ErrorEnlace() == ERR_ENLACE_OK || ErrorEnlace() == ERRNACK) {
+      PonErrorEnlace(ERRTOUT);
+    }
+  }
+  TrazaFallo("No se pregunta: el equipo no se identifica tras reiniciarse su enlace", __FILE__, __LINE__);
   return false;
+}
+
+// Another device than the one identified identified at the address on
+// this line: nothing goes to it, and the exchange fails saying so.
+bool OtroEquipoAlli(const DatosCom* datos, uint8_t dir) {
+  if (!datos->debido.OtroEquipo(dir)) return false;
+  PonErrorEnlace(ERROTROEQUIPO);
+  TrazaFallo("No se pregunta: la línea lleva a otro equipo que el identificado", __FILE__, __LINE__);
+  return true;
+}
+
+// A question the device can answer again (a read) whose exchange met the
+// device's restart, or a line that opened again under it and left it
+// unsent, is asked again: the next exchange resets the device's link and
+// takes its identification first (IdentificaAntesDePregunta). Up to
+// MAX_REINICIOS_PREGUNTA restarts; past them, or when the device does not
+// come back, the restart is the question's reason. Never after a cancel,
+// nor to another device.
+template <typename F>
+bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
+  int reinicios = 0;
+  for (;;) {
+    if (pregunta()) return true;
+    if (EsperaCancelada() || ErrorEnlace() == ERROTROEQUIPO) return false;
+    const bool reinicio = ErrorEnlace() == ERRREINICIO;
+    const bool reabierta = !reinicio && datos->debido.ReinicioAntesDePregunta(dir) && datos->dir_en_linea == dir;
+    if (reinicio && !datos->debido.PreguntaDeNuevoTrasReinicio(dir, &reinicios)) return false;
+    if (reabierta && !EnlaceDebido::OtraTrasReinicio(&reinicios, MAX_REINICIOS_PREGUNTA)) return false;
+    if (!reinicio && !reabierta) return false;
+    TrazaPrintf(reinicio ? "El equipo %d se reinició: se le pregunta de nuevo tras reiniciar su enlace"
+                         : "La línea se abrió de nuevo: se pregunta de nuevo al equipo %d tras identificarlo",
+                dir);
+  }
 }
 
 // An exchange starts: what an earlier failed one left in the device goes
@@ -278,8 +352,18 @@ bool IdentificaEnLineaReabierta(DatosCom* datos, uint8_t dir) {
 // question was not sent and the FCB did not move.
 bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   NoPedida() = {};
+  // A line whose far end went since the last exchange is opened again
+  // now, so that the device behind it is identified before anything else
+  // goes to it; one that cannot be is a device that does not answer, and
+  // nothing it owes is given up.
+  if (!AbreLineaSiCaida(datos)) {
+    PonErrorEnlace(ERRTOUT);
+    TrazaFallo("No se pregunta: la línea no se abre", __FILE__, __LINE__);
+    return false;
+  }
+  if (OtroEquipoAlli(datos, dir)) return false;
   VaciaEnlace(datos, dir);
-  if (!IdentificaEnLineaReabierta(datos, dir)) return false;
+  if (!IdentificaAntesDePregunta(datos, dir)) return false;
   datos->debido.PorVaciar(dir, true);
   if (!RespuestaPendiente(datos, dir)) return true;
   // The reason is what the last poll for it met: nothing, or an answer
@@ -343,6 +427,19 @@ struct AlmacenGuardadas {
 AlmacenGuardadas& Almacen() {
   static AlmacenGuardadas almacen;
   return almacen;
+}
+
+std::string IdentidadAnotada(const DatosCom* datos, uint8_t dir) {
+  const auto& identidades = Almacen().identidades;
+  if (identidades.empty()) return std::string();
+  const auto it = identidades.find(ExtremoLinea(datos));
+  if (it == identidades.end()) return std::string();
+  const auto d = it->second.find(dir);
+  return d == it->second.end() ? std::string() : d->second;
+}
+
+void MantieneIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identidad) {
+  Almacen().identidades[ExtremoLinea(datos)][dir] = identidad;
 }
 
 std::vector<RespuestaRegistros>& ListaGuardadas(const DatosCom* datos) {
@@ -754,10 +851,25 @@ int ResultadoEscritura(int cin, uint16_t num_senial, bool digital) {
   return 1;
 }
 
+bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir, uint8_t fun,
+                          uint8_t inf, const uint8_t* info, int n_info, uint8_t* destino, uint32_t lng_reservada,
+                          uint32_t* lng_recibida, SegmentoRecibido segmento, uint8_t type_id_esperado,
+                          bool cancelable, int factor_tam, int intentos, RespuestaPedida pedida);
+bool PeticionUrgenteMultiMensaje(DatosCom* datos, uint8_t dir, uint8_t* destino, uint32_t tam_destino,
+                                 uint32_t* lng_recibida, uint8_t type_id_esperado);
+
 }  // namespace
 
 const RESPUESTA_NO_PEDIDA& RespuestaNoPedida() {
   return NoPedida();
+}
+
+const OTRO_EQUIPO_EN_LINEA& OtroEquipoEnLinea() {
+  return OtroEquipoNotado();
+}
+
+void OlvidaOtroEquipoEnLinea() {
+  OtroEquipoNotado() = OTRO_EQUIPO_EN_LINEA{};
 }
 
 const uint8_t* AsduTransmision(int* longitud) {
@@ -779,6 +891,7 @@ const uint8_t* InformacionRecibida(int* longitud) {
 void ReiniciaAreasAsdu() {
   A() = Areas{};
   OlvidaRespuestasGuardadas();
+  OlvidaOtroEquipoEnLinea();
 }
 
 bool VaciaEnlace(DatosCom* datos, uint8_t dir) {
@@ -922,8 +1035,10 @@ bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, u
                                              uint8_t fun, uint8_t inf, const uint8_t* info, int n_info,
                                              uint8_t* destino, int tam_destino, int* n_destino) {
   TrazaPrintf("\t\t\t\tprocome_30s_peticion_datos_mono_mensaje(ASDU=%d, 0X%02X)", type_id, inf);
-  if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
-  return EnviaYPideUno(datos, dir, destino, tam_destino, n_destino);
+  return PreguntaHastaTrasReinicios(datos, dir, [&] {
+    return Llena(type_id, vsq, cot, dir, fun, inf, info, n_info) &&
+           EnviaYPideUno(datos, dir, destino, tam_destino, n_destino);
+  });
 }
 
 bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
@@ -932,6 +1047,19 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
                                                    uint32_t* lng_recibida, SegmentoRecibido segmento,
                                                    uint8_t type_id_esperado, bool cancelable, int factor_tam,
                                                    int intentos, RespuestaPedida pedida) {
+  return PreguntaHastaTrasReinicios(datos, dir, [&] {
+    return PeticionMultiMensaje(datos, type_id, vsq, cot, dir, fun, inf, info, n_info, destino, lng_reservada,
+                                lng_recibida, segmento, type_id_esperado, cancelable, factor_tam, intentos, pedida);
+  });
+}
+
+namespace {
+
+// One asking of procome_30s_peticion_datos_mono_multi_mensaje.
+bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir, uint8_t fun,
+                          uint8_t inf, const uint8_t* info, int n_info, uint8_t* destino, uint32_t lng_reservada,
+                          uint32_t* lng_recibida, SegmentoRecibido segmento, uint8_t type_id_esperado,
+                          bool cancelable, int factor_tam, int intentos, RespuestaPedida pedida) {
   TrazaPrintf(">>>>>>Entrada en %s / %s / %d", __FILE__, __func__, __LINE__);
   uint32_t recibida = 0;
   if (lng_recibida == nullptr) lng_recibida = &recibida;
@@ -1022,9 +1150,10 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     // A records question whose confirmation was lost may have been taken,
     // and its records handed out: their answer is polled for; so is a
     // settings set's.
-    // A device busy for it never took it: no answer is to come.
-    descartada = ErrorEnlace() == ERRBUSY;
-    if ((!registros && !conjunto_ajustes) || ErrorEnlace() == ERRBUSY) return termina(false, true);
+    // A device busy for it never took it, and one that restarted lost it:
+    // no answer is to come.
+    descartada = ErrorEnlace() == ERRBUSY || ErrorEnlace() == ERRREINICIO;
+    if ((!registros && !conjunto_ajustes) || descartada) return termina(false, true);
     error_envio = ErrorEnlace() != ERR_ENLACE_OK ? ErrorEnlace() : ERRTOUT;
     TrazaPrintf("Se sondea la respuesta de una petición sin confirmar");
   }
@@ -1288,6 +1417,8 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   return termina(true, false);
 }
 
+}  // namespace
+
 bool procome_30s_peticion_urgente_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq,
                                                            uint8_t cot, uint8_t dir, uint8_t fun, uint8_t inf,
                                                            const uint8_t* info, int n_info, uint8_t* destino,
@@ -1296,8 +1427,19 @@ bool procome_30s_peticion_urgente_datos_mono_multi_mensaje(DatosCom* datos, uint
   TrazaPrintf("\t\t\t\tprocome_30s_peticion_urgente_datos_mono_multi_mensaje(ASDU=%d)", type_id);
   uint32_t recibida = 0;
   if (lng_recibida == nullptr) lng_recibida = &recibida;
-  *lng_recibida = 0;
-  if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
+  return PreguntaHastaTrasReinicios(datos, dir, [&] {
+    *lng_recibida = 0;
+    return Llena(type_id, vsq, cot, dir, fun, inf, info, n_info) &&
+           PeticionUrgenteMultiMensaje(datos, dir, destino, tam_destino, lng_recibida, type_id_esperado);
+  });
+}
+
+namespace {
+
+// One asking of procome_30s_peticion_urgente_datos_mono_multi_mensaje, its
+// question in the transmit area.
+bool PeticionUrgenteMultiMensaje(DatosCom* datos, uint8_t dir, uint8_t* destino, uint32_t tam_destino,
+                                 uint32_t* lng_recibida, uint8_t type_id_esperado) {
   auto termina = [&](bool resultado) { return TerminaIntercambio(datos, dir, resultado, resultado); };
   if (!EmpiezaIntercambio(datos, dir)) return termina(false);
   uint8_t esperado = 1;
@@ -1375,6 +1517,8 @@ bool procome_30s_peticion_urgente_datos_mono_multi_mensaje(DatosCom* datos, uint
   *lng_recibida = almacenados;
   return termina(true);
 }
+
+}  // namespace
 
 bool procome_30s_envio_no_urgente_mono_multi_con_confirmacion(DatosCom* datos, uint8_t type_id, uint8_t vsq,
                                                               uint8_t cot, uint8_t dir, uint8_t fun, uint8_t inf,
@@ -1510,32 +1654,28 @@ int TestPeticionClave(const uint8_t* asdu, int longitud, DatosCom* datos, PAR_EQ
   }
 }
 
-int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion, int tam_identificacion) {
-  TrazaPrintf("\t\t\t\tprocome_30s_identifica()");
-  if (identificacion != nullptr && tam_identificacion > 0) identificacion[0] = 0;
-  if (equipo == nullptr) {
-    ASERCION(equipo != nullptr);
-    return IDENTIFICA_FALLO;
-  }
+namespace {
+
+// The reset of the device's link, its identification and its password
+// requests answered (procome_30s_identifica, once what is owed was polled).
+// `reinicio`: an identification came after the one taken, and the device
+// restarted.
+int IdentificaTrasReset(DatosCom* datos, PAR_EQ* equipo, char* identificacion, int tam_identificacion,
+                        bool* reinicio) {
   const uint8_t dir = equipo->dir;
-  // A reset makes the device drop what it holds: an answer it still owes
-  // is polled for first, keeping the FCB (that of the line that asked it,
-  // when a session to the device was closed meanwhile), and what it holds
-  // goes to the questions it answers. While that answer does not come, and
-  // the bound of those polls is not reached, the link is not reset.
-  NotaEquipoEnLinea(datos, equipo);
-  TomaRespuestaDebida(datos, dir);
-  VaciaEnlace(datos, dir);
-  if (RespuestaPendiente(datos, dir)) {
-    PonErrorEnlace(ERRTOUT);
-    TrazaFallo("No se reinicia el enlace: falta una respuesta del equipo", __FILE__, __LINE__);
-    return IDENTIFICA_DEBIDA;
-  }
-  struct Marca {
-    bool antes = Identificando();
-    Marca() { Identificando() = true; }
-    ~Marca() { Identificando() = antes; }
-  } marca_identificando;
+  bool identificado = false;
+  // An answer that is an identification after the one taken, either the
+  // device's of a restart (its cause 5) or one a poll got only once tried
+  // again (the device said it again, having lost the frame count): the
+  // device restarted.
+  auto otra_identificacion = [&] {
+    if (!identificado || A().l_rx < 8 || A().rx[0] != 5) return false;
+    constexpr uint8_t kCausaReinicio = 5;
+    if (A().rx[2] != kCausaReinicio && IntentosUltimoSondeo() <= 1) return false;
+    TrazaFallo("El equipo se identifica de nuevo: se reinició", __FILE__, __LINE__);
+    *reinicio = true;
+    return true;
+  };
   const bool reiniciado = procome_30s_reset_remote_link(datos, dir);
   // The reset went (on the line as it is now): a line that opened again
   // has it once, whatever comes of it.
@@ -1561,8 +1701,10 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
     }
     TrazaPrintf("lngdat=%d", A().l_rx);
     const bool comprobada = Comprueba();
+    if (otra_identificacion()) return IDENTIFICA_FALLO;
     if (comprobada && A().rx[0] == 5) {
       TrazaPrintf("GenASDURX.TypeID == 5, identificador del equipo");
+      identificado = true;
       int n_inf = 0;
       const uint8_t* inf_rx = InformacionRecibida(&n_inf);
       datos->debido.NotaIdentificado(dir);
@@ -1579,6 +1721,7 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
     }
     if (comprobada) {
       if (Sondea(datos, dir)) {
+        if (otra_identificacion()) return IDENTIFICA_FALLO;
         TrazaPrintf("1-TestPeticionClave()");
         const uint8_t t = A().rx[0];
         if (t == TYPEID_CLAVE || t == TYPEID_USUARIO_CLAVE) ++peticiones;
@@ -1586,8 +1729,11 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
         primera = false;
         if (r == CLAVE_CANCELADA) return IDENTIFICA_CANCELADO;
         if (r == CLAVE_NO_ENTREGADA) return IDENTIFICA_FALLO;
+        // A device that took the login identifies again: no restart.
+        if (r == CLAVE_CONFIRMADA) identificado = false;
       }
       while (Sondea(datos, dir)) {
+        if (otra_identificacion()) return IDENTIFICA_FALLO;
         const uint8_t t = A().rx[0];
         if (t != TYPEID_CLAVE && t != TYPEID_USUARIO_CLAVE) {
           marca(true);
@@ -1605,6 +1751,7 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
           const int r = TestPeticionClave(A().rx, A().l_rx - 2, datos, equipo, false);
           if (r == CLAVE_CANCELADA) return IDENTIFICA_CANCELADO;
           if (r == CLAVE_NO_ENTREGADA) return IDENTIFICA_FALLO;
+          if (r == CLAVE_CONFIRMADA) identificado = false;
         }
         marca(false);
       }
@@ -1619,6 +1766,54 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
   }
   DejaLoQueSePidaDeNuevo(datos, dir);
   return IDENTIFICA_HECHO;
+}
+
+}  // namespace
+
+int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion, int tam_identificacion) {
+  TrazaPrintf("\t\t\t\tprocome_30s_identifica()");
+  if (identificacion != nullptr && tam_identificacion > 0) identificacion[0] = 0;
+  if (equipo == nullptr) {
+    ASERCION(equipo != nullptr);
+    return IDENTIFICA_FALLO;
+  }
+  const uint8_t dir = equipo->dir;
+  if (OtroEquipoAlli(datos, dir)) return IDENTIFICA_FALLO;
+  // A reset makes the device drop what it holds: an answer it still owes
+  // is polled for first, keeping the FCB (that of the line that asked it,
+  // when a session to the device was closed meanwhile), and what it holds
+  // goes to the questions it answers. While that answer does not come, and
+  // the bound of those polls is not reached, the link is not reset.
+  NotaEquipoEnLinea(datos, equipo);
+  TomaRespuestaDebida(datos, dir);
+  VaciaEnlace(datos, dir);
+  if (RespuestaPendiente(datos, dir)) {
+    PonErrorEnlace(ERRTOUT);
+    TrazaFallo("No se reinicia el enlace: falta una respuesta del equipo", __FILE__, __LINE__);
+    return IDENTIFICA_DEBIDA;
+  }
+  struct Marca {
+    bool antes = Identificando();
+    Marca() { Identificando() = true; }
+    ~Marca() { Identificando() = antes; }
+  } marca_identificando;
+  // A device that restarts right after it identified (another
+  // identification follows the one taken, the same said again or its own
+  // of a restart) lost the reset with everything else: it is reset and
+  // identified again, as any question after a restart is asked again.
+  int reinicios = 0;
+  for (;;) {
+    bool reinicio = false;
+    const int r = IdentificaTrasReset(datos, equipo, identificacion, tam_identificacion, &reinicio);
+    if (!reinicio) return r;
+    datos->debido.NotaReinicio(dir);
+    if (!datos->debido.PreguntaDeNuevoTrasReinicio(dir, &reinicios)) {
+      PonErrorEnlace(ERRREINICIO);
+      TrazaFallo("El equipo se reinicia cada vez que se identifica", __FILE__, __LINE__);
+      return IDENTIFICA_FALLO;
+    }
+    TrazaPrintf("El equipo %d se reinició tras identificarse: se reinicia de nuevo su enlace", dir);
+  }
 }
 
 bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista, int* cuenta, int maximo) {

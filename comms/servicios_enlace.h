@@ -11,6 +11,7 @@
 // Every destination comes with its room, and nothing is written past it.
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,17 @@ constexpr int MAX_RONDAS_ENVIO_CLAVE = 2;
 // the link error is ERRNACK.
 constexpr int SONDEOS_SIN_DATOS = 3;
 
+// A question the device can answer again (the reads: single and
+// multi-message, by polls or urgent requests) that met the device's
+// restart, or a line that opened again under it before it went, is asked
+// again once the device's link is reset and it identified: every question,
+// whoever asks it. Only after MAX_REINICIOS_PREGUNTA restarts of one
+// question is the restart its reason (ERRREINICIO). Before any question a
+// device that restarted, or one on a line that opened again, is reset and
+// identified; on a line opened again, a device that identifies as another
+// than the one identified there before is asked nothing more
+// (ERROTROEQUIPO, OtroEquipoEnLinea) until the line opens again.
+//
 // Every service that sends a question first empties what the device still
 // holds from an earlier exchange of that address that failed (class 1 polls
 // of one try until neither data nor ACD remain, dropping what comes), so
@@ -93,6 +105,19 @@ struct RESPUESTA_NO_PEDIDA {
   int inf_pedido = 0;
 };
 const RESPUESTA_NO_PEDIDA& RespuestaNoPedida();
+
+// The device a line opened again led to last, when it was another than
+// the one identified at the address before (ERROTROEQUIPO): both as their
+// identifications give them (model, then the rest of the text); `hay`
+// false when none did since OlvidaOtroEquipoEnLinea.
+struct OTRO_EQUIPO_EN_LINEA {
+  bool hay = false;
+  int dir = 0;
+  std::string identificado;
+  std::string encontrado;
+};
+const OTRO_EQUIPO_EN_LINEA& OtroEquipoEnLinea();
+void OlvidaOtroEquipoEnLinea();
 
 // One record of the list of disturbance records: 10 octets (FAN, SOF, time
 // tag) at the start of each 23-octet entry of the caller's list.
@@ -252,7 +277,9 @@ bool procome_30s_envio_no_urgente_mono_multi_con_confirmacion(DatosCom* datos, u
 // same end point that was closed is polled for with that line's FCB), reads
 // its identification (ASDU 5; the text after the compatibility level, cut
 // to the room of `identificacion` and ended by a zero) and answers its
-// password requests.
+// password requests. Another identification after the one taken is the
+// device's restart: it is reset and identified again, as a question is
+// asked again after a restart.
 // A device still saying it has data after MAX_RESPUESTAS_SIN_USO rounds fails
 // with ERREXCESO.
 int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion, int tam_identificacion);

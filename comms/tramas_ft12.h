@@ -39,6 +39,9 @@ constexpr uint16_t ERRNACK = 13;      // NACK, requested data not available
 // says its last answer again to a new frame, as one whose link restarted
 // does.
 constexpr uint16_t ERRREINICIO = 14;
+// The line opened again leads to another device than the one identified
+// there before: nothing is asked of it.
+constexpr uint16_t ERROTROEQUIPO = 15;
 
 // 8-bit arithmetic sum, carry dropped.
 uint8_t SumaComprobacion(const uint8_t* bytes, int n);

@@ -296,7 +296,6 @@ bool RecogeConfiguracion(PAR_EQ* equipo, DatosCom* datos, const INFORME_CONFIGUR
   TextoEstado(0, 1000, Traduce("Pet.Configuracion"));
   std::vector<uint8_t> fichero;
   int time_out = 0;
-  cp30::ReiniciaEnlaceSiReabierta(datos, equipo);
   const bool recibida = PideFicheroConfiguracionCP30_A179_INF12(datos, equipo->dir, &fichero, &time_out);
   BorraTextoEstado();
   if (!recibida) {
@@ -400,7 +399,6 @@ Paso Configuracion(PAR_EQ* equipo, DatosCom* datos, const CAB_61850* cabecera, c
   TextoEstado(-1, -1, Traduce("Pet.informe"));
   std::vector<uint8_t> respuesta;
   int time_out = 0;
-  cp30::ReiniciaEnlaceSiReabierta(datos, equipo);
   const bool recibido = PideFicheroPerfilInformeCP30_A179_INF10(datos, equipo->dir, &respuesta, &time_out);
   BorraTextoEstado();
   const bool leido = recibido && LeeInformeConfiguracion(respuesta.data(), respuesta.size(), informe);
@@ -554,7 +552,6 @@ PAR_EQ* AbreEquipo(uint8_t dir, SESION_INT* sesion, int version_programa, const 
     std::vector<uint8_t> informacion;
     int time_out = 0;
     uint16_t checksum = 0;
-    cp30::ReiniciaEnlaceSiReabierta(datos, equipo.get());
     const bool recibida = PideFicheroInformacionGeneralCP30_A179_INF11(datos, dir, &informacion, &time_out) &&
                           LeeChecksumInformacionGeneral(informacion.data(), informacion.size(), &checksum);
     BorraTextoEstado();
@@ -590,7 +587,6 @@ PAR_EQ* AbreEquipo(uint8_t dir, SESION_INT* sesion, int version_programa, const 
     for (POS_INF_MATRICULA& pos : equipo->pos_inf_matricula) pos = POS_INF_MATRICULA{};
     std::vector<uint8_t> matricula;
     int time_out = 0;
-    cp30::ReiniciaEnlaceSiReabierta(datos, equipo.get());
     if (!PideFicheroMatriculaCP30_A179_INF101(datos, dir, &matricula, &time_out)) {
       TrazaPrintf("PideFicheroMatriculaCP30_A179_INF101() devuelve false");
     } else {

@@ -492,8 +492,39 @@ std::string AjustesDistintos(GRUPO_AJUSTES* p_grp, bool solo_no_enviables) {
   return texto;
 }
 
+namespace {
+
+// A device's identification as a user reads it: its text, and the octets
+// that are no text (its software's identity) in hexadecimal.
+std::string TextoIdentificacion(const std::string& identidad) {
+  std::string texto;
+  std::string resto;
+  for (const char c : identidad) {
+    const auto o = static_cast<unsigned char>(c);
+    if (resto.empty() && o >= 0x20 && o < 0x7F) {
+      texto += c;
+    } else {
+      resto += Formato(resto.empty() ? "%02X" : " %02X", o);
+    }
+  }
+  while (!texto.empty() && texto.back() == ' ') texto.pop_back();
+  if (resto.empty()) return texto;
+  return texto.empty() ? resto : texto + " (" + resto + ")";
+}
+
+}  // namespace
+
 std::string MotivoFalloEnlace(uint16_t codigo, const RESPUESTA_NO_PEDIDA* no_pedida) {
   switch (codigo) {
+    case ERROTROEQUIPO: {
+      const OTRO_EQUIPO_EN_LINEA& otro = OtroEquipoEnLinea();
+      if (!otro.hay) return Traduce("la línea lleva a otro equipo: no se le envía nada");
+      // Each text is copied before the next translation.
+      const std::string encontrado = TextoIdentificacion(otro.encontrado);
+      const std::string identificado = TextoIdentificacion(otro.identificado);
+      return Formato(TraduceFormato("la línea lleva a otro equipo (%s) y no al identificado (%s): no se le envía nada"),
+                     encontrado.c_str(), identificado.c_str());
+    }
     case ERRTOUT: return Traduce("el equipo dejó de responder");
     case ERRLRC: return Traduce("una respuesta del equipo no pasó su suma de comprobación");
     case ERRAJENA: {

@@ -149,13 +149,9 @@ bool PosibleComunicarProcome(LOGICAL_DEVICE* p_LD, char* texto, std::size_t tam,
   TextoEstado(-1, -1, Traduce("Pet.Informe"));
   std::vector<uint8_t> informe;
   int time_out = 0;
-  bool pedido = PideFicheroPerfilInformeCP30_A179_INF10(&ses->datos_com, equipo->dir, &informe, &time_out);
-  // A device that restarted as it was asked lost the question: once its
-  // link is reset and it identified again, it is asked once more.
-  if (!pedido && ErrorEnlace() == ERRREINICIO &&
-      procome_30s_identifica(&ses->datos_com, equipo, nullptr, 0) == IDENTIFICA_HECHO) {
-    pedido = PideFicheroPerfilInformeCP30_A179_INF10(&ses->datos_com, equipo->dir, &informe, &time_out);
-  }
+  // A device that restarts as it is asked is reset, identified and asked
+  // again by the link, as for every question.
+  const bool pedido = PideFicheroPerfilInformeCP30_A179_INF10(&ses->datos_com, equipo->dir, &informe, &time_out);
   BorraTextoEstado();
   // A shorter report has no identifier to compare: taken as none received.
   if (!pedido || informe.size() < kTamInformeConfiguracion) {

@@ -288,7 +288,9 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
         break;
       case Op::Reanuda:
         d.NotaReinicio(kDir);
-        EXPECT_EQ(EnlaceDebido::OtraTrasReinicio(&reinicios, 2), p.sigue);
+        // Reset and identified before the question goes again.
+        EXPECT_TRUE(d.ReinicioAntesDePregunta(kDir));
+        EXPECT_EQ(d.PreguntaDeNuevoTrasReinicio(kDir, &reinicios), p.sigue);
         break;
       case Op::Sondeo: {
         const uint8_t antes = d.fcb[kDir];
@@ -319,7 +321,9 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
         tras_cota = false;
         break;
       case Op::Intento:
-        d.NotaIntento(d.EsUltimaRespuesta(kDir, p.huella), !p.llega);
+        d.EmpiezaIntento();
+        if (p.huella != 0) d.NotaTardia(kDir, p.huella);
+        d.NotaIntento(!p.llega);
         break;
       case Op::LineaNueva: {
         const std::optional<RespuestaDebida> debida = d.Debida(kDir);
@@ -391,7 +395,8 @@ enum class OpReabierta {
   Sondeo,      // a poll at `t`, its answer arrived when `llega`
   Reabre,      // the line opens again
   Identifica,  // the reset goes (confirmed when `llega`), then the identification, given when `identificado`
-  LineaNueva,  // a new session's line to the device, with nothing handed over
+  LineaNueva,  // a new session's line to the device, taking up what the closed one left owed
+  Reinicia,    // the device restarted
 };
 
 struct PasoReabierta {
@@ -454,9 +459,19 @@ const GuionReabierta kGuionesReabierta[] = {
     {"ALineThatOpensAgainAfterTheResetResetsAgain",
      {R(OpReabierta::Reabre, false, true, true), RIdentifica(true, true, false, false),
       R(OpReabierta::Reabre, false, true, true), RIdentifica(true, true, false, false)}},
-    // A new session's line identifies its devices as it opens: nothing to do.
+    // A new session's line identifies its devices as it opens: it takes up
+    // what the closed line left owed, polled for with its FCB, but neither
+    // the reset before the next question nor the holding of what comes is
+    // the closed line's to hand over.
     {"ANewLineIsNoLineOpenedAgain",
-     {R(OpReabierta::Reabre, false, true, true), R(OpReabierta::LineaNueva, false, false, false)}},
+     {R(OpReabierta::Pregunta, false, false, false), RSondeo(0, false, true, false, false),
+      R(OpReabierta::Reabre, true, false, true), R(OpReabierta::LineaNueva, true, false, false),
+      RSondeo(3000, true, false, false, false), R(OpReabierta::Pregunta, false, false, false)}},
+    // A device that restarted is reset and identified before its next
+    // question too, until its reset is confirmed; it holds nothing back.
+    {"ARestartedDeviceIsResetAndIdentifiedBeforeItsNextQuestion",
+     {R(OpReabierta::Reinicia, false, true, false), RIdentifica(false, false, true, false),
+      RIdentifica(true, true, false, false), R(OpReabierta::Pregunta, false, false, false)}},
 };
 
 void PrintTo(const GuionReabierta& g, std::ostream* os) {
@@ -491,8 +506,16 @@ TEST_P(LineaReabiertaGuion, WhatIsOwedIsPolledThenTheDeviceIsResetAndIdentifiedB
         d.EmpiezaIdentificacion(kDir);
         if (p.identificado) d.NotaIdentificado(kDir);
         break;
-      case OpReabierta::LineaNueva:
+      case OpReabierta::LineaNueva: {
+        const std::optional<RespuestaDebida> debida = d.Debida(kDir);
         d = EnlaceDebido{};
+        if (debida) {
+          EXPECT_TRUE(d.TomaDebida(kDir, *debida));
+        }
+        break;
+      }
+      case OpReabierta::Reinicia:
+        d.NotaReinicio(kDir);
         break;
     }
     EXPECT_EQ(d.RespuestaPendiente(kDir), p.pendiente);

@@ -29,6 +29,7 @@
 #include "comms/reloj_comms.h"
 #include "comms/servicios_enlace.h"
 #include "tests/relay/linea_rele.h"
+#include "tests/relay/reenviador.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/support/id_unico.h"
 #include "tests/support/test_support.h"
@@ -36,6 +37,7 @@
 namespace SETARA_ID_UNICO {
 
 using prueba::ReleProceso;
+using prueba::Reenviador;
 
 namespace {
 
@@ -43,101 +45,6 @@ const char kEquipo[] = SETARA_DIR_DATOS "/rele/LPDF7200.txt";
 const std::string kIdentidad = "05 81 04 01 ff 00 02 4c 50 44 46 37 32 30 30 0f 01 02 03";
 const std::string kOtra = "05 81 04 01 ff 00 02 4c 50 44 46 37 33 30 30 0f 01 02 03";
 constexpr uint8_t kPendientes = 132;
-
-// A TCP forwarder on loopback: one connection at a time, each led to the
-// port it is told when the connection comes; a cut closes both sides.
-class Reenviador {
- public:
-  explicit Reenviador(uint16_t destino) : destino_(destino) {
-    escucha_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    listo_ = escucha_ >= 0 && ::bind(escucha_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-             ::listen(escucha_, 4) == 0 && ::getsockname(escucha_, reinterpret_cast<sockaddr*>(&a), &n) == 0;
-    puerto_ = ntohs(a.sin_port);
-    if (listo_) hilo_ = std::thread([this] { Corre(); });
-  }
-  ~Reenviador() {
-    fin_ = true;
-    if (hilo_.joinable()) hilo_.join();
-    if (escucha_ >= 0) ::close(escucha_);
-  }
-  Reenviador(const Reenviador&) = delete;
-  Reenviador& operator=(const Reenviador&) = delete;
-
-  bool Listo() const { return listo_; }
-  uint16_t puerto() const { return puerto_; }
-  // The next connection goes to this port.
-  void Dirige(uint16_t destino) { destino_ = destino; }
-  // Closes the connection under way, and waits until it is closed.
-  bool Corta() {
-    corta_ = true;
-    for (int i = 0; i < 2000 && corta_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return !corta_;
-  }
-
- private:
-  static int Conecta(uint16_t puerto) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(puerto);
-    if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return s;
-    if (s >= 0) ::close(s);
-    return -1;
-  }
-  // Whatever one side can give goes to the other; false when one closed.
-  static bool Pasa(int de, int a) {
-    char bytes[4096];
-    const ssize_t n = ::read(de, bytes, sizeof bytes);
-    if (n <= 0) return false;
-    for (ssize_t hecho = 0; hecho < n;) {
-      const ssize_t w = ::write(a, bytes + hecho, static_cast<std::size_t>(n - hecho));
-      if (w <= 0) return false;
-      hecho += w;
-    }
-    return true;
-  }
-  void Corre() {
-    int cliente = -1;
-    int rele = -1;
-    auto cierra = [&] {
-      if (cliente >= 0) ::close(cliente);
-      if (rele >= 0) ::close(rele);
-      cliente = rele = -1;
-    };
-    while (!fin_) {
-      if (corta_) {
-        cierra();
-        corta_ = false;
-      }
-      pollfd fds[3] = {{escucha_, POLLIN, 0}, {cliente, POLLIN, 0}, {rele, POLLIN, 0}};
-      if (::poll(fds, 3, 5) <= 0) continue;
-      if ((fds[0].revents & POLLIN) != 0) {
-        const int c = ::accept(escucha_, nullptr, nullptr);
-        cierra();
-        cliente = c;
-        rele = Conecta(destino_);
-        if (rele < 0) cierra();
-        continue;
-      }
-      if (cliente >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !Pasa(cliente, rele)) cierra();
-      if (rele >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !Pasa(rele, cliente)) cierra();
-    }
-    cierra();
-  }
-
-  int escucha_ = -1;
-  uint16_t puerto_ = 0;
-  bool listo_ = false;
-  std::atomic<uint16_t> destino_;
-  std::atomic<bool> corta_{false};
-  std::atomic<bool> fin_{false};
-  std::thread hilo_;
-};
 
 // The records of an answer, each as its octets in hexadecimal, sorted.
 std::vector<std::string> Registros(const std::vector<uint8_t>& datos, std::size_t tam = 13) {
@@ -275,9 +182,10 @@ TEST_F(LineaReabiertaRele, WhatIsOwedIsPolledThenTheLinkIsResetAndTheDeviceIdent
 // answer and falls silent; the forwarder then leads to device B (another
 // identification, events of its own) and the connection is cut. The next
 // events read opens the line again: what its polls get is held until the
-// device identifies, and B's identification gives A's records up with the
-// warning; the read shows B's events alone.
-TEST_F(LineaReabiertaRele, RecordsPolledOnALineOpenedAgainGoOnlyToTheDeviceThatIdentifiesThere) {
+// device identifies, B's identification gives A's records up with the
+// warning, and B is asked nothing: the read fails saying which device the
+// line led to, and so does every question after it, with nothing sent.
+TEST_F(LineaReabiertaRele, ALineOpenedAgainThatLeadsToAnotherDeviceAsksItNothing) {
   ASSERT_TRUE(rele_a_->Orden("genera 1 72 20 60"));
   ASSERT_TRUE(rele_b_->Orden("genera 1 72 20 3"));
   const std::vector<uint8_t> de_b = Pendientes(*rele_b_);
@@ -289,13 +197,64 @@ TEST_F(LineaReabiertaRele, RecordsPolledOnALineOpenedAgainGoOnlyToTheDeviceThatI
 
   reenviador.Dirige(rele_b_->puerto());
   ASSERT_TRUE(reenviador.Corta());
-  bool bien = false;
-  const std::vector<uint8_t> leidos = LeeSucesos(&bien);
-  EXPECT_TRUE(bien);
-  EXPECT_EQ(Registros(leidos), Registros(de_b));
+  rele_b_->Registro();
+  bool bien = true;
+  EXPECT_TRUE(LeeSucesos(&bien).empty());
+  EXPECT_FALSE(bien);
+  EXPECT_EQ(ErrorEnlace(), ERROTROEQUIPO);
   EXPECT_TRUE(RegistrosEntregadosPerdidos());
-  EXPECT_TRUE(Pendientes(*rele_b_).empty());
   EXPECT_EQ(RespuestasGuardadas(&sesion_.datos_com), 0);
+  const OTRO_EQUIPO_EN_LINEA& otro = OtroEquipoEnLinea();
+  EXPECT_TRUE(otro.hay);
+  EXPECT_EQ(otro.dir, 1);
+  EXPECT_EQ(otro.identificado.substr(0, 8), "LPDF7200");
+  EXPECT_EQ(otro.encontrado.substr(0, 8), "LPDF7300");
+  uint8_t tabla = 0;
+  EXPECT_FALSE(PideTablaActivaCP30_A069(&sesion_, &equipo_, &tabla, nullptr));
+  EXPECT_EQ(ErrorEnlace(), ERROTROEQUIPO);
+  // B heard its link's reset and the polls for its identification, and
+  // not one question.
+  std::vector<std::string> orden;
+  for (const std::string& t : rele_b_->Registro()) orden.push_back(QueEs(t));
+  EXPECT_EQ(std::count(orden.begin(), orden.end(), "reset"), 1) << testing::PrintToString(orden);
+  for (const std::string& q : orden) EXPECT_TRUE(q == "reset" || q == "sondeo") << testing::PrintToString(orden);
+  EXPECT_EQ(Registros(Pendientes(*rele_b_)), Registros(de_b));
+
+  // The line led back to A and opened again: A identifies as itself, and
+  // is asked again.
+  reenviador.Dirige(rele_a_->puerto());
+  ASSERT_TRUE(reenviador.Corta());
+  EXPECT_TRUE(PideTablaActivaCP30_A069(&sesion_, &equipo_, &tabla, nullptr));
+}
+
+// The line opens again under a records read whose answer is kept while its
+// device owes the rest, and no entry of the session stands for the
+// address, so no device identifies there: the polls take up the rest, but
+// the kept answer stays held, and the question goes to the device afresh;
+// once A identifies, the next read gives every record it handed out.
+TEST_F(LineaReabiertaRele, AKeptAnswerHeldOnALineOpenedAgainIsTakenOnlyOnceItsDeviceIdentified) {
+  ASSERT_TRUE(rele_a_->Orden("genera 1 72 20 60"));
+  const std::vector<uint8_t> de_a = Pendientes(*rele_a_);
+  ASSERT_NO_FATAL_FAILURE(Abre(rele_a_->puerto()));
+  ASSERT_NO_FATAL_FAILURE(LecturaRendida());
+  ASSERT_TRUE(rele_a_->Orden("cierra"));
+  DatosCom& d = sesion_.datos_com;
+  OlvidaEquipoEnLinea(&d, &equipo_);
+
+  // The events question as PideSucesosCP30_A072 asks it.
+  uint8_t parametros[15] = {kPendientes};
+  std::vector<uint8_t> destino(65536);
+  uint32_t recibidos = 0;
+  procome_30s_peticion_datos_mono_multi_mensaje(&d, 72, 0x81, 72, 1, 254, 20, parametros, sizeof parametros,
+                                                destino.data(), static_cast<uint32_t>(destino.size()), &recibidos,
+                                                nullptr, 72, false, 0);
+  EXPECT_EQ(RespuestasGuardadas(&d), 1);
+
+  char identificacion[64];
+  ASSERT_EQ(procome_30s_identifica(&d, &equipo_, identificacion, sizeof identificacion), IDENTIFICA_HECHO);
+  bool bien = false;
+  EXPECT_EQ(Registros(LeeSucesos(&bien)), Registros(de_a));
+  EXPECT_TRUE(bien);
 }
 
 }  // namespace

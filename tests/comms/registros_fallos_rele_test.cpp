@@ -1177,8 +1177,8 @@ TEST_F(GuardadasPorExtremo, KeptRecordsGoOnlyToADeviceThatIdentifiesAsTheOneThat
 
 // A device that restarts once it took a question identifies itself to the
 // poll for the answer, and has nothing more: the question was lost to the
-// restart, and the failure says so, whatever answer showed it. Asked again,
-// it is answered.
+// restart, whatever answer showed it. Its link is reset, it identifies, and
+// the question is asked again and answered: the restart fails nothing.
 TEST_F(GuardadasPorExtremo, AnUnaskedIdentificationIsARestart) {
   const std::string kIdentidad = "05 81 04 01 ff 00 02 4c 50 44 46 37 32 30 30 0f 01 02 03";
   PAR_EQ equipo;
@@ -1190,9 +1190,16 @@ TEST_F(GuardadasPorExtremo, AnUnaskedIdentificationIsARestart) {
   ASSERT_TRUE(rele_a_->Orden("tras 1 69 1 olvida 1 1"));
   ASSERT_TRUE(rele_a_->Orden("tras 1 69 1 clase1 1 " + kIdentidad));
   uint8_t tabla = 0;
-  EXPECT_FALSE(PideTablaActivaCP30_A069(a, &equipo, &tabla, nullptr));
-  EXPECT_EQ(ErrorEnlace(), ERRREINICIO);
+  rele_a_->Registro();
   EXPECT_TRUE(PideTablaActivaCP30_A069(a, &equipo, &tabla, nullptr));
+  const std::vector<std::string> tramas = rele_a_->Registro();
+  // The question, the reset of the link, the question again.
+  auto es_pregunta = [](const std::string& t) { return t.find("45 81 45 01") != std::string::npos; };
+  auto es_reset = [](const std::string& t) { return t.size() >= 14 && t.substr(t.size() - 14) == "10 40 01 41 16"; };
+  const auto primera = std::find_if(tramas.begin(), tramas.end(), es_pregunta);
+  const auto reset = std::find_if(primera, tramas.end(), es_reset);
+  ASSERT_NE(reset, tramas.end()) << testing::PrintToString(tramas);
+  EXPECT_NE(std::find_if(reset, tramas.end(), es_pregunta), tramas.end()) << testing::PrintToString(tramas);
 }
 
 // Each line a suite of its own: the three run side by side.

@@ -916,13 +916,14 @@ TEST_F(Caminos, ASpoiledSettingsReadSaysWhyAndShowsNoTableItDidNotRead) {
   }
 }
 
-// A device that restarts during a settings read or a send answers with what
-// it said before: the box says it restarted, in the user's language, and
-// never that it does not answer or stopped answering (nor a raw key); the
-// device is marked as failing, as a silent one is, and the next read opens
-// its session again and reads every table. Read: the restart once the
-// device took the active table's question, or at every asking of the first
-// set; send: once it took the second table's change order.
+// A device that restarts during a settings read answers with what it said
+// before: its link is reset, it identifies and the read goes on, as on every
+// road, with no box; only a device that restarts at every asking of one
+// question (three times) fails the read, and a send whose change order the
+// device took as it restarted fails too: the box says it restarted, in the
+// user's language, and never that it does not answer or stopped answering
+// (nor a raw key); the device is marked as failing, as a silent one is, and
+// the next read opens its session again and reads every table.
 TEST_F(Caminos, ADeviceThatRestartsDuringAReadOrASendIsSaidToHaveRestarted) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
@@ -933,11 +934,15 @@ TEST_F(Caminos, ADeviceThatRestartsDuringAReadOrASendIsSaidToHaveRestarted) {
   struct Caso {
     std::vector<std::string> ordenes;
     bool envio;
+    bool nombrado;  // the restart is the reason the command failed
   };
   const Caso casos[] = {
-      {{"tras 1 69 1 reinicia 1 700 0"}, false},
-      {{"tras 1 67 1 reinicia 1 700 0", "tras 1 67 2 reinicia 1 700 0", "tras 1 67 3 reinicia 1 700 0"}, false},
-      {{"tras 1 120 2 reinicia 1 700 0"}, true},
+      // Restarted while the window stood still, back at once: the read's
+      // first question hears the device's last answer said again.
+      {{"reinicia 1 0 0"}, false, false},
+      {{"tras 1 69 1 reinicia 1 700 0"}, false, false},
+      {{"tras 1 67 1 reinicia 1 700 0", "tras 1 67 2 reinicia 1 700 0", "tras 1 67 3 reinicia 1 700 0"}, false, true},
+      {{"tras 1 120 2 reinicia 1 700 0"}, true, true},
   };
   // Spanish, then English: what the boxes say, and what they never say.
   struct Textos {
@@ -953,6 +958,7 @@ TEST_F(Caminos, ADeviceThatRestartsDuringAReadOrASendIsSaidToHaveRestarted) {
        {"Settings send failed: the device restarted\n"},
        {"does not answer", "stopped answering"}},
   };
+  auto es_reset = [](const std::string& t) { return t.size() >= 14 && t.substr(t.size() - 14) == "10 40 01 41 16"; };
   for (int idioma = 0; idioma < 2; ++idioma) {
     if (idioma == 1) {
       ASSERT_NO_FATAL_FAILURE(Ingles());
@@ -975,8 +981,18 @@ TEST_F(Caminos, ADeviceThatRestartsDuringAReadOrASendIsSaidToHaveRestarted) {
       }
       for (const std::string& orden : c.ordenes) ASSERT_TRUE(rele_->Orden(orden)) << orden;
       host().Clear();
+      (void)rele_->Registro();
       ASSERT_NO_FATAL_FAILURE(Boton(c.envio ? ID_CMD_ENVIAR : ID_CMD_PEDIR));
       const std::string cajas = Cajas();
+      if (!c.nombrado) {
+        // Reset, identified, asked again: the read is whole.
+        EXPECT_EQ(cajas, "");
+        EXPECT_EQ(ld->status_comms, COMMS_BIEN);
+        for (int32_t t = 0; t < 4; ++t) EXPECT_NE(z2->bits_valor_rele >> t & 1u, 0u) << "tabla " << t + 1;
+        const std::vector<std::string> tramas = rele_->Registro();
+        EXPECT_TRUE(std::any_of(tramas.begin(), tramas.end(), es_reset)) << testing::PrintToString(tramas);
+        continue;
+      }
       for (const char* texto : c.envio ? textos[idioma].envio : textos[idioma].lectura) {
         EXPECT_NE(cajas.find(texto), std::string::npos) << texto << "\n" << cajas;
       }
@@ -997,6 +1013,49 @@ TEST_F(Caminos, ADeviceThatRestartsDuringAReadOrASendIsSaidToHaveRestarted) {
       EXPECT_EQ(ld->status_comms, COMMS_BIEN);
       for (int32_t t = 0; t < 4; ++t) EXPECT_NE(z2->bits_valor_rele >> t & 1u, 0u) << "tabla " << t + 1;
     }
+  }
+}
+
+// The device restarts once it took each question of a window read in
+// turn: every time its link is reset, it identifies, the question is asked
+// again and the read ends whole, with no box.
+TEST_F(Caminos, ARestartAtAnyQuestionOfAWindowReadIsResetIdentifiedAndTheReadGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  NODO_AJUSTE* z2 = BuscaAjustePorAcronimo("Z2_T_FASES", ld->p_grp_ajs);
+  ASSERT_NE(z2, nullptr);
+  // The TypeID of the question a logged frame carries; -1 for a fixed one.
+  auto tipo = [](const std::string& t) {
+    std::vector<int> b;
+    std::istringstream in(t);
+    for (std::string o; in >> o;) {
+      if (o.size() != 2 || !std::isxdigit(static_cast<unsigned char>(o[0]))) return -1;
+      b.push_back(std::stoi(o, nullptr, 16));
+    }
+    if (b.size() > 10 && b[0] != 0x10 && b[0] != 0x68) b.erase(b.begin(), b.begin() + 10);
+    return b.size() > 6 && b[0] == 0x68 ? b[6] : -1;
+  };
+  (void)rele_->Registro();
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_EQ(Cajas(), "");
+  std::vector<int> preguntas;
+  for (const std::string& t : rele_->Registro()) {
+    if (tipo(t) >= 0) preguntas.push_back(tipo(t));
+  }
+  ASSERT_GE(preguntas.size(), 2u);
+  std::map<int, int> vistas;
+  for (const int t : preguntas) {
+    const std::string orden = "tras 1 " + std::to_string(t) + " " + std::to_string(++vistas[t]) + " reinicia 1 700 0";
+    SCOPED_TRACE(orden);
+    ASSERT_TRUE(rele_->Orden(orden));
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+    EXPECT_EQ(Cajas(), "");
+    EXPECT_EQ(ld->status_comms, COMMS_BIEN);
+    for (int32_t tabla = 0; tabla < 4; ++tabla) EXPECT_NE(z2->bits_valor_rele >> tabla & 1u, 0u) << "tabla " << tabla + 1;
   }
 }
 

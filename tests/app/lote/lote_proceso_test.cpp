@@ -48,6 +48,7 @@
 #include "tests/files/herramientas_xml_prueba.h"
 #include "tests/libs/fichero/fichero_prueba.h"
 #include "tests/relay/certificados_prueba.h"
+#include "tests/relay/reenviador.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/support/test_support.h"
@@ -862,6 +863,135 @@ TEST_F(LoteProceso, ARestartAtTheOpeningIsKnownAndTheCommandGoesOn) {
       EXPECT_TRUE(std::all_of(pregunta + 1, reset, es_sondeo)) << testing::PrintToString(tramas);
     }
   }
+}
+
+// The TypeID of the question a frame the relay logged carries (after the
+// prefix), or -1 for a fixed frame (a reset, a poll).
+int TipoPregunta(const std::string& t) {
+  std::vector<int> b;
+  std::istringstream in(t);
+  for (std::string octeto; in >> octeto;) {
+    if (octeto.size() != 2 || !std::isxdigit(static_cast<unsigned char>(octeto[0])) ||
+        !std::isxdigit(static_cast<unsigned char>(octeto[1]))) {
+      return -1;
+    }
+    b.push_back(std::stoi(octeto, nullptr, 16));
+  }
+  if (b.size() > 10 && b[0] != 0x10 && b[0] != 0x68) b.erase(b.begin(), b.begin() + 10);  // the prefix
+  return b.size() > 6 && b[0] == 0x68 ? b[6] : -1;
+}
+
+// The device restarts once it took each question of a command in turn: the
+// first, the second... of a values read and of a settings send. Every time
+// its link is reset, it identifies, the question is asked again and the
+// command ends as it would have: the restart is never the reason, and
+// nothing goes to the device between the restart and the reset but polls.
+class LoteReinicios : public LoteProceso, public testing::WithParamInterface<bool> {};
+
+TEST_P(LoteReinicios, ARestartAtAnyQuestionOfACommandIsResetIdentifiedAndTheCommandGoesOn) {
+  const bool envio = GetParam();
+  const fs::path sbs = ReleConEquipo();
+  prueba::EscribeFichero(trabajo_ / "z2.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                         "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value "
+                         "sGrp=\"1\">0.75</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
+  auto es_reset = [](const std::string& t) { return t.size() >= 14 && t.substr(t.size() - 14) == "10 40 00 40 16"; };
+  {
+    auto ejecuta = [&] {
+      fs::remove(trabajo_ / "res.txt");
+      fs::remove(trabajo_ / "z2_anterior.xml");
+      return envio ? Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                              (trabajo_ / "z2.xml").string(), "-R", "res.txt"})
+                   : Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                              kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "res.txt"});
+    };
+    // The questions of a run with no restart, in order, once the device
+    // holds what the send gives it.
+    ASSERT_EQ(ejecuta().codigo, kSalidaLoteBien);
+    rele_->Registro();
+    ASSERT_EQ(ejecuta().codigo, kSalidaLoteBien);
+    const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+    std::vector<int> preguntas;
+    for (const std::string& t : rele_->Registro()) {
+      if (TipoPregunta(t) >= 0) preguntas.push_back(TipoPregunta(t));
+    }
+    ASSERT_GE(preguntas.size(), 3u);
+    std::map<int, int> vistas;
+    for (const int tipo : preguntas) {
+      const int k = ++vistas[tipo];
+      // The change order restarts the device by itself when it takes it:
+      // the send is then over, and told so by the send's own rules.
+      if (tipo == 120 || tipo == 65) continue;
+      const std::string orden = "tras 0 " + std::to_string(tipo) + " " + std::to_string(k) + " reinicia 0 700 0";
+      SCOPED_TRACE(orden);
+      ASSERT_TRUE(rele_->Orden(orden));
+      const Ejecucion e = ejecuta();
+      EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+      EXPECT_EQ(Lineas(trabajo_ / "res.txt"), lineas);
+      const std::vector<std::string> tramas = rele_->Registro();
+      // The k-th question of the type, then polls and tries of it, then the reset.
+      int n = 0;
+      const auto pregunta =
+          std::find_if(tramas.begin(), tramas.end(), [&](const std::string& t) { return TipoPregunta(t) == tipo && ++n == k; });
+      ASSERT_NE(pregunta, tramas.end()) << testing::PrintToString(tramas);
+      const auto reset = std::find_if(pregunta + 1, tramas.end(), es_reset);
+      ASSERT_NE(reset, tramas.end()) << testing::PrintToString(tramas);
+      EXPECT_TRUE(std::all_of(pregunta + 1, reset, [&](const std::string& t) {
+        return TipoPregunta(t) < 0 || t == *pregunta;
+      })) << testing::PrintToString(tramas);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Comandos, LoteReinicios, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "SendSettings" : "GetMeas"; });
+
+// A forwarder leads the line to device A; A answers the first settings write
+// as a device whose IEC 61850 side is starting (TOO 209), and while the run
+// waits to send again the forwarder is led to device B (another model and
+// serial number) and the connection cut. The line opened again is reset and
+// B identifies: it is not the device the run identified, so nothing more
+// goes to it, no answer of it is taken, and the run fails naming both.
+TEST_F(LoteProceso, ALineOpenedAgainToAnotherDeviceSendsItNothingAndTheRunFails) {
+  ReleConEquipo();
+  ReleProceso b(ReleProceso::Linea::TcpPrefijo, "0");
+  ASSERT_TRUE(b.Listo());
+  ASSERT_TRUE(b.Orden("equipo 0 " + kDatos + "/rele/sesion_LPDF7200.txt"));
+  ASSERT_TRUE(b.Orden("identidad 0 05 81 04 00 ff 00 02 4c 50 44 46 37 33 30 30 0f 01 02 04"));
+  prueba::Reenviador reenviador(rele_->puerto());
+  ASSERT_TRUE(reenviador.Listo());
+  const fs::path sbs = prueba::CopiaInstalacionRele("lan_rele.sbs", reenviador.puerto(), trabajo_);
+  prueba::EscribeFichero(trabajo_ / "z2.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                         "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value "
+                         "sGrp=\"1\">0.75</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
+  ASSERT_TRUE(rele_->Orden("rechaza 0 65 209 1"));
+  rele_->Registro();
+  b.Registro();
+  bool escrito = false;
+  observa_ = [&](pid_t) {
+    for (const std::string& t : rele_->Registro()) escrito = escrito || TipoPregunta(t) == 65;
+    if (!escrito) return false;
+    // The refusal went out before the run's wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    reenviador.Dirige(b.puerto());
+    return reenviador.Corta();
+  };
+  const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                               (trabajo_ / "z2.xml").string(), "-R", "res.txt"});
+  observa_ = nullptr;
+  EXPECT_TRUE(escrito);
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+  ASSERT_FALSE(lineas.empty());
+  EXPECT_EQ(lineas.front().rfind("Settings send failed: the line leads to another device", 0), 0u) << lineas.front();
+  EXPECT_NE(lineas.front().find("LPDF7300 (0F 01 02 04)"), std::string::npos) << lineas.front();
+  EXPECT_NE(lineas.front().find("LPDF7200 (0F 01 02 03)"), std::string::npos) << lineas.front();
+  EXPECT_EQ(std::count(lineas.begin(), lineas.end(), "[0] OK"), 0) << testing::PrintToString(lineas);
+  // B heard the reset of its link and the polls of its identification, no question.
+  const std::vector<std::string> de_b = b.Registro();
+  EXPECT_FALSE(de_b.empty());
+  for (const std::string& t : de_b) EXPECT_LT(TipoPregunta(t), 0) << testing::PrintToString(de_b);
 }
 
 // A device busy for the settings change order (it takes the order, and has
