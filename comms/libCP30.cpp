@@ -253,6 +253,7 @@ bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cn
   bool ok = false;
   int fallos = 0;
   int reinicios = 0;
+  int ocupados = 0;
   for (;;) {
     ReiniciaEnlaceSiReabierta(datos, equipo);
     // The entries receive nothing but the answer to this request.
@@ -284,6 +285,16 @@ bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cn
     // taken) it is asked again. A restart it did not come back from counts
     // as a lost answer, and is the reason the set is given up.
     if (ok || EsperaCancelada()) break;
+    // A busy device did not take the question: it is asked again, paced as
+    // the line's tries, and once they are spent the set is lost to the line.
+    if (ErrorEnlace() == ERRBUSY) {
+      uint32_t pausa = 0;
+      if (++ocupados >= IntentosPregunta(datos, &pausa)) break;
+      TrazaPrintf("El equipo está ocupado: se pide de nuevo el conjunto de ajustes %d de la tabla %d", cnj->conjunto,
+                  cnj->tabla);
+      ObtenRelojComms().Espera(datos->debido.EsperaAntesDeRepetir(dir, ObtenRelojComms().AhoraMs(), pausa));
+      continue;
+    }
     const bool reinicio = ErrorEnlace() == ERRREINICIO;
     if (reinicio && !EnlaceDebido::OtraTrasReinicio(&reinicios, REINICIOS_CONJUNTO_AJUSTES)) break;
     if (reinicio && procome_30s_identifica(datos, equipo, nullptr, 0) != IDENTIFICA_HECHO) {
