@@ -483,6 +483,12 @@ int IntentosUltimoSondeo() {
   return Estado().intentos;
 }
 
+int IntentosPregunta(const DatosCom* datos, uint32_t* pausa) {
+  int intentos = 0;
+  *pausa = 0;
+  return Reintentos(datos, 3, 1000, &intentos, pausa) ? intentos : 0;
+}
+
 bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* trama, int longitud) {
   return PideYResponde(datos, trama, longitud, INT_MAX);
 }

@@ -74,6 +74,9 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
 bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* trama, int longitud);
 // The tries the last request/respond exchange (a poll) sent.
 int IntentosUltimoSondeo();
+// The tries of a question on the line and the pause between them: those of
+// a request/respond frame (0 for a kind of line the link does not know).
+int IntentosPregunta(const DatosCom* datos, uint32_t* pausa);
 
 // The FCB of a new frame to the address (a question): toggled. Toggled while
 // a poll's answer is missing, it tells the device to drop it (noted in

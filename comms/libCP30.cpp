@@ -245,6 +245,7 @@ bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cn
   }
   bool ok = false;
   int fallos = 0;
+  int ocupados = 0;
   for (;;) {
     // The entries receive nothing but the answer to this request.
     for (int i = 0; i < cnj->ngruposUnidad; ++i) {
@@ -274,6 +275,16 @@ bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cn
     // question is, until its restarts were spent: the restart is then the
     // reason the set is given up.
     if (ok || EsperaCancelada() || ErrorEnlace() == ERRREINICIO) break;
+    // A busy device did not take the question: it is asked again, paced as
+    // the line's tries, and once they are spent the set is lost to the line.
+    if (ErrorEnlace() == ERRBUSY) {
+      uint32_t pausa = 0;
+      if (++ocupados >= IntentosPregunta(datos, &pausa)) break;
+      TrazaPrintf("El equipo está ocupado: se pide de nuevo el conjunto de ajustes %d de la tabla %d", cnj->conjunto,
+                  cnj->tabla);
+      ObtenRelojComms().Espera(datos->debido.EsperaAntesDeRepetir(dir, ObtenRelojComms().AhoraMs(), pausa));
+      continue;
+    }
     if (++fallos >= PETICIONES_CONJUNTO_AJUSTES || !FalloDeLinea(ErrorEnlace())) break;
     TrazaPrintf("Se pide de nuevo el conjunto de ajustes %d de la tabla %d (error de enlace %d)", cnj->conjunto,
                 cnj->tabla, ErrorEnlace());

@@ -203,6 +203,7 @@ bool TablaPerdidaEnLinea(uint16_t fallo) {
   switch (fallo) {
     case ERRTOUT:
     case ERRLRC:
+    case ERRBUSY:
     case ERRAJENA:
     case ERRNACK:
     case ERRREINICIO:

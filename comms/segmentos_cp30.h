@@ -97,6 +97,9 @@ struct LECTURA_AJUSTES {
   // link read, or the device refused to give, so a value missing can be
   // told the link's or the device's.
   uint16_t fallo_enlace[256] = {};
+  // The device answered a set of the table without the groups asked: it
+  // refused to give those values (same index as `fallo_enlace`).
+  uint8_t rechazada[256] = {};
   // Set by the reader before the read: a table lost to the line ends it,
   // the tables after it unread (nothing is done with values the read
   // could not keep whole).
@@ -109,7 +112,8 @@ struct LECTURA_AJUSTES {
 LECTURA_AJUSTES& LecturaAjustes();
 // Whether the link's failure `fallo` that left a table unread means the
 // line lost it (silence, spoiled or foreign answers, the device's restart,
-// no answer yet), not that the device refused it or was busy for it.
+// no answer yet, a device busy through every try), not that the device
+// refused it.
 bool TablaPerdidaEnLinea(uint16_t fallo);
 
 // Set when the user cancels a file send; the record views clear and read it.

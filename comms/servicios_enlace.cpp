@@ -1787,6 +1787,13 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
   NotaEquipoEnLinea(datos, equipo);
   TomaRespuestaDebida(datos, dir);
   VaciaEnlace(datos, dir);
+  // At the bound of the polls with one FCB the reset would make the device
+  // drop every record it still holds: a poll past the bound makes it drop
+  // only the message it kept saying, and hand out the rest first.
+  if (datos->debido.CotaAlcanzada(dir) && !Abiertas(datos, dir, nullptr).empty()) {
+    datos->debido.PorVaciar(dir, true);
+    VaciaEnlace(datos, dir);
+  }
   if (RespuestaPendiente(datos, dir)) {
     PonErrorEnlace(ERRTOUT);
     TrazaFallo("No se reinicia el enlace: falta una respuesta del equipo", __FILE__, __LINE__);

@@ -167,9 +167,25 @@ const FILA_DETALLE* BuscaFilaDetalle(const ERROR_P30& error) {
   return nullptr;
 }
 
-// The record's text up to its terminator, never past its field.
+// The record's text up to its terminator, never past its field, without
+// the number of the program's place that recorded it (", (Lin=%d)"): the
+// trace keeps it, a user's message does not.
 std::string TextoDelRegistro(const ERROR_P30& error) {
-  return std::string(error.texto, strnlen(error.texto, sizeof error.texto));
+  std::string texto(error.texto, strnlen(error.texto, sizeof error.texto));
+  for (std::size_t lin = texto.find("(Lin="); lin != std::string::npos; lin = texto.find("(Lin=", lin)) {
+    std::size_t fin = lin + 5;
+    while (fin < texto.size() && texto[fin] >= '0' && texto[fin] <= '9') ++fin;
+    if (fin == lin + 5 || fin >= texto.size() || texto[fin] != ')') {
+      lin = fin;
+      continue;
+    }
+    std::size_t inicio = lin;
+    while (inicio > 0 && texto[inicio - 1] == ' ') --inicio;
+    if (inicio > 0 && texto[inicio - 1] == ',') --inicio;
+    texto.erase(inicio, fin + 1 - inicio);
+    lin = inicio;
+  }
+  return texto;
 }
 
 void CambiaEstadoRegistro(LOGICAL_DEVICE* p_LD, int evento, bool /*con_mensaje*/) {

@@ -511,6 +511,13 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
       return false;
     }
 
+    if (!envio) {
+      // Answered without the groups asked: the device refused those values.
+      const std::size_t pedidos = std::min<std::size_t>(cnj.ngruposUnidad, cnj.grupoUnidad.size());
+      for (std::size_t g = 0; g < pedidos; ++g) {
+        if (cnj.grupoUnidad[g].recibido == 0) LecturaAjustes().rechazada[tabla] = 1;
+      }
+    }
     if (envio) {
       if (!desconocidos_anotados) {
         // A name of no item: reported once for the whole list.

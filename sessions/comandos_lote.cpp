@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -832,8 +833,11 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     if (a != nullptr && TablaPerdidaEnLinea(fallo_de(i, a, tabla))) perdida_en_linea = fallo_de(i, a, tabla);
   }
   // Nothing came, and no table's asking says why: the link is down, and
-  // the send would fail as well.
-  if (!leido && !alguno && perdida_en_linea == ERR_ENLACE_OK) {
+  // the send would fail as well. A device that refused every table
+  // answered: each is named as any refused table is, and the send goes.
+  const auto& rechazadas = LecturaAjustes().rechazada;
+  const bool rechazo = std::any_of(std::begin(rechazadas), std::end(rechazadas), [](uint8_t r) { return r != 0; });
+  if (!leido && !alguno && perdida_en_linea == ERR_ENLACE_OK && !rechazo) {
     std::string texto;
     std::string detalle;
     TextoErrorProtocolo(p_LD, texto, detalle);

@@ -536,6 +536,7 @@ std::string MotivoFalloEnlace(uint16_t codigo, const RESPUESTA_NO_PEDIDA* no_ped
     }
     case ERRNACK: return Traduce("el equipo no tenía la respuesta pedida");
     case ERRREINICIO: return Traduce("el equipo se reinició");
+    case ERRBUSY: return Traduce("el equipo siguió ocupado");
     case ERRFMT:
     case ERRSECUENCIA:
     case ERREXCESO: return Traduce("una respuesta del equipo no se pudo leer");

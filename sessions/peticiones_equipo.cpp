@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,6 +123,7 @@ bool Lee(LOGICAL_DEVICE* p_LD, Lector lector) {
   CRecEnv& rec = p_LD->rec_env;
   SinRecibidos(rec);
   FalloEnlaceLectura() = ERR_ENLACE_OK;
+  std::fill(std::begin(LecturaAjustes().rechazada), std::end(LecturaAjustes().rechazada), uint8_t{0});
   return lector(rec.ind_gen(), rec.p_acros(), rec.p_datos(), rec.tam_datos(), rec.recibidos(), p_LD->clave_LD,
                 SesionInt(p_LD));
 }
@@ -166,6 +168,28 @@ void MuestraFallo(LOGICAL_DEVICE* p_LD, bool con_detalles, bool una_caja = false
   } else if (!texto.empty()) {
     MensajeFallo("%s", texto.c_str());
   }
+}
+
+// A read whose only fault is tables the device refused to give (it
+// answered their sets without the values): one box names each, as any
+// number of them is named, with no protocol text; the device answered.
+// False when the read failed otherwise.
+bool MuestraRechazadas(LOGICAL_DEVICE* p_LD) {
+  if (FalloEnlaceLectura() != ERR_ENLACE_OK) return false;
+  std::string caja;
+  const auto& rechazada = LecturaAjustes().rechazada;
+  for (std::size_t i = 0; i < std::size(rechazada); ++i) {
+    if (rechazada[i] == 0) continue;
+    // Each translated text is copied before the next.
+    const std::string nombre = i == 0 ? std::string(Traduce("Ajustes sin tabla"))
+                                      : Formato(TraduceFormato("Tabla %d"), static_cast<int>(i));
+    caja += (caja.empty() ? "" : "\n") + Formato(TraduceFormato("%s: el equipo no dio sus valores"), nombre.c_str());
+  }
+  if (caja.empty()) return false;
+  CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, true);
+  BorraTextoEstado();
+  MensajeBox("%s", caja.c_str());
+  return true;
 }
 
 }  // namespace
@@ -256,7 +280,7 @@ bool LeeAjustesBajoDialogo(LOGICAL_DEVICE* p_LD, Lector lector, bool con_detalle
     NotaLecturaCancelada(p_LD);
     const std::string texto = Traduce(TEXTO_ENTORNO("Lectura de ajustes cancelada"));
     MensajeBox("%s", aviso.empty() ? texto.c_str() : (texto + "\n\n" + aviso).c_str());
-  } else {
+  } else if (!MuestraRechazadas(p_LD)) {
     // A read the line broke says its reason and what it left unread in one
     // box; a device that refused says it as the protocol does.
     MuestraFallo(p_LD, con_detalles, en_linea && !aviso.empty(), aviso);

@@ -152,6 +152,10 @@ TEST_F(TextosErrorP30, CodeRowsFormatTheirDetailLines) {
       {Error(5, 0, 0, 0, 0, "AJ_TEMP"), {"", "", "", "", "Ajuste: AJ_TEMP"}},
       {Error(6, 0, 0, 0, 0, "AJ_TEMP"), {"", "", "", "", "Ajuste: AJ_TEMP"}},
       {Error(7, 0, 0, 0, 0, "AJ_TEMP"), {"", "", "", "", "Ajuste: AJ_TEMP"}},
+      // The program's place that recorded the error is no user's word.
+      {Error(7, 0, 0, 0, 0, "ARR_REMOTO, (Lin=599)"), {"", "", "", "", "Ajuste: ARR_REMOTO"}},
+      {Error(5, 0, 0, 0, 0, "2-Conjunto=3, Grupo=4,  (Lin=12)"), {"", "", "", "", "Ajuste: 2-Conjunto=3, Grupo=4"}},
+      {Error(5, 0, 0, 0, 0, "AJ (Lin=x)"), {"", "", "", "", "Ajuste: AJ (Lin=x)"}},
       {Error(8, 1, 12, 8, 0, "AJ_LOG"), {"", "Tamaño tipo de dato: 12", "Tamaño grupo: 8", "", "Ajuste: AJ_LOG"}},
       {Error(9, 0, 3, 40), {"", "Conjunto: 3", "Nº unidades y grupos pedidos: 40", "", ""}},
       {Error(12, 0, 0, 0, 0, "0x2A"), {"", "", "", "", "Dato: 0x2A"}},
@@ -166,7 +170,7 @@ TEST_F(TextosErrorP30, CodeRowsFormatTheirDetailLines) {
       {Error(27, 0, 0, 0, 0, "SUC_1"), {"", "", "", "", "Suceso o histórico: SUC_1"}},
       {Error(30, 2, 5, 8, 0, "ERR_CONVERSIONDESUCESONOENCONTRADA, (Lin=77)"),
        {"Registro: 2", "Bit de activación: 5", "Nº de elementos de la tabla de conversión: 8", "",
-        "LINE:ERR_CONVERSIONDESUCESONOENCONTRADA, (Lin=77)"}},
+        "LINE:ERR_CONVERSIONDESUCESONOENCONTRADA"}},
       {Error(32, 0, 4), {"", "PPR: 4", "", "", ""}},
       {Error(36, 0, 5), {"", "PPR: 5", "", "", ""}},
       {Error(40, 0, 6), {"", "PPR: 6", "", "", ""}},
@@ -246,7 +250,7 @@ TEST_F(TextosErrorP30, MessageBoxShowsTheMainTextAndEachDetailOnItsLine) {
   const Caso casos[] = {
       {"event conversion", anotado,
        {"No se encuentra la tabla de conversión adecuada para el suceso\nRegistro: 2\nBit de activación: 5\n"
-        "Nº de elementos de la tabla de conversión: 8\nLINE:ERR_CONVERSIONDESUCESONOENCONTRADA, (Lin=77)"}},
+        "Nº de elementos de la tabla de conversión: 8\nLINE:ERR_CONVERSIONDESUCESONOENCONTRADA"}},
       {"empty slots leave no blank line", Error(4, 3, 1, 6, 8),
        {"Dato no esperado en la lectura del perfil\nLectura de sucesos (zona de tabla de conversión)\nNº del campo: 6"}},
       {"no connection", Error(ERR_NOCONEXION), {"No hay conexión"}},
@@ -314,7 +318,7 @@ TEST_F(TextosErrorP30, ASecondErrorNeverShowsTheFirstOnesDetails) {
   TextoErrorProtocolo(ld_, texto, detalle);
   ASSERT_EQ(detalle,
             "Registro: 2\nBit de activación: 5\nNº de elementos de la tabla de conversión: 8\n"
-            "LINE:ERR_CONVERSIONDESUCESONOENCONTRADA, (Lin=1)\n");
+            "LINE:ERR_CONVERSIONDESUCESONOENCONTRADA\n");
   AnotaErrorP30(ERR_PETICION_ESTADO, 2);
   TextoErrorProtocolo(ld_, texto, detalle);
   EXPECT_EQ(texto, "Error en la petición de estado.");

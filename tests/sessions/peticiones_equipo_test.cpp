@@ -337,11 +337,13 @@ TEST_F(PeticionesEnVivo, ReadThatFailsPartWayKeepsWhatArrivedAndListsTheRest) {
   ASSERT_GT(faltan, 0);
 
   EXPECT_TRUE(PedirAjustes(ld, ventana_.ses, false, -1));
-  // What to do about it is said too.
-  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"Se han recibido parte de los ajustes. Faltan " +
-                                                    std::to_string(faltan) +
-                                                    "\nVuelva a leer los ajustes para tenerlos todos."});
-  EXPECT_EQ(host().failure_dialogs().size(), 1u);
+  // The table the device did not give is named in the user's words, with no
+  // protocol text; what to do about it is said too.
+  EXPECT_EQ(TextosCajas(), (std::vector<std::string>{"Tabla 4: el equipo no dio sus valores",
+                                                     "Se han recibido parte de los ajustes. Faltan " +
+                                                         std::to_string(faltan) +
+                                                         "\nVuelva a leer los ajustes para tenerlos todos."}));
+  EXPECT_EQ(host().failure_dialogs().size(), 0u);
   const auto listas = host().missing_settings();
   ASSERT_EQ(listas.size(), 1u);
   ASSERT_EQ(listas[0].rows.size(), static_cast<std::size_t>(faltan));

@@ -916,6 +916,55 @@ TEST_F(Caminos, ASpoiledSettingsReadSaysWhyAndShowsNoTableItDidNotRead) {
   }
 }
 
+// "Pedir" on the settings while the device refuses to give tables (it
+// answers their sets' reads without the values): one box names each refused
+// part, the same way for one as for every one, with no profile line or
+// internal code; what came is kept, and the box that says the read got part
+// of the settings follows. The device answered: it is not marked as failing.
+TEST_F(Caminos, ARefusedTableIsNamedInTheUsersWordsHoweverManyThereAre) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  host().Clear();
+  (void)rele_->Registro();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_EQ(Cajas(), "");
+  const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+  const int conjuntos = static_cast<int>(std::count(tipos.begin(), tipos.end(), 67));
+  ASSERT_GT(conjuntos, 1);
+  const std::string sufijo = ": el equipo no dio sus valores";
+  for (const int rechazados : {1, conjuntos}) {
+    SCOPED_TRACE(rechazados);
+    ASSERT_TRUE(rele_->Orden("rechaza 1 67 1 " + std::to_string(rechazados)));
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+    ASSERT_TRUE(rele_->Orden("rechaza 1 67 1 0"));
+    const std::vector<std::string> cajas = TextosCajas();
+    ASSERT_GE(cajas.size(), 1u) << Cajas();
+    std::vector<std::string> lineas;
+    std::stringstream primera(cajas[0]);
+    for (std::string l; std::getline(primera, l);) lineas.push_back(l);
+    ASSERT_FALSE(lineas.empty());
+    EXPECT_EQ(lineas[0], "Ajustes sin tabla" + sufijo) << Cajas();
+    for (const std::string& l : lineas) {
+      EXPECT_TRUE(l.ends_with(sufijo)) << l;
+    }
+    if (rechazados == 1) {
+      EXPECT_EQ(lineas.size(), 1u) << Cajas();
+      ASSERT_EQ(cajas.size(), 2u) << Cajas();
+      EXPECT_EQ(cajas[1].rfind("Se han recibido parte de los ajustes", 0), 0u) << Cajas();
+    } else {
+      // The settings without table and the four tables: nothing came.
+      EXPECT_EQ(lineas.size(), 5u) << Cajas();
+      EXPECT_EQ(cajas.size(), 1u) << Cajas();
+    }
+    for (const char* nunca : {"Lin=", "extraer", "Ajuste:", "tbl=", "IDS_"}) {
+      EXPECT_EQ(Cajas().find(nunca), std::string::npos) << Cajas();
+    }
+    EXPECT_EQ(Equipo()->status_comms, COMMS_BIEN);
+  }
+}
+
 // A device that restarts during a settings read answers with what it said
 // before: its link is reset, it identifies and the read goes on, as on every
 // road, with no box; only a device that restarts at every asking of one

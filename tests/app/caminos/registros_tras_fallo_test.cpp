@@ -610,6 +610,77 @@ TEST_F(RegistrosTrasFallo, KeptRecordsOutliveTheSession) {
   EXPECT_EQ(Pide(kTodos), filas) << Cajas();
 }
 
+// The device hands out nothing of its events answer and then stays silent
+// for a hundred answers. Reads go on, left alone and one cancelled, past the
+// bound of the polls with one FCB: none resets the device's link, which
+// would make it drop every record it still holds, and none says that no
+// identifier came or that the connection cannot be recovered; each says the
+// device still owes an earlier answer. Once it answers again, the next read,
+// in the same session or in a new one to the installation, shows its records
+// with the warning for the message the bound made it drop; the read after
+// has no more, and the device holds none.
+TEST_F(RegistrosTrasFallo, AFailedReconnectionGivesUpNothingTheDeviceOwes) {
+  const std::string debida = TextoRespuestaDebida() + "\n";
+  for (const bool nueva_sesion : {false, true}) {
+    SCOPED_TRACE(nueva_sesion ? "a new session" : "the same session");
+    ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+    ASSERT_NO_FATAL_FAILURE(Comunica());
+    InstalaDlgCancelar(marco_.get());
+    // Short waits for each answer keep the silence short: it is counted in
+    // answers.
+    CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_ses_int->datos_com.t_mensaje_red = 300;
+    ASSERT_TRUE(rele_->Orden("genera 1 72 20 60"));
+    const int pendientes = Pendientes("72 20", 13);
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+    (void)rele_->Registro();
+    ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 1 silencio 100"));
+    EXPECT_EQ(Pide(kTodosPendientes), 0);
+    EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+    {
+      prueba::VigiaLectura vigia(marco_.get(), 2000);
+      EXPECT_EQ(Pide(kTodosPendientes), 0);
+    }
+    // Reads on, well past the 32nd silent frame.
+    std::size_t tramas = rele_->Registro().size();
+    std::string cajas;
+    for (int lectura = 0; tramas < 48 && lectura < 40; ++lectura) {
+      EXPECT_EQ(Pide(kTodosPendientes), 0);
+      cajas += Cajas();
+      EXPECT_EQ(Cajas(), debida) << lectura;
+      tramas += rele_->Registro().size();
+    }
+    EXPECT_GE(tramas, 48u);
+    for (const char* nunca : {"No se recupera la conexión", "No se obtiene identificador"}) {
+      EXPECT_EQ(cajas.find(nunca), std::string::npos) << cajas;
+    }
+    // No reset reached the device: it still holds the records it handed out.
+    EXPECT_GT(rele_->EnCola(1), 0);
+    QuitaDlgCancelar();
+
+    ASSERT_TRUE(rele_->Orden("silencio 0"));
+    if (nueva_sesion) {
+      host().Clear();
+      EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+      ASSERT_NO_FATAL_FAILURE(Comunica());
+      ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+    }
+    int filas = 0;
+    for (int lectura = 0; filas == 0 && lectura < 4; ++lectura) {
+      filas = Pide(kTodosPendientes);
+      if (Cajas() != debida) break;
+    }
+    EXPECT_GT(filas, 1) << Cajas();
+    EXPECT_LT(filas, pendientes + 1);
+    EXPECT_EQ(Cajas(), std::string(kAviso) + "\n");
+    EXPECT_EQ(Pide(kTodosPendientes), filas);
+    EXPECT_EQ(Cajas(), "No hay sucesos\n");
+    EXPECT_EQ(Pendientes("72 20", 13), 0);
+    EXPECT_EQ(rele_->EnCola(1), 0);
+    host().Clear();
+    EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+  }
+}
+
 // A copy of the sample installation in the user's installations folder,
 // under another file name, aimed at the port, its installation's name
 // replaced by `nombre` when one is given (Windows-1252, as the files are).

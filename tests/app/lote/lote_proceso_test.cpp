@@ -1889,6 +1889,80 @@ TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
   }
 }
 
+// A table the device refuses to give (it answers the set's read without its
+// groups) is named the same way however many there are, one to every one
+// of the four, and the send goes: the reason is the device's, in the user's
+// words, never the profile's internal one. A device busy for a set's read is
+// no refusal: it is asked again as the line's tries go, and the kept file
+// holds the table; busy through every try, the table is lost to the line and
+// nothing is sent.
+TEST_F(LoteProceso, SendSettingsNamesRefusedTablesAlikeAndAsksABusyDeviceAgain) {
+  const std::string fichero =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+      "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value sGrp=\"1\">0.75</value>"
+      "<value sGrp=\"2\">1.25</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n";
+  struct Caso {
+    std::string orden;  // to the relay before the run
+    std::vector<std::string> lineas;
+    std::vector<std::string> tablas;  // the kept file's sGrp
+  };
+  std::vector<Caso> casos;
+  for (int rechazadas = 1; rechazadas <= 4; ++rechazadas) {
+    Caso c{"rechaza 0 67 1 " + std::to_string(rechazadas), {}, {}};
+    std::string faltan;
+    for (int t = 1; t <= 4; ++t) {
+      const std::string nombre = "Z2_T_FASES, table " + std::to_string(t);
+      if (t > rechazadas) {
+        c.tablas.push_back(std::to_string(t));
+        continue;
+      }
+      c.lineas.push_back("Not kept: " + nombre + ": the device did not give its value");
+      faltan += (faltan.empty() ? "" : "; ") + nombre;
+    }
+    c.lineas.push_back("Not every value the send replaces is kept; missing: " + faltan);
+    c.lineas.push_back("[0] OK");
+    casos.push_back(c);
+  }
+  casos.push_back({"tras 0 67 1 ocupado 2", {"[0] OK"}, {"1", "2", "3", "4"}});
+  casos.push_back({"tras 0 67 1 ocupado 3",
+                   {"Not kept: Z2_T_FASES, table 2: the device stayed busy",
+                    "Cannot save the values the send replaces: the device stayed busy", "ERROR ENVIO AJUSTES"},
+                   {}});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.orden);
+    const fs::path sbs = ReleConEquipo();
+    const std::vector<std::string> antes = ImagenesZonas(*rele_);
+    prueba::EscribeFichero(trabajo_ / "z2.xml", fichero);
+    fs::remove(trabajo_ / "z2_anterior.xml");
+    fs::remove(trabajo_ / "r.txt");
+    ASSERT_TRUE(rele_->Orden(c.orden));
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 (trabajo_ / "z2.xml").string(), "-R", "r.txt"});
+    const bool enviado = c.lineas.back() == "[0] OK";
+    EXPECT_EQ(e.codigo, enviado ? kSalidaLoteBien : kSalidaLoteFallo) << e.salida;
+    const std::vector<std::string> lineas = Lineas(trabajo_ / "r.txt");
+    EXPECT_EQ(lineas, c.lineas);
+    for (const std::string& l : lineas) {
+      for (const char* nunca : {"Lin=", "could not be read", "extracted"}) EXPECT_EQ(l.find(nunca), std::string::npos) << l;
+    }
+    const std::string texto =
+        fs::exists(trabajo_ / "z2_anterior.xml") ? prueba::LeeFichero(trabajo_ / "z2_anterior.xml") : std::string();
+    std::vector<std::string> tablas;
+    const std::regex grupo("sGrp=\"([0-9]+)\"");
+    for (std::sregex_iterator m(texto.begin(), texto.end(), grupo), fin; m != fin; ++m) tablas.push_back((*m)[1]);
+    EXPECT_EQ(tablas, c.tablas) << texto;
+    // What the device holds: the values sent, or what it held.
+    const std::vector<std::string> despues = ImagenesZonas(*rele_);
+    ASSERT_EQ(despues.size(), 4u);
+    if (enviado) {
+      EXPECT_NE(despues[0].find(HexReal(0.75f)), std::string::npos) << despues[0];
+      EXPECT_NE(despues[1].find(HexReal(1.25f)), std::string::npos) << despues[1];
+    } else {
+      EXPECT_EQ(despues, antes);
+    }
+  }
+}
+
 // The name of a work copy of a file the program reads (never the folder
 // of the tests' own files, "trabajo/").
 const std::regex kCopiaTrabajo("trabajo[A-Za-z0-9]{6}\\.xml");
