@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ using escaneo::Palabra;
 using escaneo::Recorta;
 using escaneo::SinComentarios;
 
-// The rule itself is the one place that opens a file to write.
-const char* const kRegla = "platform/replace_destination.cpp";
+// The rule itself is the one place that opens a file to write: its walk
+// (what the walk found), the replacing write and the crash handler's open.
+const std::set<std::string> kRegla = {"platform/door_walk.cpp", "platform/replace_destination.cpp",
+                                      "platform/open_for_writing.cpp"};
 
 // Opens of a serial line, which is a device by nature, not a file written:
 // the file and how many such opens it holds.
@@ -225,7 +228,7 @@ TEST(EscriturasFuentes, NoSourceOpensAFileToWriteOutsideTheDestinationRule) {
   std::vector<std::string> fuera;
   std::map<std::string, int> lineas_serie;
   const std::size_t leidos = escaneo::ParaCadaFuente([&](const std::string& relativo, const std::string& texto) {
-    if (relativo == kRegla) return;
+    if (kRegla.count(relativo) != 0) return;
     for (const Hallazgo& h : EscriturasEn(texto)) {
       const auto serie = kLineasSerie.find(relativo);
       if (serie != kLineasSerie.end() && h.que.rfind("open(", 0) == 0) {

@@ -25,8 +25,11 @@ using escaneo::Palabra;
 using escaneo::Recorta;
 using escaneo::SinComentarios;
 
-// The door itself is the one place that opens a file to read.
+// The door itself is the one place that opens a file to read; the record
+// of the program's own files beside it opens only handles on folders, for
+// their identity (O_PATH: nothing is read).
 const char* const kPuerta = "platform/read_regular.cpp";
+const char* const kPropios = "platform/own_files.cpp";
 
 // What is read by its own name: the kernel's files and the serial-device
 // folders, which hold no user's file and where nothing waits.
@@ -268,7 +271,7 @@ TEST(LecturasFuentes, TheScannerFindsEveryFormOfReadOpen) {
 TEST(LecturasFuentes, NoSourceOpensAFileToReadOutsideTheReadDoor) {
   std::vector<std::string> fuera;
   const std::size_t leidos = escaneo::ParaCadaFuente([&](const std::string& relativo, const std::string& texto) {
-    if (relativo == kPuerta) return;
+    if (relativo == kPuerta || relativo == kPropios) return;
     for (const Hallazgo& h : LecturasEn(texto))
       fuera.push_back(relativo + ":" + std::to_string(escaneo::Linea(texto, h.posicion)) + ": " + h.que);
   });

@@ -3330,9 +3330,23 @@ TEST_F(LoteProcesoResultadoEntrada, NoOutputIsAFileTheProgramKeeps) {
   }
   casos.push_back({envio, "the program's file", seniales, {}, "-R", true, true});
   casos.push_back({configuracion, "the program's file", compilado, {}, "-R", true, true});
+  // The installation is every test's: a run that wrote there is undone
+  // when the case ends, whatever it found.
+  struct Instalacion {
+    std::vector<std::pair<fs::path, std::string>> guardados;
+    std::vector<fs::path> nuevos;
+    ~Instalacion() {
+      for (const auto& [path, bytes] : guardados) {
+        if (!fs::exists(path) || prueba::LeeFichero(path) != bytes) prueba::EscribeFichero(path, bytes);
+      }
+      for (const fs::path& path : nuevos) fs::remove(path);
+    }
+  } instalacion_guardada;
+  instalacion_guardada.nuevos.push_back(sin_fichero[4]);
   for (const fs::path& instalado : {instalacion / "Setara-DataBase" / "PerfilesProcome" / "LPDF7200.prp",
                                     instalacion / "Setara" / "usrdocs" / "ini" / "meltrix.ini"}) {
     ASSERT_TRUE(fs::exists(instalado)) << instalado;
+    instalacion_guardada.guardados.emplace_back(instalado, prueba::LeeFichero(instalado));
     casos.push_back({check, "the program's file", instalado.string(), {}, "-R", true, true});
     casos.push_back({get, "the program's file", instalado.string(), {}, "-FILEPATH", true, true});
   }
