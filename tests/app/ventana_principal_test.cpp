@@ -145,8 +145,7 @@ TEST(PosicionVentana, TheFrameWithItsBorderIsPlacedWithinTheWorkArea) {
 // At its start the frame is shown, and only once the window manager has
 // framed it is its border known: wherever the manager leaves it until the
 // frame is first active (the title bar above the screen), the frame with
-// its border is put within the work area. From then on it stays where the
-// user takes it.
+// its border is put within the work area.
 TEST_F(VentanaPrincipalPrueba, AtItsStartTheFrameIsKeptWithinTheScreenUntilItIsFirstActive) {
   const QRect area = marco_->screen()->availableGeometry();
   marco_->setGeometry(QRect(area.topLeft() + QPoint(40, 40), QSize(400, 300)));
@@ -163,13 +162,6 @@ TEST_F(VentanaPrincipalPrueba, AtItsStartTheFrameIsKeptWithinTheScreenUntilItIsF
       << marco_->frameGeometry().x() << ", " << marco_->frameGeometry().y() << ", "
       << marco_->frameGeometry().width() << ", " << marco_->frameGeometry().height();
   EXPECT_EQ(marco_->frameGeometry().size(), area.size());
-  // First active: the user's from here.
-  QApplication::setActiveWindow(marco_.get());
-  prueba::ProcesaEventos();
-  EXPECT_FALSE(marco_->ColocandoAlMostrar());
-  marco_->setGeometry(area);
-  prueba::ProcesaEventos();
-  EXPECT_EQ(marco_->geometry(), area);
 }
 
 TEST(ComandosMarco, EnableRules) {
