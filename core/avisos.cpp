@@ -285,7 +285,7 @@ int MuestraCajaMensaje(const platform::MessageBoxRequest& peticion) {
   // The progress of a work that failed is not left over its box: neither
   // the status line nor the frame's title (which carries it while the frame
   // is behind) says the work goes on.
-  if (EsCajaFallo(peticion.style)) BorraTextoEstado();
+  if (EsCajaFallo(peticion.style) && HayTextoEstado()) BorraTextoEstado();
   return platform::CurrentUiHost().ShowMessageBox(peticion);
 }
 
@@ -437,6 +437,6 @@ void MensajeFalloComms(const char* mensaje, const char* detalles) {
   peticion.owner = platform::MainWindow();
   peticion.message = mensaje;
   peticion.details = TextoDetallesFallo(detalles);
-  BorraTextoEstado();
+  if (HayTextoEstado()) BorraTextoEstado();
   platform::CurrentUiHost().ShowFailureDialog(peticion);
 }

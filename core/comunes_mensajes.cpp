@@ -1,5 +1,6 @@
 #include "core/comunes_mensajes.h"
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -36,6 +37,18 @@ uint8_t& EntradaPendiente() {
   return entrada_pendiente;
 }
 
+namespace {
+
+// Whether the last text sent to the status line showed something.
+std::atomic<bool>& EstadoConTexto() {
+  static std::atomic<bool> con_texto{false};
+  return con_texto;
+}
+
+}  // namespace
+
+bool HayTextoEstado() { return EstadoConTexto().load(); }
+
 platform::LResult TextoEstado(int posicion, int total, const char* texto) {
   if (const char* modo = ModoAppPrograma(); modo != nullptr) {
     return reinterpret_cast<platform::LResult>(modo);
@@ -53,6 +66,7 @@ platform::LResult TextoEstado(int posicion, int total, const char* texto) {
   }
   if (texto != nullptr) buffer += texto;
   CortaUtf8(&buffer, kMaximoTextoEstado);
+  EstadoConTexto().store(!buffer.empty());
   return platform::SendWindowMessage(platform::MainWindow(), WM_TEXTO_ESTADO,
                                      reinterpret_cast<platform::WParam>(buffer.c_str()), 0);
 }

@@ -29,6 +29,8 @@ struct TEXTO_ESTADO {
 };
 TEXTO_ESTADO AnalizaTextoEstado(const char* mensaje);
 platform::LResult BorraTextoEstado();
+// Whether the status line was last given a text (not cleared).
+bool HayTextoEstado();
 platform::LResult EnviaMensajeMarco(platform::WParam wparam);
 // Sends WM_REPINTA_AJUSTES to the main window, when there is one.
 platform::LResult AvisaAjustesCambiados();

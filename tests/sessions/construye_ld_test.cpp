@@ -817,6 +817,9 @@ TEST_F(ConstruyeLD, TheStatusLineFollowsTheSteps) {
                                           "FILESET",
                                           "RelatedSettingsValidationFns",
                                           "Configuración",
+                                          // A failure box raised at this step clears the
+                                          // step's text before it opens.
+                                          "",
                                           "",
                                           "Inicializa información colectiva",
                                           ""};

@@ -4416,6 +4416,18 @@ TEST_F(LoteProceso, AFirstRunsFilesFollowTheUmaskAndThoseHoldingCodesAreTheOwner
     struct stat datos {};
     return ::lstat(p.c_str(), &datos) == 0 ? datos.st_mode & 07777 : 07777u;
   };
+  // The template a file of the home copies: a file of the sample data
+  // holding the same bytes (the branding image is copied under another
+  // name); none for a file the run wrote itself.
+  const auto PlantillaDe = [](const fs::path& copia) {
+    const std::string bytes = prueba::LeeFichero(copia);
+    for (const auto& t : fs::recursive_directory_iterator(kDatos + "/programdata")) {
+      if (t.is_regular_file() && t.file_size() == bytes.size() && prueba::LeeFichero(t.path()) == bytes) {
+        return t.path();
+      }
+    }
+    return fs::path();
+  };
   for (const int mascara : {077, 022, 002}) {
     SCOPED_TRACE(testing::Message() << "umask " << std::oct << mascara);
     for (const auto& e : fs::directory_iterator(Home())) fs::remove_all(e.path());
@@ -4426,9 +4438,9 @@ TEST_F(LoteProceso, AFirstRunsFilesFollowTheUmaskAndThoseHoldingCodesAreTheOwner
     // Each of them was made afresh and holds what it holds.
     ASSERT_NE(prueba::LeeFichero(doc / "ini/meltrix.ini").find("[USUARIOS]"), std::string::npos);
     // Every other file: what the umask leaves of 0666 (of 0777 for one
-    // that runs), never more; and in the user's folders, the copies of the
-    // templates among them whatever the installed ones' permissions, no
-    // less either (the runtime folder's locks are the owner's).
+    // that runs), never more; and in the user's folders no less either (the
+    // runtime folder's locks are the owner's), but for a copy of a template,
+    // which is never wider than the template it copies.
     int ficheros = 0;
     for (const auto& f : fs::recursive_directory_iterator(Home())) {
       if (!f.is_regular_file()) continue;
@@ -4437,13 +4449,21 @@ TEST_F(LoteProceso, AFirstRunsFilesFollowTheUmaskAndThoseHoldingCodesAreTheOwner
       EXPECT_EQ(modo(f.path()) & static_cast<unsigned>(mascara), 0u) << f.path() << " " << std::oct << modo(f.path());
       if (f.path().parent_path() == Home() / "run") continue;
       const unsigned pedido = (modo(f.path()) & 0111) != 0 ? 0777 : 0666;
-      EXPECT_EQ(modo(f.path()), pedido & ~static_cast<unsigned>(mascara)) << f.path() << " " << std::oct
-                                                                           << modo(f.path());
+      const unsigned permitido = pedido & ~static_cast<unsigned>(mascara);
+      if (modo(f.path()) != permitido) {
+        // Narrower than the umask allows: only a template's copy, and then
+        // exactly what the umask leaves of its template's permissions.
+        const fs::path plantilla = PlantillaDe(f.path());
+        ASSERT_FALSE(plantilla.empty()) << f.path() << " " << std::oct << modo(f.path());
+        EXPECT_EQ(modo(f.path()), permitido & modo(plantilla)) << f.path() << " " << plantilla;
+      }
     }
     EXPECT_GT(ficheros, 10);
     // The code rule makes no other file private: a template copied as a
-    // file made anew.
-    EXPECT_EQ(modo(doc / "substations/SubExample.sbs"), 0666 & ~static_cast<unsigned>(mascara));
+    // file made anew, within its template's permissions.
+    const fs::path sbs = doc / "substations/SubExample.sbs";
+    ASSERT_FALSE(PlantillaDe(sbs).empty());
+    EXPECT_EQ(modo(sbs), 0666 & ~static_cast<unsigned>(mascara) & modo(PlantillaDe(sbs)));
   }
 }
 
