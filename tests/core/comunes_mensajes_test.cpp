@@ -149,6 +149,9 @@ TEST_F(Bombeo, DispatchingStopsAtQuitWhichIsConsumed) {
 }
 
 TEST_F(Bombeo, ModeZeroDropsAndOtherModesAreReported) {
+  // Nothing stands on the status line, so the report has nothing to clear.
+  BorraTextoEstado();
+  principal_.mensajes.clear();
   Encola({0x401, 0x402});
   EXPECT_EQ(ProcesaMensajes(7), 0);
   EXPECT_EQ(platform::QueuedMessageCount(), 2u);
@@ -156,9 +159,8 @@ TEST_F(Bombeo, ModeZeroDropsAndOtherModesAreReported) {
   EXPECT_NE(host().boxes()[0].text.find("Aserción fallida: FALSE"), std::string::npos);
   ProcesaMensajes(0);
   EXPECT_EQ(platform::QueuedMessageCount(), 0u);
-  // Only the report's own clearing of the status line reached the window:
-  // none of the messages pumped.
-  EXPECT_EQ(principal_.mensajes, std::vector<unsigned>{WM_TEXTO_ESTADO});
+  // None of the messages pumped reached the window.
+  EXPECT_TRUE(principal_.mensajes.empty());
 }
 
 TEST_F(Bombeo, OnlyTheAwaitedKindIsDispatched) {
