@@ -5132,8 +5132,11 @@ TEST_F(LoteProcesoDiscoLleno, ALostLineBringsEveryLineBeforeItToStandardError) {
 // lost go whole or not at all, so that the log never ends in half a line.
 TEST_F(LoteProceso, AStatusLineOnALogUnderASizeLimitGoesWholeOrNotAtAll) {
   prueba::EscribeFichero(trabajo_ / "desconocido.xml", FicheroAjustes("\t\t<setting intId=\"900001\"><value>1</value></setting>\n"));
+  // Standard error by its name under /proc: the run's own error stream is
+  // the log in the test's folder, so a run that took the name for a file
+  // could only reach that log, never a node of the machine.
   const std::vector<std::string> orden = {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
-                                          "desconocido.xml", "-R", "/dev/stderr"};
+                                          "desconocido.xml", "-R", "/proc/self/fd/2"};
   // A first run makes the home, and shows the status line.
   Ejecucion e = Ejecuta(orden);
   ASSERT_NE(e.salida.find("[10] Invalid P&C Settings file\r\n"), std::string::npos) << e.salida;
