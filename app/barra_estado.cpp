@@ -108,6 +108,12 @@ QPointer<QTimer>& Tick() {
   return t;
 }
 
+// What a tick the pump drops still does: the progress clock.
+std::function<void()>& AlTickSoltado() {
+  static std::function<void()> f;
+  return f;
+}
+
 bool EsEntradaQt(QEvent::Type t) {
   return t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::MouseButtonPress ||
          t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick || t == QEvent::Shortcut;
@@ -123,6 +129,7 @@ class FiltroBombeo : public QObject {
     const QEvent::Type tipo = evento->type();
     if (tipo == QEvent::Timer && Tick() != nullptr && objeto == Tick().data()) {
       fin_ = true;
+      soltado_ = true;
       return true;
     }
     if (!EsEntradaQt(tipo)) return false;
@@ -156,6 +163,9 @@ class FiltroBombeo : public QObject {
 
   bool fin_ = false;
   const QWidget* modal_ = QApplication::activeModalWidget();
+
+ public:
+  bool soltado_ = false;  // the frame's tick came and was dropped
 };
 
 bool& Bombeando() {
@@ -208,6 +218,7 @@ bool TextoProgreso(EstadoProgreso* e, const char* texto, int64_t ahora_ms, Dibuj
         e->total = p.total;
         e->inicio_ms = ahora_ms;
         e->estado = 1;
+        e->actual = -1;
         e->permille = actual ? Permille(p.actual, p.total) : 0;
         *dibujo = DibujoProgreso{e->permille, Porcentaje(e->permille, p.etiqueta), kColorProgresoVivo};
         return true;
@@ -220,6 +231,7 @@ bool TextoProgreso(EstadoProgreso* e, const char* texto, int64_t ahora_ms, Dibuj
       return true;
     case 1: {
       if (etiqueta) {
+        e->actual = -1;
         *dibujo = DibujoProgreso{e->permille, p.etiqueta, kColorProgresoVivo};
         return true;
       }
@@ -230,20 +242,9 @@ bool TextoProgreso(EstadoProgreso* e, const char* texto, int64_t ahora_ms, Dibuj
         return true;
       }
       e->permille = Permille(p.actual, e->total);
-      std::string restante;
-      const int64_t transcurrido = e->inicio_ms >= 0 ? ahora_ms - e->inicio_ms : -1;
-      if (transcurrido > 5000 && e->permille > 0) {
-        int64_t ms;
-        if (total) {
-          ms = (1000 - e->permille) * transcurrido / e->permille;
-        } else {
-          const int64_t hecho = std::min(p.actual, e->total);
-          ms = static_cast<int64_t>(e->total) * transcurrido / hecho - transcurrido;
-        }
-        restante = TextoTiempoRestante(ms / 1000);
-      }
-      *dibujo = DibujoProgreso{e->permille, Porcentaje(e->permille, e->etiqueta) + ", " + restante,
-                               kColorProgresoVivo};
+      e->actual = p.actual;
+      e->con_total = total;
+      RelojProgreso(*e, ahora_ms, dibujo);
       return true;
     }
     default:
@@ -256,6 +257,24 @@ bool TextoProgreso(EstadoProgreso* e, const char* texto, int64_t ahora_ms, Dibuj
       Reinicia(e, dibujo);
       return true;
   }
+}
+
+bool RelojProgreso(const EstadoProgreso& e, int64_t ahora_ms, DibujoProgreso* dibujo) {
+  if (e.estado != 1 || e.actual < 0) return false;
+  std::string restante;
+  const int64_t transcurrido = e.inicio_ms >= 0 ? ahora_ms - e.inicio_ms : -1;
+  if (transcurrido > 5000 && e.permille > 0) {
+    int64_t ms;
+    if (e.con_total) {
+      ms = (1000 - e.permille) * transcurrido / e.permille;
+    } else {
+      const int64_t hecho = std::min(e.actual, e.total);
+      ms = static_cast<int64_t>(e.total) * transcurrido / hecho - transcurrido;
+    }
+    restante = TextoTiempoRestante(ms / 1000);
+  }
+  *dibujo = DibujoProgreso{e.permille, Porcentaje(e.permille, e.etiqueta) + ", " + restante, kColorProgresoVivo};
+  return true;
 }
 
 uint32_t ColorBarraProgreso(const DibujoProgreso& dibujo) {
@@ -287,8 +306,9 @@ void PonVentanasSondeadasBombeo(std::function<bool(QWidget*)> es_sondeada) {
   Sondeadas() = std::move(es_sondeada);
 }
 
-void PonTickBombeo(QTimer* tick) {
+void PonTickBombeo(QTimer* tick, std::function<void()> al_soltar) {
   Tick() = tick;
+  AlTickSoltado() = std::move(al_soltar);
 }
 
 bool BombeoImpresionEnCurso() {
@@ -313,6 +333,7 @@ void BombeaMensajesImpresion() {
   QCoreApplication::processEvents();
   app->removeEventFilter(&filtro);
   Bombeando() = false;
+  if (filtro.soltado_ && AlTickSoltado()) AlTickSoltado()();
 }
 
 // --- the bar ---
@@ -381,6 +402,10 @@ void CStatusBarDC::TextoEstado(const char* texto) {
   if (QThread::currentThread() != thread()) return;
   DibujoProgreso nuevo = dibujado_;
   if (!TextoProgreso(&progreso_, texto, Ahora(), &nuevo)) return;
+  DibujaProgreso(nuevo, true);
+}
+
+void CStatusBarDC::DibujaProgreso(const DibujoProgreso& nuevo, bool de_texto) {
   if (marco_ != nullptr) {
     const bool atras = marco_->isMinimized() || !marco_->isEnabled() || !marco_->isVisible() ||
                        !marco_->isActiveWindow();
@@ -399,10 +424,13 @@ void CStatusBarDC::TextoEstado(const char* texto) {
   // this one, never left under it, so no run that is over stays shown.
   dibujado_ = nuevo;
   ++redibujos_;
-  std::string traza = nuevo.texto;
-  std::replace(traza.begin(), traza.end(), '%', '_');
-  TrazaPrintf("||| %s |||", traza.c_str());
-  BombeaMensajesImpresion();
+  // A status text is traced and pumps; the tick's clock only redraws.
+  if (de_texto) {
+    std::string traza = nuevo.texto;
+    std::replace(traza.begin(), traza.end(), '%', '_');
+    TrazaPrintf("||| %s |||", traza.c_str());
+    BombeaMensajesImpresion();
+  }
   repaint(RectPanel(5));
   repaint(RectPanel(2));
 }
@@ -488,7 +516,17 @@ void CStatusBarDC::PonColorPuertos(uint32_t color) {
   repaint(RectPanel(1));
 }
 
+void CStatusBarDC::AvanzaReloj() {
+  // The remaining time of a running progress goes on between its status
+  // texts: a table the device is slow to give does not freeze the clock.
+  DibujoProgreso reloj;
+  if (QThread::currentThread() == thread() && RelojProgreso(progreso_, Ahora(), &reloj)) {
+    DibujaProgreso(reloj, false);
+  }
+}
+
 void CStatusBarDC::Tick() {
+  AvanzaReloj();
   repaint(RectPanel(5));
   if (primer_tick_) {
     primer_tick_ = false;

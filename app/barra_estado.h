@@ -50,6 +50,11 @@ struct EstadoProgreso {
   int total = 0;
   int64_t inicio_ms = -1;  // -1: unknown
   int permille = 0;
+  // The last count of a running progress (-1: none since it started or
+  // since a label took the line) and whether a total came with it: the
+  // remaining time is worked out again from them as the seconds go.
+  int actual = -1;
+  bool con_total = false;
 };
 
 // What a status text gives to draw.
@@ -62,6 +67,11 @@ struct DibujoProgreso {
 // Runs one status text through the progress state machine at time ahora_ms;
 // false when nothing is to be drawn.
 bool TextoProgreso(EstadoProgreso* estado, const char* texto, int64_t ahora_ms, DibujoProgreso* dibujo);
+// A running progress' count drawn again at ahora_ms, its remaining time
+// worked out from the whole run's elapsed time, so the clock goes on while
+// the device is slow to answer; false when no count is on the line (idle,
+// finished, or a label showing).
+bool RelojProgreso(const EstadoProgreso& estado, int64_t ahora_ms, DibujoProgreso* dibujo);
 // "[h:]mm:ss" of whole seconds.
 std::string TextoTiempoRestante(int64_t segundos);
 // The bar's colour of a drawn progress: navy, or the number after "[[[" of a
@@ -90,7 +100,9 @@ bool BombeoImpresionEnCurso();
 // Tells the pump which windows poll (the frame's list) and which timer is the
 // frame's tick (its ticks are dropped during the pump).
 void PonVentanasSondeadasBombeo(std::function<bool(QWidget*)> es_sondeada);
-void PonTickBombeo(QTimer* tick);
+// The frame's tick and what the pump does in its place when it drops it
+// (the progress clock goes on during a transfer).
+void PonTickBombeo(QTimer* tick, std::function<void()> al_soltar = nullptr);
 
 class CStatusBarDC : public QStatusBar {
  public:
@@ -114,8 +126,12 @@ class CStatusBarDC : public QStatusBar {
   void ActualizaPanelPuertos(const MAPA_PUERTOS& puertos);
   void PonPanelPuertos(bool visible);
   void PonColorPuertos(uint32_t color);
-  // The frame's one-second tick: the date, the first time panes 3 and 4 too.
+  // The frame's one-second tick: the date, the first time panes 3 and 4
+  // too, and a running progress' remaining time.
   void Tick();
+  // A running progress' remaining time drawn again with the time now; also
+  // for a tick the input pump dropped during a transfer.
+  void AvanzaReloj();
 
   const std::array<int, 6>& Bordes() const { return bordes_; }
   const AnchosPaneles& Anchos() const { return anchos_; }
@@ -146,6 +162,10 @@ class CStatusBarDC : public QStatusBar {
     int cuenta = 0;
   };
   void TextoEstado(const char* texto);
+  // Draws what the progress state gives: the frame's title, then, when it
+  // differs from what is drawn, the progress and date panes; a status text's
+  // drawing is traced and runs the input pump first.
+  void DibujaProgreso(const DibujoProgreso& nuevo, bool de_texto);
   void Lamparas(unsigned id, int cuenta);
   int64_t Ahora() const;
 

@@ -321,7 +321,9 @@ CVentanaPrincipal::CVentanaPrincipal(Reloj reloj) : reloj_(std::move(reloj)) {
   temporizador_->start();
   // The status bar's input pump, during a transfer, lets the polled windows
   // have their input and drops the frame's ticks.
-  PonTickBombeo(temporizador_);
+  PonTickBombeo(temporizador_, [this] {
+    if (barra_ != nullptr) barra_->AvanzaReloj();
+  });
   PonVentanasSondeadasBombeo([this](QWidget* w) {
     for (platform::WindowHandle h : sondeadas_) {
       if (dynamic_cast<QWidget*>(platform::WindowFromHandle(h)) == w) return true;

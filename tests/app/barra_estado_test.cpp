@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -236,6 +237,50 @@ TEST_F(BarraEstado, ProgressBarCoversItsShareOfThePane) {
   EXPECT_EQ(marco_.windowTitle(), QStringLiteral("Setara-1.0"));
 }
 
+// The frame's tick draws a running count again with the time gone since the
+// progress began: the remaining time goes on while no status text comes,
+// in the pane and in the title of a frame in the background; a label on the
+// line, a finished progress and an idle bar are left as they stand.
+TEST_F(BarraEstado, TheTickKeepsTheRemainingTimeOfTheWholeRunGoing) {
+  struct Caso {
+    const char* texto;  // nullptr: a tick
+    int64_t ms;
+    const char* mostrado;
+  };
+  const std::vector<Caso> casos = {
+      {":335Pet.ajustes", 0, "00.0 % Pet.ajustes"},
+      {nullptr, 1000, "00.0 % Pet.ajustes"},  // no count yet: nothing to work out
+      {".31", 100, "09.2 % Pet.ajustes, "},
+      {nullptr, 3000, "09.2 % Pet.ajustes, "},  // nothing to tell in the first 5 s
+      {nullptr, 6000, "09.2 % Pet.ajustes, 00:58"},  // 335 × 6 s / 31 − 6 s
+      {nullptr, 23000, "09.2 % Pet.ajustes, 03:45"},
+      {".62", 30000, "18.5 % Pet.ajustes, 02:12"},
+      {nullptr, 40000, "18.5 % Pet.ajustes, 02:56"},
+      // A count that came with its total: (1000 − permille) × elapsed / permille.
+      {".50:100", 40000, "50.0 % Pet.ajustes, 00:40"},
+      {nullptr, 50000, "50.0 % Pet.ajustes, 00:50"},
+      {"Escribiendo", 50000, "Escribiendo"},
+      {nullptr, 60000, "Escribiendo"},  // a label is not replaced by the clock
+      {".60", 60000, "60.0 % Pet.ajustes, 00:40"},
+      {"", 61000, ""},
+      {nullptr, 70000, ""},
+      {"Conectando", 70000, "Conectando"},
+      {nullptr, 80000, "Conectando"},
+  };
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    const Caso& c = casos[i];
+    ahora_ = c.ms;
+    if (c.texto != nullptr) {
+      Texto(c.texto);
+    } else {
+      barra_->Tick();
+    }
+    EXPECT_EQ(barra_->ProgresoDibujado().texto, c.mostrado) << "step " << i;
+    const QString titulo = *c.mostrado != '\0' ? QString::fromUtf8(c.mostrado) : QStringLiteral("Setara-1.0");
+    EXPECT_EQ(marco_.windowTitle(), titulo) << "step " << i;
+  }
+}
+
 TEST_F(BarraEstado, FreshProgressPaneIsPlainUntilTheFirstText) {
   const QRect p = barra_->RectPanel(2).adjusted(1, 1, -1, -1);
   ASSERT_GT(p.width(), 300);
@@ -430,6 +475,27 @@ TEST_F(BombeoMarco, InputForAPollingWindowIsDispatched) {
   BombeaMensajesImpresion();
   EXPECT_EQ(EntradaPendiente(), 0);
   EXPECT_EQ(sondeada.text(), QStringLiteral("a"));
+}
+
+// The frame's tick that comes during the pump is dropped, as input is held,
+// and what the frame set in its place (the progress clock) runs once the
+// pump is over.
+TEST_F(BombeoMarco, ATickItDropsStillMovesTheClock) {
+  QTimer tick;
+  tick.setInterval(0);
+  int ticks = 0;
+  int soltados = 0;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+  PonTickBombeo(&tick, [&] {
+    EXPECT_FALSE(BombeoImpresionEnCurso());
+    ++soltados;
+  });
+  tick.start();
+  BombeaMensajesImpresion();
+  tick.stop();
+  PonTickBombeo(nullptr);
+  EXPECT_EQ(ticks, 0);
+  EXPECT_EQ(soltados, 1);
 }
 
 TEST_F(BombeoMarco, DoesNothingWhileTheCancelDialogIsOpen) {

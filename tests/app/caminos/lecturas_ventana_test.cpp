@@ -9,6 +9,7 @@
 // send's read does.
 
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/barra_estado.h"
 #include "model/nodos.h"
 #include "model/recorre_ajustes.h"
 #include "model/valores_ajuste.h"
@@ -248,6 +250,47 @@ TEST_F(LecturasVentana, ADeadDeviceEndsTheReadAtTheFirstTableTheLineLost) {
   EXPECT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(*pedidos.begin(), l.conjuntos.front());
   EXPECT_EQ(TablasMostradas(0.55f), 0);
+}
+
+// The same dead device with the line's own waits: while the read waits for
+// the silent set, the frame's title and the progress pane keep counting the
+// whole read's remaining time second by second from the read's start; they
+// do not stay blank or frozen until a status text comes.
+TEST_F(LecturasVentana, WhileTheDeviceIsSilentTheTitlesClockGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(Abre(0.55f));
+  Lectura l = Pide();
+  ASSERT_TRUE(l.cajas.empty()) << Cajas();
+
+  ASSERT_TRUE(rele_->Orden("tras 1 67 1 silencio siempre"));
+  // What the frame shows, seen as the read pumps its events.
+  std::set<std::string> titulos;
+  std::set<std::string> paneles;
+  QTimer muestra;
+  QObject::connect(&muestra, &QTimer::timeout, [&] {
+    const std::string t = marco_->windowTitle().toStdString();
+    if (t.find("Pet.ajustes, ") != std::string::npos) titulos.insert(t);
+    const std::string p = marco_->Barra()->ProgresoDibujado().texto;
+    if (p.find("Pet.ajustes, ") != std::string::npos) paneles.insert(p);
+  });
+  muestra.start(200);
+  l = Pide();
+  muestra.stop();
+  ASSERT_TRUE(rele_->Orden("silencio 0"));
+  ASSERT_EQ(l.cajas.size(), 1u) << Cajas();
+  // The first set came at once; the silent one took the line's tries, many
+  // seconds in which the clock went on.
+  auto con_reloj = [](const std::set<std::string>& textos) {
+    int n = 0;
+    for (const std::string& t : textos) {
+      const std::size_t coma = t.rfind(", ");
+      if (coma != std::string::npos && t.size() - coma - 2 == 5 && t[coma + 4] == ':') ++n;
+    }
+    return n;
+  };
+  std::string vistos;
+  for (const std::string& t : titulos) vistos += t + " | ";
+  EXPECT_GE(con_reloj(titulos), 3) << vistos;
+  EXPECT_GE(con_reloj(paneles), 3) << vistos;
 }
 
 }  // namespace
