@@ -40,6 +40,7 @@
 #include <optional>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -740,6 +741,162 @@ TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
     EXPECT_EQ(despues.at({2, 2, 1, 0}) != antes.at({2, 2, 1, 0}), c.ordenes == 2);
     EXPECT_EQ(cuenta_ordenes(), ordenes_antes + c.ordenes);
   }
+}
+
+// What the frame shows as each of the program's boxes opens: the box, the
+// frame's title and the status line's progress as drawn. A failure's notice
+// with its details counts as a box with the error icon.
+class HostQueMiraMarco : public platform::RecordingUiHost {
+ public:
+  struct Caja {
+    std::string texto;
+    unsigned estilo = 0;
+    std::string titulo;
+    DibujoProgreso progreso;
+  };
+  explicit HostQueMiraMarco(const CVentanaPrincipal* marco) : marco_(marco) {}
+  int ShowMessageBox(const platform::MessageBoxRequest& r) override {
+    Nota(r.text, r.style);
+    return RecordingUiHost::ShowMessageBox(r);
+  }
+  void ShowFailureDialog(const platform::FailureDialogRequest& r) override {
+    Nota(r.message, MB_ICONERROR);
+    RecordingUiHost::ShowFailureDialog(r);
+  }
+  std::vector<Caja> cajas;
+
+ private:
+  void Nota(const std::string& texto, unsigned estilo) {
+    cajas.push_back({texto, estilo, marco_->windowTitle().toStdString(), marco_->Barra()->ProgresoDibujado()});
+  }
+  const CVentanaPrincipal* marco_;
+};
+
+// What the status line drew, and what the frame's title said meanwhile,
+// while a work ran.
+class VigiaBarra : public QObject {
+ public:
+  explicit VigiaBarra(const CVentanaPrincipal* marco) : marco_(marco) { marco_->Barra()->installEventFilter(this); }
+  ~VigiaBarra() override { marco_->Barra()->removeEventFilter(this); }
+  VigiaBarra(const VigiaBarra&) = delete;
+  VigiaBarra& operator=(const VigiaBarra&) = delete;
+  bool eventFilter(QObject*, QEvent* evento) override {
+    if (evento->type() == QEvent::Paint) {
+      textos.insert(marco_->Barra()->ProgresoDibujado().texto);
+      titulos.insert(marco_->windowTitle().toStdString());
+    }
+    return false;
+  }
+  static bool Alguno(const std::set<std::string>& vistos, const std::string& que) {
+    return std::any_of(vistos.begin(), vistos.end(),
+                       [&](const std::string& v) { return v.find(que) != std::string::npos; });
+  }
+  std::set<std::string> textos;
+  std::set<std::string> titulos;
+
+ private:
+  const CVentanaPrincipal* marco_;
+};
+
+// A work that fails leaves no progress over its box: neither the status
+// line nor the frame's title (which carries the progress while the frame is
+// behind, as it is under the "Comunicaciones" dialog) says the work goes
+// on, and the box carries the warning icon. The send of two tables the
+// device stops answering once it took the first, and a settings save to a
+// destination the program refuses, each once its progress was shown.
+TEST_F(Caminos, AFailureBoxIsMetWithTheProgressClearedAndTheWarningIcon) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  ASSERT_NO_FATAL_FAILURE(AjustesAceptados());
+  InstalaDlgCancelar(marco_.get());
+  LOGICAL_DEVICE* ld = Equipo();
+  NODO_AJUSTE* z2 = BuscaAjustePorAcronimo("Z2_T_FASES", ld->p_grp_ajs);
+  ASSERT_NE(z2, nullptr);
+  for (int32_t t = 0; t < 2; ++t) {
+    EscribeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(z2, t, LOCAL)), 1.25f + static_cast<float>(t));
+    ActualizaDiferenciaAjuste(z2, t);
+    ASSERT_NE(z2->bits_diff & (1u << t), 0u);
+  }
+  DatosCom& linea = ld->p_ses->p_ses_int->datos_com;
+  const int32_t espera = linea.t_mensaje_red;
+  const fs::path tubo = dir() / "tubo.xml";
+  ASSERT_EQ(::mkfifo(tubo.c_str(), 0600), 0);
+  const std::string titulo = marco_->Titulo();
+  ASSERT_FALSE(titulo.empty());
+
+  HostQueMiraMarco mira(marco_.get());
+  struct Restaura {
+    platform::UiHost* anterior;
+    ~Restaura() {
+      platform::SetUiHost(anterior);
+      QuitaDlgCancelar();
+    }
+  } restaura{platform::SetUiHost(&mira)};
+  struct Caso {
+    const char* nombre;
+    const char* progreso;  // the work's text on the status line
+    bool en_titulo;        // the frame behind the "Comunicaciones" dialog carried it
+    const char* motivo;    // the failure's box says it
+    std::function<void()> orden;
+  };
+  const Caso casos[] = {
+      {"send stopped midway", "Env.ajustes", true, "Falla envío ajustes: el equipo dejó de responder",
+       [&] {
+         ASSERT_TRUE(rele_->Orden("tras 1 120 2 silencio siempre"));
+         // Short waits for the silent device's answers keep the test short.
+         linea.t_mensaje_red = 300;
+         Boton(ID_CMD_ENVIAR);
+         linea.t_mensaje_red = espera;
+       }},
+      {"refused save", "Exportando ajustes", false, "no es un fichero regular",
+       [&] {
+         platform::SettingsExportAnswer r;
+         r.path = tubo.string();
+         r.filter_index = 1;
+         r.table_mask = ~uint64_t{0};
+         r.choice = platform::kSettingsAll;
+         r.overwrite = true;
+         r.fileset = true;
+         mira.QueueExportSettingsAnswer(r);
+         Boton(ID_CMD_GUARDAR);
+       }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    mira.Clear();
+    mira.cajas.clear();
+    std::set<std::string> textos, titulos;
+    {
+      VigiaBarra vigia(marco_.get());
+      ASSERT_NO_FATAL_FAILURE(c.orden());
+      textos = vigia.textos;
+      titulos = vigia.titulos;
+    }
+    std::string todas;
+    for (const auto& caja : mira.cajas) todas += caja.texto + "\n";
+    // The work's progress was shown before it failed.
+    EXPECT_TRUE(VigiaBarra::Alguno(textos, c.progreso)) << todas;
+    if (c.en_titulo) {
+      EXPECT_TRUE(VigiaBarra::Alguno(titulos, c.progreso)) << todas;
+    }
+    int fallos = 0;
+    for (const auto& caja : mira.cajas) {
+      const unsigned icono = caja.estilo & MB_ICONMASK;
+      const unsigned tipo = caja.estilo & MB_TYPEMASK;
+      // A question's answer decides whether the work goes on.
+      if (icono != MB_ICONWARNING && icono != MB_ICONERROR) continue;
+      if (tipo == MB_YESNO || tipo == MB_YESNOCANCEL || tipo == MB_OKCANCEL) continue;
+      SCOPED_TRACE(caja.texto);
+      EXPECT_EQ(caja.titulo, titulo);
+      EXPECT_EQ(caja.progreso.texto, "");
+      EXPECT_EQ(caja.progreso.permille, 0);
+      if (caja.texto.find(c.motivo) == std::string::npos) continue;
+      ++fallos;
+      EXPECT_EQ(icono, static_cast<unsigned>(MB_ICONWARNING));
+    }
+    EXPECT_GE(fallos, 1) << todas;
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(tubo)));
 }
 
 // A settings read spoiled by the link says so: the box tells the read was
