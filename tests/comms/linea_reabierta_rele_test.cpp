@@ -230,8 +230,10 @@ TEST_F(LineaReabiertaRele, ALineOpenedAgainThatLeadsToAnotherDeviceAsksItNothing
 // The line opens again under a records read whose answer is kept while its
 // device owes the rest, and no entry of the session stands for the
 // address, so no device identifies there: the polls take up the rest, but
-// the kept answer stays held, and the question goes to the device afresh;
-// once A identifies, the next read gives every record it handed out.
+// the kept answer stays held, and the question goes to the device afresh.
+// A reset of the link that the device confirms, with no identification
+// after it, knows no device either: the next read still takes nothing
+// held. Once A identifies, the next read gives every record it handed out.
 TEST_F(LineaReabiertaRele, AKeptAnswerHeldOnALineOpenedAgainIsTakenOnlyOnceItsDeviceIdentified) {
   ASSERT_TRUE(rele_a_->Orden("genera 1 72 20 60"));
   const std::vector<uint8_t> de_a = Pendientes(*rele_a_);
@@ -250,9 +252,19 @@ TEST_F(LineaReabiertaRele, AKeptAnswerHeldOnALineOpenedAgainIsTakenOnlyOnceItsDe
                                                 nullptr, 72, false, 0);
   EXPECT_EQ(RespuestasGuardadas(&d), 1);
 
+  // The reset is confirmed, and the identification it queued never comes:
+  // every poll finds no data, then the device loses it.
   char identificacion[64];
-  ASSERT_EQ(procome_30s_identifica(&d, &equipo_, identificacion, sizeof identificacion), IDENTIFICA_HECHO);
+  ASSERT_TRUE(rele_a_->Orden("sindatos siempre"));
+  EXPECT_NE(procome_30s_identifica(&d, &equipo_, identificacion, sizeof identificacion), IDENTIFICA_HECHO);
+  ASSERT_EQ(rele_a_->EnCola(1), 1);
+  ASSERT_TRUE(rele_a_->Orden("olvida 1 1"));
+  ASSERT_TRUE(rele_a_->Orden("sindatos 0"));
   bool bien = false;
+  EXPECT_EQ(Registros(LeeSucesos(&bien)), std::vector<std::string>{});
+  EXPECT_EQ(RespuestasGuardadas(&d), 1);
+
+  ASSERT_EQ(procome_30s_identifica(&d, &equipo_, identificacion, sizeof identificacion), IDENTIFICA_HECHO);
   EXPECT_EQ(Registros(LeeSucesos(&bien)), Registros(de_a));
   EXPECT_TRUE(bien);
 }

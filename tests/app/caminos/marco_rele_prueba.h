@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/arbol_sesiones.h"
@@ -169,7 +170,8 @@ class MarcoConRele : public PruebaQt {
 // The window while an exchange waits: a timer of the event loop ticks
 // through it, and sees the "Comunicaciones" dialog over the disabled window;
 // its "Cancelar" is pressed once the dialog has stood `cancela_tras_ms`
-// (never when negative). The window's own repaints meanwhile are counted.
+// (never when negative), or, given `cancela_si`, at the first tick it says
+// so. The window's own repaints meanwhile are counted.
 class VigiaLectura : public QObject {
  public:
   VigiaLectura(QWidget* ventana, int cancela_tras_ms) : ventana_(ventana), cancela_tras_ms_(cancela_tras_ms) {
@@ -177,6 +179,9 @@ class VigiaLectura : public QObject {
     reloj_.start(20);
     desde_.start();
     qApp->installEventFilter(this);
+  }
+  VigiaLectura(QWidget* ventana, std::function<bool()> cancela_si) : VigiaLectura(ventana, 0) {
+    cancela_si_ = std::move(cancela_si);
   }
   ~VigiaLectura() override { qApp->removeEventFilter(this); }
   VigiaLectura(const VigiaLectura&) = delete;
@@ -209,7 +214,8 @@ class VigiaLectura : public QObject {
     modo = DlgCancelar().Modo();
     if (ventana_->isEnabled()) ventana_activa = true;
     if (visto_ms < 0) visto_ms = desde_.elapsed();
-    if (cancela_tras_ms_ < 0 || cancelado_ms >= 0 || desde_.elapsed() - visto_ms < cancela_tras_ms_) return;
+    if (cancelado_ms >= 0) return;
+    if (cancela_si_ ? !cancela_si_() : cancela_tras_ms_ < 0 || desde_.elapsed() - visto_ms < cancela_tras_ms_) return;
     for (auto* boton : dialogo->findChildren<QPushButton*>()) {
       if (IdControl(boton) != ID_CANCELAR) continue;
       cancelado_ms = desde_.elapsed();
@@ -219,6 +225,7 @@ class VigiaLectura : public QObject {
 
   QWidget* ventana_;
   int cancela_tras_ms_;
+  std::function<bool()> cancela_si_;
   QTimer reloj_;
   QElapsedTimer desde_;
 };

@@ -27,8 +27,11 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/vista_derecha.h"
+#include "comms/enlace_debido.h"
+#include "comms/respuestas_guardadas.h"
 #include "core/traductor.h"
 #include "model/nodos.h"
 #include "profiles/textos_error_p30.h"
@@ -610,17 +613,33 @@ TEST_F(RegistrosTrasFallo, KeptRecordsOutliveTheSession) {
   EXPECT_EQ(Pide(kTodos), filas) << Cajas();
 }
 
+// Whether a frame the relay logged is a class 1 poll, or the reset of the
+// link, of address 1 (fixed frames).
+bool EsSondeo(const std::string& t) {
+  if (t.size() < 14) return false;
+  const std::string f = t.substr(t.size() - 14);
+  return f.starts_with("10 ") && f[4] == 'a' && f.substr(5, 4) == " 01 " && f.ends_with(" 16");
+}
+bool EsReset(const std::string& t) { return t.ends_with("10 40 01 41 16"); }
+
 // The device hands out nothing of its events answer and then stays silent
-// for a hundred answers. Reads go on, left alone and one cancelled, past the
-// bound of the polls with one FCB: none resets the device's link, which
-// would make it drop every record it still holds, and none says that no
-// identifier came or that the connection cannot be recovered; each says the
-// device still owes an earlier answer. Once it answers again, the next read,
-// in the same session or in a new one to the installation, shows its records
-// with the warning for the message the bound made it drop; the read after
-// has no more, and the device holds none.
+// for a hundred answers. Reads go on, one left alone, one cancelled, then
+// more: each but the first begins with the reconnection, which polls for
+// what is owed before it would reset the device's link. The cancel falls
+// where it leaves the 32nd silent frame, the bound of the polls with one
+// FCB, the last poll of a later reconnection: the reset would go next, and
+// the device would drop every record it still holds. None goes, and no read
+// says that no identifier came or that the connection cannot be recovered;
+// each says the device still owes an earlier answer. Once it answers again,
+// the next read, in the same session or in a new one to the installation,
+// whose opening polls before its reset, shows its records with the warning
+// for the message the bound made it drop; the read after has no more, and
+// the device holds none.
 TEST_F(RegistrosTrasFallo, AFailedReconnectionGivesUpNothingTheDeviceOwes) {
   const std::string debida = TextoRespuestaDebida() + "\n";
+  // The polls of a reconnection while the device is silent: one, and its
+  // repeats.
+  constexpr int kSondeosReconexion = kRepeticionesRegistros + 1;
   for (const bool nueva_sesion : {false, true}) {
     SCOPED_TRACE(nueva_sesion ? "a new session" : "the same session");
     ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
@@ -628,7 +647,8 @@ TEST_F(RegistrosTrasFallo, AFailedReconnectionGivesUpNothingTheDeviceOwes) {
     InstalaDlgCancelar(marco_.get());
     // Short waits for each answer keep the silence short: it is counted in
     // answers.
-    CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_ses_int->datos_com.t_mensaje_red = 300;
+    DatosCom& linea = CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_ses_int->datos_com;
+    linea.t_mensaje_red = 300;
     ASSERT_TRUE(rele_->Orden("genera 1 72 20 60"));
     const int pendientes = Pendientes("72 20", 13);
     ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
@@ -636,32 +656,50 @@ TEST_F(RegistrosTrasFallo, AFailedReconnectionGivesUpNothingTheDeviceOwes) {
     ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 1 silencio 100"));
     EXPECT_EQ(Pide(kTodosPendientes), 0);
     EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+    std::vector<std::string> tramas = rele_->Registro();
+    auto sondeos = [&] { return static_cast<int>(std::count_if(tramas.begin(), tramas.end(), EsSondeo)); };
+    const int cancela_tras = 1 + (MAX_SONDEOS_MISMO_FCB - sondeos() - 1) % kSondeosReconexion;
+    ASSERT_LT(sondeos() + cancela_tras, MAX_SONDEOS_MISMO_FCB);
     {
-      prueba::VigiaLectura vigia(marco_.get(), 2000);
+      // The installation's wait for each answer, so that the cancel comes
+      // within the wait of the poll it follows however loaded the machine is.
+      linea.t_mensaje_red = 2000;
+      const int antes = sondeos();
+      prueba::VigiaLectura vigia(marco_.get(), [&] {
+        for (std::string& t : rele_->Registro()) tramas.push_back(std::move(t));
+        return sondeos() - antes >= cancela_tras;
+      });
       EXPECT_EQ(Pide(kTodosPendientes), 0);
+      linea.t_mensaje_red = 300;
+      EXPECT_GE(vigia.cancelado_ms, 0);
+      for (std::string& t : rele_->Registro()) tramas.push_back(std::move(t));
+      ASSERT_EQ(sondeos() - antes, cancela_tras) << testing::PrintToString(tramas);
     }
-    // Reads on, well past the 32nd silent frame.
-    std::size_t tramas = rele_->Registro().size();
-    std::string cajas;
-    for (int lectura = 0; tramas < 48 && lectura < 40; ++lectura) {
+    // Reads on, past the 32nd silent frame, two reconnections further.
+    for (int lectura = 0; sondeos() < MAX_SONDEOS_MISMO_FCB + 2 * kSondeosReconexion && lectura < 40; ++lectura) {
       EXPECT_EQ(Pide(kTodosPendientes), 0);
-      cajas += Cajas();
-      EXPECT_EQ(Cajas(), debida) << lectura;
-      tramas += rele_->Registro().size();
+      for (std::string& t : rele_->Registro()) tramas.push_back(std::move(t));
+      if (Cajas() != debida) {
+        ADD_FAILURE() << "read " << lectura << " after " << sondeos() << " polls:\n" << Cajas();
+        break;
+      }
     }
-    EXPECT_GE(tramas, 48u);
-    for (const char* nunca : {"No se recupera la conexión", "No se obtiene identificador"}) {
-      EXPECT_EQ(cajas.find(nunca), std::string::npos) << cajas;
-    }
+    EXPECT_GE(sondeos(), MAX_SONDEOS_MISMO_FCB + 2 * kSondeosReconexion);
     // No reset reached the device: it still holds the records it handed out.
-    EXPECT_GT(rele_->EnCola(1), 0);
+    EXPECT_EQ(std::count_if(tramas.begin(), tramas.end(), EsReset), 0) << testing::PrintToString(tramas);
+    EXPECT_GT(rele_->EnCola(1), 1);
     QuitaDlgCancelar();
 
     ASSERT_TRUE(rele_->Orden("silencio 0"));
     if (nueva_sesion) {
       host().Clear();
       EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+      (void)rele_->Registro();
       ASSERT_NO_FATAL_FAILURE(Comunica());
+      // The opening polls for what is owed before it resets the link.
+      const std::vector<std::string> apertura = rele_->Registro();
+      const auto reset = std::find_if(apertura.begin(), apertura.end(), EsReset);
+      EXPECT_GT(std::count_if(apertura.begin(), reset, EsSondeo), 0) << testing::PrintToString(apertura);
       ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
     }
     int filas = 0;
