@@ -119,6 +119,15 @@ bool PuedeResponder(const uint8_t* trama, int longitud, int r) {
 // At most this many late answers are read past in one try.
 constexpr int kMaxTardias = 8;
 
+// Whether the frame asks for data (a class 1 or urgent request), which a
+// confirmation never answers.
+bool PideDatos(const uint8_t* trama, int longitud) {
+  int funcion = -1;
+  if (longitud >= TAM_TRAMA_FIJA && trama[0] == INICIO_TRAMA_FIJA) funcion = trama[1] & 0x0F;
+  if (longitud >= TAM_MIN_TRAMA_VARIABLE && trama[0] == INICIO_TRAMA_VARIABLE) funcion = trama[4] & 0x0F;
+  return funcion == FUNCION_PETICION_CLASE_1 || funcion == FUNCION_PETICION_URGENTE;
+}
+
 // Whether the answer received came late for an earlier frame, as the
 // owed-answer part says.
 bool Tardia(const DatosCom* datos, const uint8_t* trama, int longitud, int r) {
@@ -172,14 +181,33 @@ int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento, bo
     TrazaPrintf("Se descarta una respuesta tardía que no responde a la trama enviada");
     ++Estado().tardias;
     descartada = true;
-    datos->debido.NotaTardia(dir, HuellaRespuesta(r));
+    if (datos->debido.NotaTardia(dir, HuellaRespuesta(r), !PuedeResponder(trama, longitud, r))) {
+      // The device's last confirmation, which nothing else could bring
+      // again: its answer to this frame, having lost the frame count.
+      // Nothing of the frame's own is to come.
+      TrazaPrintf("El equipo repite su última confirmación a una trama que no confirma: se reinició");
+      PonErrorEnlace(ERRREINICIO);
+      r = RX_FALLO;
+      break;
+    }
     r = RecibeTrama(datos, intento, true);
   }
   if (r != RX_FALLO && !PuedeResponder(trama, longitud, r)) {
     PonErrorEnlace(ERRAJENA);
     r = RX_FALLO;
   }
-  if (r != RX_FALLO) datos->debido.NotaRespuesta(dir, HuellaRespuesta(r));
+  if (r != RX_FALLO) {
+    // A confirmation the frame's first try took: no other try of it can
+    // bring a copy later.
+    using Tomada = EnlaceDebido::Tomada;
+    const bool confirmacion = r == RX_FIJA && (Estado().ultima_fija[1] & 0x0F) == FUNCION_ACK;
+    const Tomada tomada = PideDatos(trama, longitud)     ? Tomada::DeDatos
+                          : confirmacion && intento == 0 ? Tomada::Confirmacion
+                                                         : Tomada::Otra;
+    datos->debido.NotaRespuesta(dir, HuellaRespuesta(r), tomada);
+  } else if (!PideDatos(trama, longitud)) {
+    datos->debido.NotaSinConfirmar(dir);
+  }
   const bool silencio = r == RX_FALLO && ErrorEnlace() == ERRTOUT;
   if (oida != nullptr) *oida = descartada || !silencio;
   datos->debido.NotaIntento(silencio);
@@ -467,6 +495,8 @@ bool PideYResponde(DatosCom* datos, const uint8_t* trama, int longitud, int maxi
       PonErrorEnlace(ERRNACK);
       return false;
     }
+    // A device that restarted for certain answers no other try.
+    if (datos->debido.ReinicioCierto()) break;
     if (i < intentos - 1) {
       TrazaPrintf("reint(1)");
       EsperaAntesDeRepetir(datos, trama, longitud, pausa);

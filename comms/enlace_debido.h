@@ -76,6 +76,16 @@ struct EnlaceDebido {
   // A mark of the last answer the address gave that a frame took (0 none):
   // a new frame answered with it again met a device that restarted.
   uint32_t huella_ultima[NUM_DIRECCIONES_DEBIDAS] = {};
+  // That last answer is a confirmation that only the one try of its frame
+  // could give, with no earlier confirmation that may still come, and no
+  // frame a confirmation answers went unconfirmed since: neither a copy of
+  // it nor a confirmation like it can be on its way, so the device saying
+  // it again is the device's restart, at once.
+  uint8_t confirmacion_unica[NUM_DIRECCIONES_DEBIDAS] = {};
+  // A frame a confirmation answers went unconfirmed, and no request for
+  // data was answered since: its confirmation may still come, late. The
+  // device answers in order, so a request's answer comes after it.
+  uint8_t sin_confirmar[NUM_DIRECCIONES_DEBIDAS] = {};
   // The FCB was toggled while an answer was still missing, so the device
   // dropped it (ABANDONO_MENSAJE), or its link started afresh and it dropped
   // everything it held (ABANDONO_TODO): the open kept answers learn it.
@@ -110,25 +120,55 @@ struct EnlaceDebido {
   // answers to them say about its link. The last try heard only the
   // device's last answer again, which cannot be its frame's, and then
   // nothing: the device restarted and lost the frame count. An answer that
-  // came late for an earlier frame, and then silence, is no restart.
+  // came late for an earlier frame, and then silence, is no restart. A try
+  // that hears the device's last confirmation said again where none like it
+  // can be on its way (`confirmacion_unica`), to a frame no confirmation
+  // answers, met the restart for certain: the exchange ends there.
   bool repite_ultima = false;
   // The try under way read past an answer that came late, the last of
   // them the address's last answer said again.
   bool tardia_repetida = false;
+  // A try of the exchange met the device's restart for certain.
+  bool reinicio_cierto = false;
   // An exchange starts: what an earlier one's tries heard says nothing of it.
-  void EmpiezaIntercambio() { repite_ultima = false; }
+  void EmpiezaIntercambio() {
+    repite_ultima = false;
+    reinicio_cierto = false;
+  }
   // A try starts: nothing read past yet.
   void EmpiezaIntento() { tardia_repetida = false; }
-  // The try read past an answer, of mark `huella`, that cannot answer its
-  // frame: a restart shows as the address's last answer said again, and
-  // only as that; any other answer read past is one that came late.
-  void NotaTardia(uint8_t dir, uint32_t huella) { tardia_repetida = EsUltimaRespuesta(dir, huella); }
+  // The try read past an answer, of mark `huella`, that came late or cannot
+  // answer its frame (`ajena`): a restart shows as the address's last answer
+  // said again, and only as that; any other answer read past is one that
+  // came late. True when that is the restart for certain (see
+  // `confirmacion_unica`): the try hears nothing more of its own.
+  bool NotaTardia(uint8_t dir, uint32_t huella, bool ajena = false) {
+    tardia_repetida = EsUltimaRespuesta(dir, huella);
+    if (tardia_repetida && ajena && confirmacion_unica[dir] != 0) reinicio_cierto = true;
+    return reinicio_cierto;
+  }
+  // Whether a try of the exchange met the restart for certain: no more go.
+  bool ReinicioCierto() const { return reinicio_cierto; }
   // What counts as an answer that came late: one that cannot answer the
   // frame sent (`puede_responder` false), or one with another behind it
   // (`detras`): a device answers each frame once, in order.
   static bool Tardia(bool puede_responder, bool detras) { return !puede_responder || detras; }
+  // What a frame took: a request's answer (data, or a fixed frame that is
+  // no confirmation), a confirmation its frame's first try took, or another
+  // (a confirmation a later try took, which the device may say again to it).
+  enum class Tomada : uint8_t { Otra, Confirmacion, DeDatos };
   // A frame of the address took the answer whose mark is `huella`.
-  void NotaRespuesta(uint8_t dir, uint32_t huella) { huella_ultima[dir] = huella; }
+  void NotaRespuesta(uint8_t dir, uint32_t huella, Tomada tomada = Tomada::Otra) {
+    huella_ultima[dir] = huella;
+    if (tomada == Tomada::DeDatos) sin_confirmar[dir] = 0;
+    confirmacion_unica[dir] = tomada == Tomada::Confirmacion && sin_confirmar[dir] == 0 ? 1 : 0;
+  }
+  // A try of a frame that a confirmation answers heard none of its own: its
+  // confirmation may still come, late, like the last one.
+  void NotaSinConfirmar(uint8_t dir) {
+    sin_confirmar[dir] = 1;
+    confirmacion_unica[dir] = 0;
+  }
   // Whether a late answer read past, of mark `huella`, is the address's
   // last answer said again.
   bool EsUltimaRespuesta(uint8_t dir, uint32_t huella) const {
@@ -136,8 +176,8 @@ struct EnlaceDebido {
   }
   // A try ended, having heard nothing of its own (`sin_respuesta`) or not,
   // after what it read past (NotaTardia). The last try's says what the
-  // exchange met.
-  void NotaIntento(bool sin_respuesta) { repite_ultima = tardia_repetida && sin_respuesta; }
+  // exchange met, unless one met the restart for certain.
+  void NotaIntento(bool sin_respuesta) { repite_ultima = reinicio_cierto || (tardia_repetida && sin_respuesta); }
   // Every try of the exchange failed: whether that is the device's restart
   // rather than its silence.
   bool ReinicioTrasIntentos() const { return repite_ultima; }

@@ -27,10 +27,13 @@ enum class Op {
                // something, `llega` its answer
   Reinicio,    // the device restarted
   ResetEnlace, // the link's reset goes, and is confirmed when `llega`
-  Respuesta,   // a frame took the device's answer of mark `huella`
+  Respuesta,   // a frame took the device's answer of mark `huella`, of kind `tomada`
   NoPedida,    // an answer of TypeID `n` came to an events read's poll; `reinicio`: a restart
   Intercambio, // an exchange starts
-  Intento,     // one of its tries ends: it read past a late answer of mark `huella` (0 none), heard its own when `llega`
+  Intento,     // one of its tries ends: it read past a late answer of mark `huella` (0 none), one that cannot
+               // answer its frame when `ajena`, and heard its own when `llega`; `cierto`: the restart is
+               // certain, and no try follows
+  SinConfirmar,  // a try of a frame that a confirmation answers heard none
   // The line closes and a new one to the same end point opens (its own
   // exchange left there when `propio`) and takes up what the closed one
   // handed over: `llega` something was, `mismo_fcb` the new line polls with
@@ -60,6 +63,9 @@ struct Paso {
   bool propio = false;
   int oidas = 0;
   uint8_t dir = kDir;
+  EnlaceDebido::Tomada tomada = EnlaceDebido::Tomada::Otra;
+  bool ajena = false;
+  bool cierto = false;
 };
 
 struct Guion {
@@ -88,10 +94,22 @@ Paso Oidas(uint64_t t, int n, int oidas, bool mismo, bool pendiente, uint8_t aba
   p.oidas = oidas;
   return p;
 }
-Paso Respuesta(uint32_t huella) {
+Paso Respuesta(uint32_t huella, EnlaceDebido::Tomada tomada = EnlaceDebido::Tomada::Otra) {
   Paso p{Op::Respuesta};
   p.huella = huella;
+  p.tomada = tomada;
   return p;
+}
+// A confirmation the first try of its frame took.
+Paso Confirmacion(uint32_t huella) {
+  return Respuesta(huella, EnlaceDebido::Tomada::Confirmacion);
+}
+// A request's answer.
+Paso DeDatos(uint32_t huella) {
+  return Respuesta(huella, EnlaceDebido::Tomada::DeDatos);
+}
+Paso SinConfirmar() {
+  return {Op::SinConfirmar};
 }
 Paso Intercambio() {
   return {Op::Intercambio};
@@ -101,6 +119,14 @@ Paso Intento(uint32_t tardia, bool llega, bool reinicio) {
   p.huella = tardia;
   p.llega = llega;
   p.reinicio = reinicio;
+  return p;
+}
+// A try of a request that read past an answer of mark `tardia`, which
+// cannot answer it, and heard nothing of its own.
+Paso IntentoAjeno(uint32_t tardia, bool reinicio, bool cierto) {
+  Paso p = Intento(tardia, false, reinicio);
+  p.ajena = true;
+  p.cierto = cierto;
   return p;
 }
 Paso NoPedida(int type_id, bool reinicio, bool pendiente, uint8_t abandono = 0) {
@@ -198,6 +224,24 @@ const Guion kGuiones[] = {
      {Respuesta(kConfirmacion), Intercambio(), Intento(kConfirmacion, false, true), Intento(0, false, false),
       Intento(0, false, false), Intercambio(), Intento(kOtra, false, false), Intento(kOtra, false, false),
       Intercambio(), Intento(kConfirmacion, true, false)}},
+    // The device's last confirmation said again to a request, which it
+    // cannot answer, where no copy of it nor another confirmation can be on
+    // its way: the restart is certain at that try, though the try before
+    // met silence while the device started. The next exchange starts afresh.
+    {"TheLastConfirmationSaidAgainToARequestIsARestartAtOnce",
+     {Confirmacion(kConfirmacion), Intercambio(), Intento(0, false, false), IntentoAjeno(kConfirmacion, true, true),
+      Intercambio(), Intento(0, false, false)}},
+    // Not at once when a confirmation like it may still come late: one a
+    // later try took (the device may say it again to that try), one
+    // behind a frame that went unconfirmed before or after it, until a
+    // request is answered (the device answers in order). Nor when the frame
+    // is one a confirmation answers. The last try still tells.
+    {"AConfirmationThatMayStillComeIsARestartOnlyAtTheLastTry",
+     {Respuesta(kConfirmacion), Intercambio(), IntentoAjeno(kConfirmacion, true, false), Intento(0, false, false),
+      Confirmacion(kConfirmacion), SinConfirmar(), Intercambio(), IntentoAjeno(kConfirmacion, true, false),
+      Intento(0, false, false), Confirmacion(kConfirmacion), Intercambio(), IntentoAjeno(kConfirmacion, true, false),
+      Intercambio(), DeDatos(kOtra), Confirmacion(kConfirmacion), Intercambio(), Intento(kConfirmacion, false, true),
+      IntentoAjeno(kConfirmacion, true, true)}},
     // An identification no question asked for is a restart too.
     {"AnUnaskedIdentificationIsARestart",
      {Pregunta(), Sondeo(0, 3, false, false, 0, true), NoPedida(65, false, true), NoPedida(5, true, false, ABANDONO_TODO),
@@ -300,7 +344,10 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
         break;
       }
       case Op::Respuesta:
-        d.NotaRespuesta(kDir, p.huella);
+        d.NotaRespuesta(kDir, p.huella, p.tomada);
+        break;
+      case Op::SinConfirmar:
+        d.NotaSinConfirmar(kDir);
         break;
       case Op::NoPedida:
         EXPECT_EQ(d.NotaNoPedida(kDir, 72, static_cast<uint8_t>(p.n)), p.reinicio);
@@ -322,8 +369,11 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
         break;
       case Op::Intento:
         d.EmpiezaIntento();
-        if (p.huella != 0) d.NotaTardia(kDir, p.huella);
+        if (p.huella != 0) {
+          EXPECT_EQ(d.NotaTardia(kDir, p.huella, p.ajena), p.cierto);
+        }
         d.NotaIntento(!p.llega);
+        EXPECT_EQ(d.ReinicioCierto(), p.cierto);
         break;
       case Op::LineaNueva: {
         const std::optional<RespuestaDebida> debida = d.Debida(kDir);

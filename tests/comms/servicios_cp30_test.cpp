@@ -576,10 +576,16 @@ TEST_F(ServiciosCP30, AnAnswerOfAnotherGroupOrInfIsNeverTaken) {
   }
 }
 
-// A confirmation that came late for an earlier frame, alone in front of a
-// poll's answer (which follows it a byte at a time), is no answer to the
-// poll: it is read past and the answer taken, with no try again.
+// A confirmation that came late for an earlier frame, one that went
+// unconfirmed (here a link reset whose confirmation was lost), alone in
+// front of a poll's answer (which follows it a byte at a time), is no
+// answer to the poll: it is read past and the answer taken, with no try
+// again. It is like the last confirmation taken, yet no restart: a
+// confirmation was still to come.
 TEST_F(ServiciosCP30, ALateConfirmationIsNeverAPollsAnswer) {
+  Orden("silencio 1");
+  ASSERT_FALSE(procome_30s_reset_remote_link(d(), 1));
+  (void)reloj_.Pausas();
   d()->t_mensaje_red = 3000;
   d()->t_mensaje = 3000;
   Orden("clase1 1 45 81 45 01 ff 00 03");

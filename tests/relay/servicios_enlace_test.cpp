@@ -652,14 +652,17 @@ TEST_F(ServiciosEnlace, ConfirmedSendPollsUntilTheAnswerOfItsType) {
 }
 
 // A device that restarted after confirming a question says that
-// confirmation again to each try of the poll for its answer: it answered, so
-// the poll fails as a restart, not as silence; the answer it lost is not
-// waited for, and the next question is answered.
+// confirmation again to the poll for its answer: it answered, so the poll
+// fails as a restart, not as silence, at the try that heard it (no other
+// confirmation could be on its way: the question's first try took it); the
+// answer it lost is not waited for, and the next question is answered.
 TEST_F(ServiciosEnlace, PollMetByARestartedDevicesLastConfirmationIsNoSilence) {
   ASSERT_TRUE(procome_30s_envio_con_acuse(datos(), 69, 0x81, 69, 1, 254, 0, nullptr, 0));
   Orden("reinicia 1 0 0");
+  (void)rele_->Registro();
   EXPECT_FALSE(procome_30s_request_data_class_1(datos(), 1, nullptr, 0, nullptr));
   EXPECT_EQ(ErrorEnlace(), ERRREINICIO);
+  EXPECT_EQ(rele_->Registro().size(), 1u);
   EXPECT_FALSE(RespuestaPendiente(datos(), 1));
   Orden("clase1 1 45 81 45 01 fe 00 03");
   uint8_t destino[4];

@@ -86,6 +86,7 @@
 #include "model/oscilos.h"
 #include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
+#include "platform/serial_port.h"
 #include "profiles/textos_error_p30.h"
 #include "model/valores_ajuste.h"
 #include "model/valores_estado.h"
@@ -1137,6 +1138,52 @@ TEST_F(Caminos, ADeviceThatRestartsDuringAReadOrASendIsSaidToHaveRestarted) {
       for (int32_t t = 0; t < 4; ++t) EXPECT_NE(z2->bits_valor_rele >> t & 1u, 0u) << "tabla " << t + 1;
     }
   }
+}
+
+// A device that restarts while the window stands still is silent for 700 ms
+// as it starts, then says its last answer again to the frame after, having
+// lost the frame count. On a serial line with its usual tries and their
+// pauses (the line's clock as it is) the silence falls within the read's
+// first question: a try goes unanswered, the next ones hear that answer
+// said again. The read resets the device's link, has it identify, asks
+// again and ends whole, with no box.
+TEST_F(Caminos, ADeviceRestartedWhileTheWindowStoodStillIsResetIdentifiedAndRead) {
+  rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::Pty, "1");
+  ASSERT_TRUE(rele_->Listo());
+  ASSERT_TRUE(rele_->Orden("equipo 1 " + Datos() + "/rele/sesion_LPDF7200.txt"));
+  platform::RegisterSerialPort("COM31", rele_->pty());
+  struct Quita {
+    ~Quita() { platform::UnregisterSerialPort("COM31"); }
+  } quita;
+  sbs_ = prueba::CopiaInstalacionRele("serie_rele.sbs", 0, cfg().GetPathSbs());
+  ASSERT_FALSE(sbs_.empty());
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  NODO_AJUSTE* z2 = BuscaAjustePorAcronimo("Z2_T_FASES", ld->p_grp_ajs);
+  ASSERT_NE(z2, nullptr);
+  // The tries are paced as the line's, not skipped.
+  FijaRelojComms(nullptr);
+  ASSERT_TRUE(rele_->Orden("reinicia 1 700 0"));
+  host().Clear();
+  (void)rele_->Registro();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  FijaRelojComms(&reloj_);
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_EQ(ld->status_comms, COMMS_BIEN);
+  for (int32_t t = 0; t < 4; ++t) EXPECT_NE(z2->bits_valor_rele >> t & 1u, 0u) << "tabla " << t + 1;
+  // The read's first question, its tries, the reset and the question again.
+  const std::vector<std::string> tramas = rele_->Registro();
+  ASSERT_FALSE(tramas.empty());
+  const std::string pregunta = tramas.front();
+  const auto reset = std::find_if(tramas.begin(), tramas.end(), [](const std::string& t) {
+    return t.size() >= 14 && t.substr(t.size() - 14) == "10 40 01 41 16";
+  });
+  ASSERT_NE(reset, tramas.end()) << testing::PrintToString(tramas);
+  EXPECT_TRUE(std::all_of(tramas.begin(), reset, [&](const std::string& t) {
+    return t == pregunta || t.substr(0, 2) == "10";
+  })) << testing::PrintToString(tramas);
+  EXPECT_NE(std::find(reset, tramas.end(), pregunta), tramas.end()) << testing::PrintToString(tramas);
 }
 
 // The device restarts once it took each question of a window read in

@@ -815,10 +815,11 @@ TEST_F(LoteProceso, SendConfAndGetMeasSayWhyTheLinkFailed) {
 
 // The device restarts as it takes the opening's question of its profile
 // report (its identification queued for the next poll, or not): it lost
-// the question, and says its last answer, the question's confirmation,
-// again to the polls for its answer. That is its restart, known at the
-// poll that hears it: its link is reset, it identifies, and the command
-// goes on, a values read or a settings send alike.
+// the question, is silent while it starts, and then says its last answer,
+// the question's confirmation, again to the poll for its answer. That is
+// its restart, known at the try that hears it, the first said again: no
+// other try of that poll goes, its link is reset, it identifies, and the
+// command goes on, a values read or a settings send alike.
 TEST_F(LoteProceso, ARestartAtTheOpeningIsKnownAndTheCommandGoesOn) {
   const fs::path sbs = ReleConEquipo();
   prueba::EscribeFichero(trabajo_ / "z2.xml",
@@ -851,16 +852,20 @@ TEST_F(LoteProceso, ARestartAtTheOpeningIsKnownAndTheCommandGoesOn) {
       } else {
         EXPECT_EQ(lineas.size(), 6u) << testing::PrintToString(lineas);
       }
-      // The first profile question, then the polls that hear the restart
-      // (a poll's tries) and those of what the device may still owe, and
-      // the reset of the link before anything else: no other question.
+      // The first profile question, then the poll's try met by silence
+      // while the device starts and the one that hears the restart, a poll
+      // of what the device may still hold, and the reset of the link before
+      // anything else: no other question.
       const std::vector<std::string> tramas = rele_->Registro();
       const auto pregunta = std::find_if(tramas.begin(), tramas.end(), es_179);
       ASSERT_NE(pregunta, tramas.end()) << testing::PrintToString(tramas);
       const auto reset = std::find_if(pregunta, tramas.end(), es_reset);
       ASSERT_NE(reset, tramas.end()) << testing::PrintToString(tramas);
-      EXPECT_LE(reset - pregunta, 8) << testing::PrintToString(tramas);
+      ASSERT_GE(reset - pregunta, 3) << testing::PrintToString(tramas);
       EXPECT_TRUE(std::all_of(pregunta + 1, reset, es_sondeo)) << testing::PrintToString(tramas);
+      EXPECT_EQ(*(pregunta + 2), *(pregunta + 1)) << testing::PrintToString(tramas);
+      EXPECT_NE(*(pregunta + 3), *(pregunta + 1)) << testing::PrintToString(tramas);
+      EXPECT_LE(reset - pregunta, identifica ? 5 : 4) << testing::PrintToString(tramas);
     }
   }
 }
