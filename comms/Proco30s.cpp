@@ -87,17 +87,22 @@ void FallaRx(const char* texto, int linea) {
 
 int RecibeTrama(DatosCom* datos, int intento, bool sigue);
 
+// The function of a frame we send (fixed or variable), -1 when it is
+// neither.
+int FuncionTrama(const uint8_t* trama, int longitud) {
+  if (longitud >= TAM_TRAMA_FIJA && trama[0] == INICIO_TRAMA_FIJA) return trama[1] & 0x0F;
+  if (longitud >= TAM_MIN_TRAMA_VARIABLE && trama[0] == INICIO_TRAMA_VARIABLE) return trama[4] & 0x0F;
+  return -1;
+}
+
 // Whether an answer of this kind can be the device's to a frame of this
 // function. A send (and a link reset) is confirmed by ACK, NACK or the
 // single character; a request for data is answered with data or a fixed
 // frame, never with the confirmation of a send. What cannot answer the
 // frame came late, for an earlier one.
 bool PuedeResponder(const uint8_t* trama, int longitud, int r) {
-  int funcion = -1;
-  if (longitud >= TAM_TRAMA_FIJA && trama[0] == INICIO_TRAMA_FIJA) funcion = trama[1] & 0x0F;
-  if (longitud >= TAM_MIN_TRAMA_VARIABLE && trama[0] == INICIO_TRAMA_VARIABLE) funcion = trama[4] & 0x0F;
   const EstadoEnlace& e = Estado();
-  switch (funcion) {
+  switch (FuncionTrama(trama, longitud)) {
     case FUNCION_RESET_ENLACE:
     case FUNCION_ENVIO_CONFIRMADO:
       if (r == RX_VARIABLE) return false;
@@ -122,9 +127,7 @@ constexpr int kMaxTardias = 8;
 // Whether the frame asks for data (a class 1 or urgent request), which a
 // confirmation never answers.
 bool PideDatos(const uint8_t* trama, int longitud) {
-  int funcion = -1;
-  if (longitud >= TAM_TRAMA_FIJA && trama[0] == INICIO_TRAMA_FIJA) funcion = trama[1] & 0x0F;
-  if (longitud >= TAM_MIN_TRAMA_VARIABLE && trama[0] == INICIO_TRAMA_VARIABLE) funcion = trama[4] & 0x0F;
+  const int funcion = FuncionTrama(trama, longitud);
   return funcion == FUNCION_PETICION_CLASE_1 || funcion == FUNCION_PETICION_URGENTE;
 }
 
