@@ -1,0 +1,332 @@
+// A seeded random walk over the link against the test relay: questions of
+// every kind the link serves (records of three kinds, a settings set, setting
+// values, the active table) under faults of every kind, in any order and one
+// on top of another: answers lost for a while, late or spoiled, a device
+// restarting (with and without its identification), dropping what it had
+// queued or busy, the far end closing the line. After every step, with the
+// faults taken away, the next question works; every record the device hands
+// out arrives once, or a read that failed said that records may be lost;
+// nothing arrives twice; and in the end the device holds nothing pending.
+//
+// A seed names a whole walk: a failing one is printed and stays in the list
+// of fixed walks below. SETARA_SEMILLAS_AZAR=<n> runs n further seeds after
+// the fixed ones, from SETARA_PRIMERA_SEMILLA (1000 by default).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "comms/Proco30s.h"
+#include "comms/libCP30.h"
+#include "comms/libComBajoNivel.h"
+#include "comms/reloj_comms.h"
+#include "comms/servicios_enlace.h"
+#include "tests/relay/linea_rele.h"
+#include "tests/relay/rele_cliente.h"
+#include "tests/support/id_unico.h"
+#include "tests/support/test_support.h"
+
+namespace SETARA_ID_UNICO {
+
+using prueba::Hex;
+using prueba::ReleProceso;
+
+namespace {
+
+const char kEquipo[] = SETARA_DIR_DATOS "/rele/LPDF7200.txt";
+
+constexpr uint8_t kPendientes = 132;
+
+// The walks CI runs; a seed that once failed is kept here.
+const uint32_t kSemillasFijas[] = {1, 2, 3, 4, 5, 6, 7, 8};
+constexpr int kPasos = 14;
+
+struct Clase {
+  const char* nombre;
+  uint8_t tipo;
+  uint8_t inf;
+  std::size_t tam;
+};
+
+const Clase kClases[] = {
+    {"sucesos", 72, 20, 13},
+    {"faltas", 75, 22, 80},
+    {"historicos", 78, 21, 31},
+};
+
+enum class Pregunta { Registros, Conjunto, Valores, TablaActiva };
+
+std::vector<std::string> Registros(const std::vector<uint8_t>& datos, std::size_t tam) {
+  std::vector<std::string> r;
+  for (std::size_t i = 0; i + tam <= datos.size(); i += tam) r.push_back(Hex(datos.data() + i, tam));
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+class AzarEnlaceRele : public prueba::PruebaConEntorno {
+ protected:
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    ReiniciaEstadoEnlace();
+    ReiniciaAreasAsdu();
+    IniciaRecepcionCP30();
+    FijaRelojComms(&reloj_);
+  }
+  void TearDown() override {
+    Cierra();
+    FijaRelojComms(nullptr);
+    PruebaConEntorno::TearDown();
+  }
+
+  void Abre() {
+    ReiniciaEstadoEnlace();
+    ReiniciaAreasAsdu();
+    IniciaRecepcionCP30();
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo);
+    ASSERT_TRUE(rele_->Listo());
+    Orden(std::string("equipo 1 ") + kEquipo);
+    sesion_ = SESION_INT{};
+    equipo_ = PAR_EQ{};
+    DatosCom& d = sesion_.datos_com;
+    prueba::LineaTcpRele(&d, *rele_, 3000);
+    d.t_primer_caracter = 3000;
+    d.n_reintentos = 3;
+    ASSERT_TRUE(AbreCanalCOM(&d, false));
+    equipo_.dir = 1;
+    ASSERT_TRUE(procome_30s_reset_remote_link(&d, 1));
+    // The records the device holds pending from the start are owed too.
+    for (const Clase& k : kClases) {
+      dados_[&k - kClases].clear();
+      generados_[&k - kClases] = Registros(Pendientes(k), k.tam);
+    }
+    aviso_ = false;
+  }
+
+  void Cierra() {
+    if (rele_) CierraCanalDeComunicaciones(&sesion_.datos_com);
+    rele_.reset();
+  }
+
+  void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
+
+  std::vector<uint8_t> Estado(const std::string& que) {
+    const std::string r = rele_->Pregunta("estado 1 " + que);
+    EXPECT_EQ(r.rfind("ESTADO ", 0), 0u) << r;
+    return r.size() > 7 && r.substr(7) != "-" ? prueba::Bytes(r.substr(7)) : std::vector<uint8_t>{};
+  }
+  std::vector<uint8_t> Pendientes(const Clase& k) {
+    return Estado("pendientes " + std::to_string(k.tipo) + " " + std::to_string(k.inf));
+  }
+
+  // Asks the question; true when it was answered. Records that came are
+  // noted: none may come twice, and each must have been pending.
+  bool Pide(Pregunta p, const Clase& k) {
+    switch (p) {
+      case Pregunta::Registros: {
+        std::vector<uint8_t> datos;
+        uint8_t o0 = 0;
+        uint8_t o1 = 0;
+        uint16_t tam = 0;
+        bool r = false;
+        if (k.tipo == 72) {
+          r = PideSucesosCP30_A072(&sesion_, &equipo_, kPendientes, k.inf, nullptr, nullptr, &o0, &o1, &datos, nullptr);
+        } else if (k.tipo == 78) {
+          r = PideHistoricosCP30_A078(&sesion_, &equipo_, kPendientes, k.inf, nullptr, nullptr, &o0, &o1, &datos,
+                                      nullptr, false);
+        } else {
+          r = PideFaltasCP30_A075_A226(&sesion_, &equipo_, k.tipo, k.tipo, kPendientes, k.inf, nullptr, nullptr, &o0,
+                                       &tam, &datos, nullptr);
+        }
+        if (!r && RegistrosEntregadosPerdidos()) aviso_ = true;
+        EXPECT_EQ(datos.size() % k.tam, 0u) << "a part of a record was given";
+        const std::size_t i = static_cast<std::size_t>(&k - kClases);
+        // The device's records repeat in turn: a record may be given as
+        // many times as the device made it pending, never more.
+        for (const std::string& reg : Registros(datos, k.tam)) {
+          dados_[i].push_back(reg);
+          EXPECT_LE(std::count(dados_[i].begin(), dados_[i].end(), reg),
+                    std::count(generados_[i].begin(), generados_[i].end(), reg))
+              << k.nombre << " record given more often than the device handed it out: " << reg;
+        }
+        return r;
+      }
+      case Pregunta::Conjunto: {
+        CNJAJS conjunto;
+        conjunto.conjunto = 2;
+        conjunto.tabla = 1;
+        GRUPO_UNIDAD_CNJ g;
+        g.grupo = 2;
+        conjunto.grupoUnidad.push_back(g);
+        conjunto.ngruposUnidad = 1;
+        const bool r = PideConjuntoAjustesCP30_A067(&sesion_, &equipo_, &conjunto, nullptr);
+        if (r) {
+          EXPECT_EQ("ESTADO " + Hex(conjunto.grupoUnidad[0].imagen), rele_->Pregunta("estado 1 imagen 2 1 2 0"))
+              << "a settings set not the device's";
+        }
+        return r;
+      }
+      case Pregunta::Valores: {
+        std::vector<uint8_t> valores;
+        const bool r = PideValoresAjustesCP30_A127_A227(&sesion_, &equipo_, &valores, 127, 127, 254, 220, nullptr, 0);
+        if (r) {
+          EXPECT_FALSE(valores.empty());
+        }
+        return r;
+      }
+      case Pregunta::TablaActiva: {
+        uint8_t tabla = 0;
+        return PideTablaActivaCP30_A069(&sesion_, &equipo_, &tabla, nullptr);
+      }
+    }
+    return false;
+  }
+
+  // More pending records of a kind, noted as the device holds them.
+  void Genera(const Clase& k, int n) {
+    const std::vector<uint8_t> antes = Pendientes(k);
+    Orden("genera 1 " + std::to_string(k.tipo) + " " + std::to_string(k.inf) + " " + std::to_string(n));
+    const std::vector<std::string> a = Registros(antes, k.tam);
+    const std::vector<std::string> despues = Registros(Pendientes(k), k.tam);
+    std::vector<std::string> nuevos;
+    std::set_difference(despues.begin(), despues.end(), a.begin(), a.end(), std::back_inserter(nuevos));
+    auto& g = generados_[static_cast<std::size_t>(&k - kClases)];
+    g.insert(g.end(), nuevos.begin(), nuevos.end());
+  }
+
+  // Every fault the relay still holds taken away.
+  void QuitaFallos() {
+    for (const char* f : {"silencio 0", "sinrespuesta 0", "checksum 0", "ocupado 0", "retardo 0 0"}) Orden(f);
+    EXPECT_TRUE(rele_->EsperaSalida(30000));
+  }
+
+  void Camina(uint32_t semilla);
+
+  prueba::RelojSinPausas reloj_;
+  std::unique_ptr<ReleProceso> rele_;
+  SESION_INT sesion_;
+  PAR_EQ equipo_;
+  std::vector<std::string> dados_[3];
+  std::vector<std::string> generados_[3];
+  bool aviso_ = false;
+};
+
+// A fault, as the relay's command that makes it, placed now, at the k-th
+// question of the step's TypeID, or before the k-th message of its answer.
+std::string Fallo(std::mt19937& azar, int tipo, bool registros) {
+  auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
+  std::string que;
+  switch (entre(0, 9)) {
+    case 0: que = "sinrespuesta " + std::to_string(entre(1, 3)); break;
+    case 1: que = "sinrespuesta " + std::to_string(entre(4, 45)); break;
+    case 2: que = "retardo 1500 1"; break;
+    case 3: que = "checksum " + std::to_string(entre(1, 3)); break;
+    case 4: que = "reinicia 1 0 0"; break;
+    case 5: que = "reinicia 1 0 0 identifica"; break;
+    case 6: que = "reinicia 1 300 1"; break;
+    case 7: que = "cierra"; break;
+    case 8: que = "ocupado " + std::to_string(entre(1, 2)); break;
+    default: return "";
+  }
+  switch (entre(0, registros ? 2 : 1)) {
+    case 0: return que;
+    case 1: return "tras 1 " + std::to_string(tipo) + " 1 " + que;
+    default: return "trasmensaje 1 " + std::to_string(tipo) + " " + std::to_string(entre(1, 4)) + " " + que;
+  }
+}
+
+void AzarEnlaceRele::Camina(uint32_t semilla) {
+  std::mt19937 azar(semilla);
+  auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
+  Abre();
+  if (HasFatalFailure()) return;
+  for (const Clase& k : kClases) Genera(k, entre(5, 40));
+  for (int paso = 0; paso < kPasos && !HasFailure(); ++paso) {
+    const Pregunta p = static_cast<Pregunta>(entre(0, 3));
+    const Clase& k = kClases[entre(0, 2)];
+    const int tipo = p == Pregunta::Registros ? k.tipo : p == Pregunta::Conjunto ? 67 : p == Pregunta::Valores ? 127 : 69;
+    // One fault or two, one on top of the other.
+    std::vector<std::string> fallos;
+    for (int n = entre(1, 2); n > 0; --n) {
+      const std::string f = Fallo(azar, tipo, p == Pregunta::Registros);
+      if (!f.empty()) fallos.push_back(f);
+    }
+    if (entre(0, 3) == 0) Genera(k, entre(1, 30));
+    std::ostringstream paso_txt;
+    paso_txt << "seed " << semilla << ", step " << paso << ": question " << tipo;
+    for (const std::string& f : fallos) paso_txt << ", " << f;
+    SCOPED_TRACE(paso_txt.str());
+    for (const std::string& f : fallos) Orden(f);
+    const bool r = Pide(p, k);
+    if (std::getenv("SETARA_AZAR_DETALLE")) {
+      std::fprintf(stderr, "%s: %s, given %zu/%zu/%zu of %zu/%zu/%zu, warned %d\n", paso_txt.str().c_str(),
+                   r ? "answered" : "failed", dados_[0].size(), dados_[1].size(), dados_[2].size(),
+                   generados_[0].size(), generados_[1].size(), generados_[2].size(), aviso_);
+    }
+    QuitaFallos();
+    // The next question works: with the faults gone, a table read (the
+    // link may first need the tries of one failed question to find the
+    // device again after a restart or a closed line).
+    bool bien = false;
+    for (int intento = 0; intento < 3 && !bien; ++intento) bien = Pide(Pregunta::TablaActiva, k);
+    EXPECT_TRUE(bien) << "the question after the faults failed";
+  }
+  // What is left is read until the device holds nothing pending.
+  QuitaFallos();
+  for (const Clase& k : kClases) {
+    SCOPED_TRACE(std::string("seed ") + std::to_string(semilla) + ", the rest of the " + k.nombre);
+    bool vacio = false;
+    for (int i = 0; i < 6 && !vacio; ++i) {
+      const bool r = Pide(Pregunta::Registros, k);
+      vacio = Pendientes(k).empty();
+      if (std::getenv("SETARA_AZAR_DETALLE")) {
+        std::fprintf(stderr, "seed %u, rest of the %s: %s, given %zu of %zu, warned %d\n", semilla, k.nombre,
+                     r ? "answered" : "failed", dados_[&k - kClases].size(), generados_[&k - kClases].size(), aviso_);
+      }
+    }
+    EXPECT_TRUE(vacio) << "the device still holds pending " << k.nombre;
+    auto d = dados_[&k - kClases];
+    auto g = generados_[&k - kClases];
+    std::sort(d.begin(), d.end());
+    std::sort(g.begin(), g.end());
+    if (!aviso_) {
+      EXPECT_EQ(d.size(), g.size()) << k.nombre << " records lost with no warning";
+    }
+  }
+  Cierra();
+}
+
+class AzarEnlaceReleSemilla : public AzarEnlaceRele, public testing::WithParamInterface<uint32_t> {};
+
+TEST_P(AzarEnlaceReleSemilla, RandomQuestionsUnderRandomFaultsLoseNothingUnsaidAndTheNextQuestionWorks) {
+  Camina(GetParam());
+  if (HasFailure()) ADD_FAILURE() << "failing seed: " << GetParam();
+}
+
+// The seeds a run asks for beyond the fixed ones.
+std::vector<uint32_t> SemillasPedidas() {
+  std::vector<uint32_t> semillas;
+  if (const char* n = std::getenv("SETARA_SEMILLAS_AZAR")) {
+    const char* p = std::getenv("SETARA_PRIMERA_SEMILLA");
+    const uint32_t primera = p ? static_cast<uint32_t>(std::strtoul(p, nullptr, 10)) : 1000u;
+    for (long i = 0; i < std::strtol(n, nullptr, 10); ++i) semillas.push_back(primera + static_cast<uint32_t>(i));
+  }
+  return semillas;
+}
+
+std::string NombreSemilla(const testing::TestParamInfo<uint32_t>& info) { return "Semilla" + std::to_string(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(Fijas, AzarEnlaceReleSemilla, testing::ValuesIn(kSemillasFijas), NombreSemilla);
+INSTANTIATE_TEST_SUITE_P(Pedidas, AzarEnlaceReleSemilla, testing::ValuesIn(SemillasPedidas()), NombreSemilla);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AzarEnlaceReleSemilla);
+
+}  // namespace
+}  // namespace SETARA_ID_UNICO
