@@ -30,6 +30,7 @@
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
 #include "comms/servicios_enlace.h"
+#include "core/TraceMaker.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/support/id_unico.h"
@@ -42,7 +43,8 @@ using prueba::ReleProceso;
 
 namespace {
 
-const char kEquipo[] = SETARA_DIR_DATOS "/rele/LPDF7200.txt";
+// A device of a live session: it identifies after each reset of its link.
+const char kEquipo[] = SETARA_DIR_DATOS "/rele/sesion_LPDF7200.txt";
 
 constexpr uint8_t kPendientes = 132;
 
@@ -91,6 +93,8 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
     ReiniciaEstadoEnlace();
     ReiniciaAreasAsdu();
     IniciaRecepcionCP30();
+    // SETARA_AZAR_TRAZA=<file>: the link's trace of the walk, to follow a failing seed.
+    if (const char* traza = std::getenv("SETARA_AZAR_TRAZA")) ObtenTraceMaker()->ActivaTraza(true, traza);
     rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo);
     ASSERT_TRUE(rele_->Listo());
     Orden(std::string("equipo 1 ") + kEquipo);
@@ -175,12 +179,10 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
         return r;
       }
       case Pregunta::Valores: {
+        // A restarted device of the relay answers with no values: an
+        // answer all the same.
         std::vector<uint8_t> valores;
-        const bool r = PideValoresAjustesCP30_A127_A227(&sesion_, &equipo_, &valores, 127, 127, 254, 220, nullptr, 0);
-        if (r) {
-          EXPECT_FALSE(valores.empty());
-        }
-        return r;
+        return PideValoresAjustesCP30_A127_A227(&sesion_, &equipo_, &valores, 127, 127, 254, 220, nullptr, 0);
       }
       case Pregunta::TablaActiva: {
         uint8_t tabla = 0;
