@@ -101,8 +101,11 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
     sesion_ = SESION_INT{};
     equipo_ = PAR_EQ{};
     DatosCom& d = sesion_.datos_com;
-    prueba::LineaTcpRele(&d, *rele_, 3000);
-    d.t_primer_caracter = 3000;
+    // The relay's gateway says at once when the device gave no answer; a
+    // wait is spent only on an answer the device gives late or drops
+    // while another it says is on its way.
+    prueba::LineaTcpRele(&d, *rele_, 1500);
+    d.t_primer_caracter = 1500;
     d.n_reintentos = 3;
     ASSERT_TRUE(AbreCanalCOM(&d, false));
     equipo_.dir = 1;
