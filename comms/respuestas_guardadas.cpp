@@ -83,6 +83,9 @@ Colocacion ColocaEnGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
   if (!EsDeLaPregunta(*g, asdu, l)) return c;
   const uint8_t numero = asdu[TAM_CABECERA_ASDU] & 0x7F;
   c.numero = numero;
+  // Messages are numbered 1 to 127: one numbered 0 is no message of an
+  // answer, nor does it tell how many the device dropped before it.
+  if (numero == 0) return c;
   const uint32_t posicion = Posiciones(*g);
   const auto toma = [&](uint32_t donde) {
     g->mensajes.push_back({donde, std::vector<uint8_t>(asdu, asdu + l)});

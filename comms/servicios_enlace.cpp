@@ -326,13 +326,14 @@ bool OtroEquipoAlli(const DatosCom* datos, uint8_t dir) {
 // takes its identification first (IdentificaAntesDePregunta). Up to
 // MAX_REINICIOS_PREGUNTA restarts; past them, or when the device does not
 // come back, the restart is the question's reason. Never after a cancel,
-// nor to another device.
+// nor to another device, nor once an answer came in part (ERRSECUENCIA):
+// the question went and was answered, and what came of it was given.
 template <typename F>
 bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
   int reinicios = 0;
   for (;;) {
     if (pregunta()) return true;
-    if (EsperaCancelada() || ErrorEnlace() == ERROTROEQUIPO) return false;
+    if (EsperaCancelada() || ErrorEnlace() == ERROTROEQUIPO || ErrorEnlace() == ERRSECUENCIA) return false;
     const bool reinicio = ErrorEnlace() == ERRREINICIO;
     const bool reabierta = !reinicio && datos->debido.ReinicioAntesDePregunta(dir) && datos->dir_en_linea == dir;
     if (reinicio && !datos->debido.PreguntaDeNuevoTrasReinicio(dir, &reinicios)) return false;
@@ -1047,10 +1048,19 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
                                                    uint32_t* lng_recibida, SegmentoRecibido segmento,
                                                    uint8_t type_id_esperado, bool cancelable, int factor_tam,
                                                    int intentos, RespuestaPedida pedida) {
-  return PreguntaHastaTrasReinicios(datos, dir, [&] {
+  // A records read asked again (the device restarted, or the line opened
+  // again) keeps what its failed asking said: records the device handed
+  // out, or held, may be lost with the restart, whatever the asking again
+  // gives.
+  int preguntas = 0;
+  bool perdidos = false;
+  const bool ok = PreguntaHastaTrasReinicios(datos, dir, [&] {
+    if (preguntas++ > 0) perdidos = perdidos || Registros().perdidos;
     return PeticionMultiMensaje(datos, type_id, vsq, cot, dir, fun, inf, info, n_info, destino, lng_reservada,
                                 lng_recibida, segmento, type_id_esperado, cancelable, factor_tam, intentos, pedida);
   });
+  if (perdidos) Registros().perdidos = true;
+  return ok;
 }
 
 namespace {

@@ -1202,6 +1202,138 @@ TEST_F(GuardadasPorExtremo, AnUnaskedIdentificationIsARestart) {
   EXPECT_NE(std::find_if(reset, tramas.end(), es_pregunta), tramas.end()) << testing::PrintToString(tramas);
 }
 
+// A device that restarts in the middle of a records answer (events, faults
+// of ASDU 75, historicals), once it handed out k of its messages, as one
+// whose power failed: what it still held of the answer is gone. It says so
+// by its identification (ASDU 5, cause 5) to the next poll, or only by its
+// last answer said again. Whatever the restart says, the records of the
+// messages that came whole are given once, by the read, with the warning
+// that the rest may be lost; a restart as the device takes the request
+// says that what it held may be lost. The next reads give nothing more.
+struct CasoReinicio {
+  Clase clase;
+  int mensajes;     // messages handed out before the restart; 0: the request's
+  bool identifica;  // the device identifies itself after the restart
+};
+
+void PrintTo(const CasoReinicio& c, std::ostream* os) {
+  *os << c.clase.nombre << " " << c.mensajes << (c.identifica ? " identifica" : "");
+}
+
+std::string NombreReinicio(const testing::TestParamInfo<CasoReinicio>& info) {
+  const CasoReinicio& c = info.param;
+  return std::string(c.clase.nombre) + "_" +
+         (c.mensajes == 0 ? std::string("EnLaPeticion") : "TrasMensaje" + std::to_string(c.mensajes)) +
+         (c.identifica ? "_Identificado" : "_Callado");
+}
+
+std::vector<CasoReinicio> CasosReinicio() {
+  std::vector<CasoReinicio> casos;
+  for (const Clase* k : {&kClases[0], &kClases[1], &kClases[3]}) {
+    for (const int mensajes : {0, 1, 2, 3}) {
+      for (const bool identifica : {true, false}) casos.push_back({*k, mensajes, identifica});
+    }
+  }
+  return casos;
+}
+
+class ReinicioRegistrosRele : public RegistrosEnlazados, public testing::WithParamInterface<CasoReinicio> {
+ protected:
+  static constexpr char kIdentidad[] = "05 81 04 01 ff 00 02 4c 50 44 46 37 32 30 30 0f 01 02 03";
+
+  void SetUp() override {
+    RegistrosEnlazados::SetUp();
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo);
+    ASSERT_TRUE(rele_->Listo());
+    Orden(std::string("equipo 1 ") + kEquipo);
+    Orden(std::string("identidad 1 ") + kIdentidad);
+    DatosCom& d = sesion_.datos_com;
+    prueba::LineaTcpRele(&d, *rele_, kMsEspera);
+    d.t_primer_caracter = kMsEspera;
+    d.n_reintentos = 3;
+    ASSERT_TRUE(AbreCanalCOM(&d, false));
+    equipo_.dir = 1;
+    char identificacion[64];
+    ASSERT_EQ(procome_30s_identifica(&d, &equipo_, identificacion, sizeof identificacion), IDENTIFICA_HECHO);
+  }
+
+  void TearDown() override {
+    CierraCanalDeComunicaciones(&sesion_.datos_com);
+    rele_.reset();
+    RegistrosEnlazados::TearDown();
+  }
+
+  void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
+
+  std::vector<uint8_t> Pendientes() {
+    const Clase& k = GetParam().clase;
+    const std::string r =
+        rele_->Pregunta("estado 1 pendientes " + std::to_string(k.tipo) + " " + std::to_string(k.inf));
+    EXPECT_EQ(r.rfind("ESTADO ", 0), 0u) << r;
+    return r.size() > 7 && r.substr(7) != "-" ? prueba::Bytes(r.substr(7)) : std::vector<uint8_t>{};
+  }
+
+  // A pending records read: its result, records, and whether it says that
+  // records the device handed out may be lost.
+  Lectura Lee() {
+    const Clase& k = GetParam().clase;
+    Lectura l;
+    uint8_t o0 = 0;
+    uint8_t o1 = 0;
+    uint16_t tam = 0;
+    if (k.tipo == 72) {
+      l.resultado = PideSucesosCP30_A072(&sesion_, &equipo_, kPendientes, k.inf, nullptr, nullptr, &o0, &o1,
+                                         &l.registros, nullptr);
+    } else if (k.tipo == 78) {
+      l.resultado = PideHistoricosCP30_A078(&sesion_, &equipo_, kPendientes, k.inf, nullptr, nullptr, &o0, &o1,
+                                            &l.registros, nullptr, false);
+    } else {
+      l.resultado = PideFaltasCP30_A075_A226(&sesion_, &equipo_, k.tipo, k.tipo, kPendientes, k.inf, nullptr,
+                                             nullptr, &o0, &tam, &l.registros, nullptr);
+    }
+    l.aviso = RegistrosEntregadosPerdidos();
+    EXPECT_EQ(l.registros.size() % k.tam, 0u);
+    return l;
+  }
+
+  std::unique_ptr<ReleProceso> rele_;
+  SESION_INT sesion_;
+  PAR_EQ equipo_;
+};
+
+TEST_P(ReinicioRegistrosRele, TheRecordsThatCameWholeAreGivenOnceWithTheWarning) {
+  const CasoReinicio& c = GetParam();
+  const Clase& k = c.clase;
+  const std::string tipo = std::to_string(k.tipo);
+  Orden("genera 1 " + tipo + " " + std::to_string(k.inf) + " " + std::to_string(k.genera));
+  const std::vector<uint8_t> pendientes = Pendientes();
+  // Each message carries 243 octets of records after the answer's head:
+  // the records of the first messages that came whole.
+  const std::size_t enteros = static_cast<std::size_t>(c.mensajes) * 243 / k.tam;
+  ASSERT_GT(pendientes.size(), static_cast<std::size_t>(c.mensajes) * 243) << "the answer goes on past the restart";
+  const std::vector<uint8_t> llegados(pendientes.begin(), pendientes.begin() + static_cast<long>(enteros * k.tam));
+  const std::string reinicia = std::string(" reinicia 1 0 0") + (c.identifica ? " identifica" : "");
+  Orden(c.mensajes == 0 ? "tras 1 " + tipo + " 1" + reinicia
+                        : "trasmensaje 1 " + tipo + " " + std::to_string(c.mensajes) + reinicia);
+
+  const Lectura primera = Lee();
+  EXPECT_EQ(Registros(primera.registros, k.tam), Registros(llegados, k.tam));
+  EXPECT_TRUE(primera.aviso) << "the rest, or what the device held, may be lost";
+  // Nothing more: the device lost it, and what came was given.
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE("read " + std::to_string(i + 2));
+    const Lectura otra = Lee();
+    EXPECT_TRUE(otra.resultado);
+    EXPECT_TRUE(otra.registros.empty()) << otra.registros.size() / k.tam << " records";
+    EXPECT_FALSE(otra.aviso);
+  }
+  EXPECT_EQ(RespuestasGuardadas(&sesion_.datos_com), 0);
+  EXPECT_TRUE(Pendientes().empty());
+  EXPECT_EQ(rele_->EnCola(1), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tcp, ReinicioRegistrosRele, testing::ValuesIn(CasosReinicio()), NombreReinicio);
+
 // Each line a suite of its own: the three run side by side.
 INSTANTIATE_TEST_SUITE_P(Tcp, CorteRegistrosRele, testing::ValuesIn(CasosCorte(LineaCorte::Tcp)), NombreCorte);
 INSTANTIATE_TEST_SUITE_P(Serie, CorteRegistrosRele, testing::ValuesIn(CasosCorte(LineaCorte::Serie)), NombreCorte);

@@ -201,6 +201,25 @@ const Guion kGuiones[] = {
      true,
      false,
      true},
+    // Messages are numbered 1 to 127: one numbered 0, past a first message
+    // or any other the device dropped, is no message of the answer and
+    // takes no place (before its first one, nor as number 127).
+    {"AMessageNumberedZeroTakesNoPlace",
+     132,
+     {Cae(Op::Deja, Abandono::MensajePerdido), M(0, MAS, Anadido::Ajeno), M(1, MAS, Anadido::Anadido),
+      M(0, MAS, Anadido::Ajeno), M(2, ULTIMO, Anadido::Anadido)},
+     {0, 1},
+     true,
+     false,
+     true},
+    {"AMessageNumberedZeroIsNotNumber127PastADroppedOne",
+     132,
+     Une<Paso>({Serie(0, 126), {Cae(Op::Deja, Abandono::MensajePerdido), M(0, MAS, Anadido::Ajeno),
+                                M(1, ULTIMO, Anadido::Anadido, 1)}}),
+     Une<uint32_t>({Lugares(0, 126), {127}}),
+     true,
+     false,
+     true},
     // The answer to the last pending record is one message with one record:
     // message 2 belongs to another question's answer, first message dropped
     // or not.

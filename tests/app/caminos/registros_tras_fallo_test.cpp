@@ -426,6 +426,28 @@ TEST_F(RegistrosTrasFallo, ThePartOfAnAnswerThatCameIsShownWithTheWarning) {
   EXPECT_EQ(rele_->EnCola(1), 0);
 }
 
+// The device restarts once it handed out the second message of its events,
+// and identifies itself to the next poll: what it still held of the answer
+// is gone. The events that came whole are shown with the warning alone,
+// never "Error en la petición de sucesos."; the next read shows nothing
+// more and no warning.
+TEST_F(RegistrosTrasFallo, TheEventsThatCameBeforeARestartAreShownWithTheWarning) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  ASSERT_TRUE(rele_->Orden("genera 1 72 20 60"));
+  const int pendientes = Pendientes("72 20", 13);
+  ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 2 reinicia 1 0 0 identifica"));
+  const int filas = Pide(kTodosPendientes);
+  EXPECT_GT(filas, 0) << Cajas();
+  EXPECT_LT(filas, pendientes);
+  EXPECT_EQ(Cajas(), std::string(kAviso) + "\n");
+  EXPECT_EQ(Pide(kTodosPendientes), filas);
+  EXPECT_EQ(Cajas(), "No hay sucesos\n");
+  EXPECT_EQ(Pendientes("72 20", 13), 0);
+  EXPECT_EQ(rele_->EnCola(1), 0);
+}
+
 // The device hands out the first message of its records, then stays
 // silent for forty answers: the read fails while the device still owes the
 // rest. Each question meanwhile says so, in the user's language, and that
