@@ -624,4 +624,73 @@ TEST_P(LineaReabiertaGuion, WhatIsOwedIsPolledThenTheDeviceIsResetAndIdentifiedB
 INSTANTIATE_TEST_SUITE_P(Guiones, LineaReabiertaGuion, testing::ValuesIn(kGuionesReabierta),
                          [](const testing::TestParamInfo<GuionReabierta>& i) { return std::string(i.param.nombre); });
 
+// A question the device met with silence, in every state of the address:
+// whether its link is emptied at once (the device may be restarting), and
+// what an identification unasked found there then does: the restart is
+// known, the question lost, and the reset goes before the next one.
+TEST(EnlaceDebido, ASilentQuestionEmptiesTheLinkAndAnUnaskedIdentificationThereIsTheRestart) {
+  enum class Estado { Nada, PorVaciar, Reiniciado, RegistrosDebidos, Rendida };
+  struct Caso {
+    const char* nombre;
+    Estado estado;
+    bool vacia;      // emptied at once
+    bool reinicio;   // an identification unasked found there is the restart
+  };
+  const Caso casos[] = {
+      {"nothing left", Estado::Nada, false, true},
+      {"a failed exchange left it to empty", Estado::PorVaciar, true, true},
+      {"the restart is known already", Estado::Reiniciado, false, true},
+      {"a records answer is owed", Estado::RegistrosDebidos, false, true},
+      {"the owed answer was given up", Estado::Rendida, true, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EnlaceDebido d;
+    d.pausa_linea = kPausa;
+    switch (c.estado) {
+      case Estado::Nada:
+        break;
+      case Estado::PorVaciar:
+        d.PorVaciar(kDir, true);
+        break;
+      case Estado::Reiniciado:
+        d.PorVaciar(kDir, true);
+        d.NotaReinicio(kDir);
+        break;
+      case Estado::RegistrosDebidos:
+        d.PorVaciar(kDir, true);
+        d.FcbTramaNueva(kDir);
+        d.FcbSondeo(kDir);
+        d.NotaSondeo(kDir, false, 3, 0);
+        break;
+      case Estado::Rendida:
+        d.PorVaciar(kDir, true);
+        d.FcbTramaNueva(kDir);
+        d.FcbSondeo(kDir);
+        d.NotaSondeo(kDir, false, MAX_SONDEOS_MISMO_FCB, 0);
+        d.FcbSondeo(kDir);
+        d.NotaSondeo(kDir, false, MAX_SONDEOS_SILENCIO_DEBIDA, 1000);
+        ASSERT_TRUE(d.Rendida(kDir));
+        break;
+    }
+    EXPECT_EQ(d.VaciaTrasSilencio(kDir), c.vacia);
+    // What the emptying (or the polls owed) hears: the device's own
+    // identification, which no question asked.
+    EXPECT_EQ(d.NotaNoPedida(kDir, 0, 5), c.reinicio);
+    EXPECT_EQ(d.PreguntaPerdida(kDir), c.reinicio);
+    EXPECT_EQ(d.ReinicioAntesDePregunta(kDir), c.reinicio);
+    EXPECT_FALSE(d.RespuestaPendiente(kDir) && c.reinicio);
+    // Any other answer found there is no restart.
+    EnlaceDebido otro;
+    EXPECT_FALSE(otro.NotaNoPedida(kDir, 0, 72));
+    EXPECT_FALSE(otro.PreguntaPerdida(kDir));
+    // The reset, once confirmed, ends it.
+    d.EmpiezaReinicioEnlace(kDir);
+    d.ReinicioEnlaceConfirmado(kDir);
+    EXPECT_FALSE(d.PreguntaPerdida(kDir));
+    EXPECT_FALSE(d.Rendida(kDir));
+    EXPECT_FALSE(d.VaciaTrasSilencio(kDir));
+  }
+}
+
 }  // namespace
