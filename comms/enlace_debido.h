@@ -299,21 +299,6 @@ struct EnlaceDebido {
   // an identification (ASDU 5) no question asked for is the device's after
   // it restarted, noted as such (true).
   bool NotaNoPedida(uint8_t dir, uint8_t esperado, uint8_t recibido);
-  // Whether the question whose answer the polls wait for was lost to the
-  // device's restart (noted since, by its identification unasked or by its
-  // last answer said again): nothing of it is to come, so no more polls go
-  // for it; its reset and identification go at once, and the question
-  // again (ReinicioAntesDePregunta, PreguntaDeNuevoTrasReinicio).
-  bool PreguntaPerdida(uint8_t dir) const { return reiniciado[dir] != 0; }
-  // Whether a question the device met with silence has its link emptied at
-  // once, before it is given up: the device may be restarting, and what it
-  // says first (its identification unasked, NotaNoPedida) makes the restart
-  // known then (PreguntaPerdida), so that its reset goes and the question
-  // again. Not while a records answer is owed (its polls keep the FCB, at
-  // the next question), nor when the restart is known already.
-  bool VaciaTrasSilencio(uint8_t dir) const {
-    return QuedaPorVaciar(dir) && reiniciado[dir] == 0 && !RespuestaPendiente(dir);
-  }
   // A reset of the address's link goes: the FCB starts at 0, and what the
   // polls kept is lost to them. Once confirmed, the device dropped
   // everything it held: nothing is left to empty.

@@ -338,13 +338,6 @@ bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
   for (;;) {
     if (pregunta()) return true;
     if (EsperaCancelada() || ErrorEnlace() == ERROTROEQUIPO) return false;
-    // A device silent to its question may be one that restarted and is
-    // starting: what it holds is emptied now, not at the next question,
-    // and its identification unasked among it is the restart, known at once.
-    if (ErrorEnlace() == ERRTOUT && datos->debido.VaciaTrasSilencio(dir)) {
-      VaciaEnlace(datos, dir);
-      PonErrorEnlace(datos->debido.PreguntaPerdida(dir) ? ERRREINICIO : ERRTOUT);
-    }
     const bool reinicio = ErrorEnlace() == ERRREINICIO;
     const bool reabierta = !reinicio && !datos->debido.Rendida(dir) && datos->debido.ReinicioAntesDePregunta(dir) &&
                            datos->dir_en_linea == dir;
@@ -722,11 +715,6 @@ bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
         anadidos = true;
       } else if (anadido == Anadido::Ajeno) {
         TrazaPrintf("Se descarta una respuesta de un intercambio fallido: TypeID=%d", lv > 6 ? v[6] : -1);
-        // No question asks for an identification here: it is the device's
-        // own, of a restart.
-        if (lv > 6 && datos->debido.NotaNoPedida(dir, 0, v[6])) {
-          TrazaFallo("El equipo se identifica sin pregunta: se reinició", __FILE__, __LINE__);
-        }
       }
     }
     const bool respuesta = r == RX_VARIABLE || r == RX_FIJA;

@@ -335,47 +335,6 @@ TEST_F(LineaReabiertaRele, AnAnswerOwedPastEveryBoundIsGivenUpAndTheLinkResetBef
   EXPECT_FALSE(RegistrosEntregadosPerdidos());
 }
 
-// A device that restarts as it is asked its profile files (the session's
-// opening asks them), silent as it starts or not, and says so with its
-// identification unasked (ASDU 5, cause 5): its link is reset and it
-// identifies before anything else goes, the question the restart lost is
-// asked again, and the next one goes after it. Between the question the
-// restart met and the reset only polls go, the few that learn the restart.
-class ReinicioEnApertura : public LineaReabiertaRele, public testing::WithParamInterface<const char*> {};
-
-TEST_P(ReinicioEnApertura, TheDeviceIsResetAndTheLostQuestionAskedAgain) {
-  ASSERT_NO_FATAL_FAILURE(Abre(rele_a_->puerto()));
-  ASSERT_TRUE(rele_a_->Orden(GetParam()));
-  rele_a_->Registro();
-  std::vector<uint8_t> informe;
-  int time_out = 0;
-  EXPECT_TRUE(PideFicheroPerfilInformeCP30_A179_INF10(&sesion_.datos_com, 1, &informe, &time_out));
-  EXPECT_FALSE(informe.empty());
-  std::vector<uint8_t> informacion;
-  EXPECT_TRUE(PideFicheroInformacionGeneralCP30_A179_INF11(&sesion_.datos_com, 1, &informacion, &time_out));
-  EXPECT_FALSE(informacion.empty());
-  std::vector<std::string> orden;
-  for (const std::string& t : rele_a_->Registro()) orden.push_back(QueEs(t));
-  EXPECT_EQ(std::count(orden.begin(), orden.end(), "reset"), 1) << testing::PrintToString(orden);
-  const auto reset = std::find(orden.begin(), orden.end(), "reset");
-  ASSERT_NE(reset, orden.end()) << testing::PrintToString(orden);
-  const auto antes = std::find(std::make_reverse_iterator(reset), orden.rend(), "asdu 179");
-  ASSERT_NE(antes, orden.rend()) << testing::PrintToString(orden);
-  const auto polls = std::count(antes.base(), reset, "sondeo");
-  EXPECT_EQ(polls, reset - antes.base()) << testing::PrintToString(orden);
-  EXPECT_LE(polls, 7) << testing::PrintToString(orden);
-  // Both questions answered, and the one the restart lost asked again.
-  EXPECT_EQ(std::count(orden.begin(), orden.end(), "asdu 179"), 3) << testing::PrintToString(orden);
-  EXPECT_NE(std::find(reset, orden.end(), "asdu 179"), orden.end()) << testing::PrintToString(orden);
-}
-
-// At the first question, silent for 2 s as it starts or at once; at the
-// second.
-INSTANTIATE_TEST_SUITE_P(Reinicios, ReinicioEnApertura,
-                         testing::Values("tras 1 179 1 reinicia 1 0 0 identifica",
-                                         "tras 1 179 1 reinicia 1 2000 0 identifica",
-                                         "tras 1 179 2 reinicia 1 0 0 identifica"));
-
 }  // namespace
 
 }  // namespace SETARA_ID_UNICO
