@@ -9,6 +9,7 @@ void OlvidaFalta(EnlaceDebido& d, uint8_t dir) {
   d.falta[dir] = 0;
   d.sondeos_mismo_fcb[dir] = 0;
   d.tras_cota[dir] = 0;
+  d.silencio_tras_cota[dir] = 0;
 }
 
 }  // namespace
@@ -45,6 +46,7 @@ uint32_t EnlaceDebido::EsperaAntesDeSondeo(uint8_t dir, uint64_t ahora, uint32_t
 
 SondeoDebido EnlaceDebido::Sondeo(uint8_t dir, uint64_t ahora, uint32_t pausa, int intentos) {
   SondeoDebido s;
+  if (pausa > 0) pausa_linea = pausa;
   s.sondeos = sondeos_mismo_fcb[dir];
   s.espera = EsperaAntesDeSondeo(dir, ahora, pausa);
   s.deja = falta[dir] != 0 && !RespuestaPendiente(dir);
@@ -71,6 +73,15 @@ void EnlaceDebido::NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ah
   const int cuentan = tras_cota[dir] != 0 ? std::max(oidas, 0) : std::max(tramas, 1);
   uint8_t& n = sondeos_mismo_fcb[dir];
   n = static_cast<uint8_t>(std::min(MAX_SONDEOS_MISMO_FCB, n + cuentan));
+  if (tras_cota[dir] == 0) return;
+  uint8_t& s = silencio_tras_cota[dir];
+  s = static_cast<uint8_t>(std::min(MAX_SONDEOS_SILENCIO_DEBIDA, s + std::max(std::max(tramas, 1) - oidas, 0)));
+  if (!SilencioRinde(s, t_primer_sondeo[dir], ahora, pausa_linea)) return;
+  // Given up: the reset that goes before the next question makes the device
+  // drop everything it held, the answer owed with it.
+  OlvidaFalta(*this, dir);
+  respuesta_abandonada[dir] = ABANDONO_TODO;
+  rendida[dir] = 1;
 }
 
 void EnlaceDebido::NoDebida(uint8_t dir) {
@@ -101,6 +112,7 @@ void EnlaceDebido::EmpiezaReinicioEnlace(uint8_t dir) {
 void EnlaceDebido::ReinicioEnlaceConfirmado(uint8_t dir) {
   PorVaciar(dir, false);
   reiniciado[dir] = 0;
+  rendida[dir] = 0;
   respuesta_abandonada[dir] = ABANDONO_TODO;
 }
 
@@ -121,7 +133,7 @@ void EnlaceDebido::NotaReapertura() {
 std::optional<RespuestaDebida> EnlaceDebido::Debida(uint8_t dir) const {
   if (!RespuestaPendiente(dir)) return std::nullopt;
   return RespuestaDebida{fcb[dir], sondeos_mismo_fcb[dir], t_primer_sondeo[dir], t_ultima_trama[dir],
-                         tras_cota[dir] != 0};
+                         tras_cota[dir] != 0, silencio_tras_cota[dir]};
 }
 
 bool EnlaceDebido::TomaDebida(uint8_t dir, const RespuestaDebida& debida) {
@@ -130,6 +142,7 @@ bool EnlaceDebido::TomaDebida(uint8_t dir, const RespuestaDebida& debida) {
   falta[dir] = 1;
   sondeos_mismo_fcb[dir] = debida.sondeos;
   tras_cota[dir] = debida.tras_cota ? 1 : 0;
+  silencio_tras_cota[dir] = debida.silencio;
   t_primer_sondeo[dir] = debida.t_primer_sondeo;
   t_ultima_trama[dir] = debida.t_ultima_trama;
   PorVaciar(dir, true);

@@ -20,6 +20,15 @@
 // keeps. Every frame counts, each try of a poll and the polls of every
 // exchange meanwhile alike; a retry never passes the bound.
 constexpr int MAX_SONDEOS_MISMO_FCB = 32;
+// Past the bound the device stays silent: its polls keep the FCB, so that
+// the silence costs the one message the bound made it drop, but not for
+// ever. Once this many of those polls heard nothing, or the first of them
+// was this many of the line's pauses between tries ago, the answer still
+// owed is given up: the device's link is reset and it identifies before
+// the next question, and the records it handed out and did not give whole
+// are said to be lost ("All" shows them). On a network line of the usual
+// pause (1 s) that is 96 polls, or 96 s, after the 32 of the bound.
+constexpr int MAX_SONDEOS_SILENCIO_DEBIDA = 3 * MAX_SONDEOS_MISMO_FCB;
 // What `respuesta_abandonada` says the device dropped: the answer a poll was
 // missing (the FCB toggled), or everything it held (its link was reset, or
 // it restarted).
@@ -46,6 +55,7 @@ struct RespuestaDebida {
   uint64_t t_primer_sondeo = 0;
   uint64_t t_ultima_trama = 0;
   bool tras_cota = false;  // the bound made the device drop a message in this silence
+  uint8_t silencio = 0;    // polls of that silence past the bound that heard nothing
 };
 
 // A class 1 poll as the owed state makes it: its FCB, whether it repeats
@@ -73,6 +83,16 @@ struct EnlaceDebido {
   // hear nothing keep the FCB; only one that hears an answer (spoiled, or
   // one said again) counts toward another bound.
   uint8_t tras_cota[NUM_DIRECCIONES_DEBIDAS] = {};
+  // Polls of the silence past the bound that heard nothing: at
+  // MAX_SONDEOS_SILENCIO_DEBIDA (or as many of the line's pauses since the
+  // first of them) the answer owed is given up (Rendida).
+  uint8_t silencio_tras_cota[NUM_DIRECCIONES_DEBIDAS] = {};
+  // The line's pause between tries, as the last poll was told it: what
+  // paces the bound of the silence past the bound in time.
+  uint32_t pausa_linea = 0;
+  // The answer owed was given up past the bound: the device's link is reset
+  // and it identifies before its next question, whatever it holds.
+  uint8_t rendida[NUM_DIRECCIONES_DEBIDAS] = {};
   // A mark of the last answer the address gave that a frame took (0 none):
   // a new frame answered with it again met a device that restarted.
   uint32_t huella_ultima[NUM_DIRECCIONES_DEBIDAS] = {};
@@ -218,6 +238,17 @@ struct EnlaceDebido {
   // Whether an answer of the address is missing while its polls still keep
   // the FCB: until it comes or the bound is reached no new question goes.
   bool RespuestaPendiente(uint8_t dir) const { return falta[dir] != 0 && !CotaAlcanzada(dir); }
+  // Whether the silence past the bound, `silencio` polls that heard nothing
+  // whose first was at `desde`, is long enough at `ahora` (on a line of
+  // `pausa` ms between tries) for the answer owed to be given up.
+  static bool SilencioRinde(int silencio, uint64_t desde, uint64_t ahora, uint32_t pausa) {
+    if (silencio <= 0) return false;
+    if (silencio >= MAX_SONDEOS_SILENCIO_DEBIDA) return true;
+    return pausa > 0 && ahora > desde && ahora - desde >= uint64_t{pausa} * MAX_SONDEOS_SILENCIO_DEBIDA;
+  }
+  // Whether the answer the address owed was given up and its link is not
+  // reset since.
+  bool Rendida(uint8_t dir) const { return rendida[dir] != 0; }
 
   // The FCB of a new frame to the address (a question): toggled. Toggled
   // while a poll's answer is missing, it tells the device to drop it
@@ -250,7 +281,10 @@ struct EnlaceDebido {
   // A poll of `tramas` frames ended at `ahora`: its answer arrived whole (a
   // "no data" too), or its frames count toward the bound: every one, or,
   // once the bound made the device drop a message in this silence, only the
-  // `oidas` that heard something.
+  // `oidas` that heard something; the others count toward the bound of
+  // that silence (SilencioRinde), past which the answer is given up: the
+  // device dropped everything (ABANDONO_TODO), and its link is reset before
+  // the next question (Rendida, ReinicioAntesDePregunta).
   void NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ahora, int oidas = 0);
   // The answer missing is one the device can give again (settings, values,
   // an identification), which no kept answer waits for: it is not owed, and
@@ -284,7 +318,7 @@ struct EnlaceDebido {
   // first (nothing while one is missing), then its link's reset and its
   // identification (true).
   bool ReinicioAntesDePregunta(uint8_t dir) const {
-    return (reabierta[dir] != 0 || reiniciado[dir] != 0) && !RespuestaPendiente(dir);
+    return (reabierta[dir] != 0 || reiniciado[dir] != 0 || rendida[dir] != 0) && !RespuestaPendiente(dir);
   }
   // Whether a frame may go to the address on a line that opened again and
   // whose device is not reset yet: the polls of what it owes and the reset

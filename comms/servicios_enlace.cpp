@@ -275,8 +275,13 @@ bool IdentificaAntesDePregunta(DatosCom* datos, uint8_t dir) {
   if (!datos->debido.ReinicioAntesDePregunta(dir) || Identificando()) return true;
   if (datos->dir_en_linea != dir) return true;
   const bool reabierta = datos->debido.reabierta[dir] != 0;
+  // A device that owed an answer past every bound is reset like one that
+  // restarted, but a failure is its silence.
+  const bool rendida = !reabierta && datos->debido.reiniciado[dir] == 0;
   if (reabierta) {
     TrazaPrintf("La línea se abrió de nuevo: se reinicia el enlace del equipo %d antes de preguntar", dir);
+  } else if (rendida) {
+    TrazaPrintf("Se deja la respuesta que el equipo %d debía: se reinicia su enlace antes de preguntar", dir);
   } else {
     TrazaPrintf("El equipo %d se reinició: se reinicia su enlace y se identifica antes de preguntar", dir);
   }
@@ -301,7 +306,7 @@ bool IdentificaAntesDePregunta(DatosCom* datos, uint8_t dir) {
     return false;
   }
   if (ErrorEnlace() != ERROTROEQUIPO) {
-    if (!reabierta) {
+    if (!reabierta && !rendida) {
       PonErrorEnlace(ERRREINICIO);
     } else if (ErrorEnlace() == ERR_ENLACE_OK || ErrorEnlace() == ERRNACK) {
       PonErrorEnlace(ERRTOUT);
@@ -335,7 +340,8 @@ bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
     if (pregunta()) return true;
     if (EsperaCancelada() || ErrorEnlace() == ERROTROEQUIPO || ErrorEnlace() == ERRSECUENCIA) return false;
     const bool reinicio = ErrorEnlace() == ERRREINICIO;
-    const bool reabierta = !reinicio && datos->debido.ReinicioAntesDePregunta(dir) && datos->dir_en_linea == dir;
+    const bool reabierta = !reinicio && !datos->debido.Rendida(dir) && datos->debido.ReinicioAntesDePregunta(dir) &&
+                           datos->dir_en_linea == dir;
     if (reinicio && !datos->debido.PreguntaDeNuevoTrasReinicio(dir, &reinicios)) return false;
     if (reabierta && !EnlaceDebido::OtraTrasReinicio(&reinicios, MAX_REINICIOS_PREGUNTA)) return false;
     if (!reinicio && !reabierta) return false;

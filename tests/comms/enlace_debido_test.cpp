@@ -43,6 +43,7 @@ enum class Op {
   Repite,      // at `t`, a repeat to the address waits `espera` of a pause of `n` ms
   TrasCota,    // the read polls once more past the bound (`sigue`); an exchange starts a new read
   Reanuda,     // the device restarted and is back: the question goes again (`sigue`)
+  Rendida,     // the answer owed was given up (`sigue`): the link's reset goes before the next question
 };
 
 struct Paso {
@@ -157,6 +158,12 @@ Paso TrasCota(bool sigue, bool pendiente) {
   p.pendiente = pendiente;
   return p;
 }
+Paso Rendida(bool rendida, bool pendiente) {
+  Paso p{Op::Rendida};
+  p.sigue = rendida;
+  p.pendiente = pendiente;
+  return p;
+}
 Paso Reanuda(bool sigue) {
   Paso p{Op::Reanuda};
   p.sigue = sigue;
@@ -246,14 +253,47 @@ const Guion kGuiones[] = {
     {"AnUnaskedIdentificationIsARestart",
      {Pregunta(), Sondeo(0, 3, false, false, 0, true), NoPedida(65, false, true), NoPedida(5, true, false, ABANDONO_TODO),
       Sondeo(100, 1, true, false, 0, false)}},
-    // A silence of any length past the bound costs the one message the bound
-    // made the device drop: the polls of that silence keep the FCB, and the
-    // answer that ends it is the next message's.
-    {"ASilenceOfAnyLengthLosesOneMessageAtMost",
+    // A silence past the bound, within its own bound, costs the one message
+    // the bound made the device drop: the polls of that silence keep the
+    // FCB, and the answer that ends it is the next message's.
+    {"ASilenceWithinItsBoundLosesOneMessageAtMost",
      {Pregunta(), Sondeo(0, 3, false, false, 0, true), Sondeo(5000, 29, false, true, 0, false),
       Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE), Sondeo(50000, 30, false, true, 0, true),
-      Sondeo(90000, 30, false, true, 0, true), Sondeo(130000, 40, false, true, 0, true),
+      Sondeo(90000, 30, false, true, 0, true), Sondeo(130000, 32, false, true, 0, true), Rendida(false, true),
       Sondeo(170000, 1, true, true, 0, false), Sondeo(171000, 3, false, false, 0, true)}},
+    // Past the silence's own bound, in polls that heard nothing, the answer
+    // is given up: nothing is owed, the device is taken to drop everything
+    // (its link's reset goes before the next question), until the reset is
+    // confirmed. The next question starts afresh.
+    {"ASilencePastItsBoundInPollsGivesTheAnswerUp",
+     {Pregunta(), Sondeo(0, 32, false, false, 0, false), Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE),
+      Sondeo(41000, MAX_SONDEOS_SILENCIO_DEBIDA - 4, false, true, 0, true), Rendida(false, true),
+      Sondeo(42000, 1, false, true, 0, false, ABANDONO_TODO), Rendida(true, false),
+      Sondeo(43000, 1, false, false, 0, true), Rendida(true, true),
+      {Op::ResetEnlace, 0, 0, true, false, 0, false, ABANDONO_TODO}, Rendida(false, false), Pregunta(),
+      Sondeo(44000, 3, false, false, 0, true)}},
+    // In time too: as many of the line's pauses since the silence's first
+    // poll, whatever few polls went (each read of a window left alone polls
+    // a few times).
+    {"ASilencePastItsBoundInTimeGivesTheAnswerUp",
+     {Pregunta(), Sondeo(0, 32, false, false, 0, false), Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE),
+      Sondeo(40000 + uint64_t{kPausa} * (MAX_SONDEOS_SILENCIO_DEBIDA - 2), 3, false, true, 0, true),
+      Rendida(false, true),
+      Sondeo(40000 + uint64_t{kPausa} * MAX_SONDEOS_SILENCIO_DEBIDA, 1, false, true, 0, false, ABANDONO_TODO),
+      Rendida(true, false)}},
+    // Answers heard past the bound count toward another bound, not toward
+    // the silence's; an answer that arrives ends the silence and its count.
+    {"OnlySilentPollsCountTowardTheSilencesBound",
+     {Pregunta(), Sondeo(0, 32, false, false, 0, false), Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE),
+      Oidas(41000, 60, 30, true, true), Oidas(42000, 60, 0, true, true), Rendida(false, true),
+      Sondeo(43000, 1, true, true, 0, false), Pregunta(), Sondeo(44000, 32, false, false, 0, false),
+      Sondeo(45000, 3, false, false, 0, true, ABANDONO_MENSAJE), Sondeo(46000, 60, false, true, 0, true),
+      Rendida(false, true)}},
+    // A new line takes up the silence's count with the answer owed.
+    {"ANewLineTakesUpTheSilencesCount",
+     {Pregunta(), Sondeo(0, 32, false, false, 0, false), Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE),
+      Sondeo(41000, MAX_SONDEOS_SILENCIO_DEBIDA - 4, false, true, 0, true), LineaNueva(true, true, true),
+      Sondeo(42000, 1, false, true, 0, false, ABANDONO_TODO), Rendida(true, false)}},
     // Past the bound only a poll that heard something counts toward
     // another: a device that keeps spoiling the next message loses it too.
     {"PastTheBoundOnlyAnswersHeardCountTowardAnother",
@@ -306,6 +346,7 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
   bool tras_cota = false;  // the read's poll past the bound went
   int reinicios = 0;       // the restarts the question met
   d.fcb[kDir] = 0x20;
+  d.pausa_linea = kPausa;
   d.PorVaciar(kDir, true);
   int i = 0;
   for (const Paso& p : GetParam().pasos) {
@@ -329,6 +370,11 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
         break;
       case Op::TrasCota:
         EXPECT_EQ(d.SondeaTrasCota(kDir, &tras_cota), p.sigue);
+        break;
+      case Op::Rendida:
+        EXPECT_EQ(d.Rendida(kDir), p.sigue);
+        // Once nothing is missing any more (a new question's answer may be).
+        EXPECT_EQ(d.ReinicioAntesDePregunta(kDir), p.sigue && !p.pendiente);
         break;
       case Op::Reanuda:
         d.NotaReinicio(kDir);
@@ -380,6 +426,7 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
         EXPECT_EQ(debida.has_value(), p.llega);
         const uint8_t fcb_cerrada = d.fcb[kDir];
         d = EnlaceDebido{};
+        d.pausa_linea = kPausa;
         d.fcb[kDir] = fcb_cerrada ^ 0x20;
         d.PorVaciar(kDir, p.propio);
         if (debida) {

@@ -269,6 +269,72 @@ TEST_F(LineaReabiertaRele, AKeptAnswerHeldOnALineOpenedAgainIsTakenOnlyOnceItsDe
   EXPECT_TRUE(bien);
 }
 
+// The device owes the rest of an events answer and stays silent past the
+// bound of the polls with one FCB, and past the bound of the silence after
+// it. Every read meanwhile asks the device (its polls for what is owed go,
+// and no question), and fails; once the silence's bound passed the owed
+// answer is given up: the device's link is reset before anything else, and
+// once it answers again the next read of another kind works, after the
+// reset and the identification. The events read that follows gives the
+// records that came, saying that records may have been lost.
+TEST_F(LineaReabiertaRele, AnAnswerOwedPastEveryBoundIsGivenUpAndTheLinkResetBeforeTheNextQuestion) {
+  ASSERT_TRUE(rele_a_->Orden("genera 1 72 20 60"));
+  const std::vector<uint8_t> de_a = Pendientes(*rele_a_);
+  ASSERT_NO_FATAL_FAILURE(Abre(rele_a_->puerto()));
+  ASSERT_TRUE(rele_a_->Orden("trasmensaje 1 72 2 silencio siempre"));
+  bool bien = true;
+  LeeSucesos(&bien);
+  EXPECT_FALSE(bien);
+  ASSERT_EQ(RespuestasGuardadas(&sesion_.datos_com), 1);
+
+  // The device is silent throughout: its gateway's wait for each answer
+  // need not be long.
+  sesion_.datos_com.t_mensaje_red = 50;
+  uint8_t tabla = 0;
+  int lecturas = 0;
+  bool reset = false;
+  // The bound is the link's: well within this many reads of a few polls each.
+  for (; !reset && lecturas < 4 * MAX_SONDEOS_SILENCIO_DEBIDA; ++lecturas) {
+    rele_a_->Registro();
+    EXPECT_FALSE(PideTablaActivaCP30_A069(&sesion_, &equipo_, &tabla, nullptr));
+    std::vector<std::string> orden;
+    for (const std::string& t : rele_a_->Registro()) orden.push_back(QueEs(t));
+    // Every read asks: at least a poll goes; never a question.
+    ASSERT_FALSE(orden.empty()) << "read " << lecturas;
+    for (const std::string& q : orden) {
+      ASSERT_TRUE(q == "sondeo" || q == "reset") << "read " << lecturas << " " << testing::PrintToString(orden);
+    }
+    reset = std::find(orden.begin(), orden.end(), "reset") != orden.end();
+  }
+  ASSERT_TRUE(reset) << lecturas << " reads";
+  EXPECT_GT(lecturas, 1);
+
+  // The device answers again: the next question goes after the reset and
+  // the identification.
+  ASSERT_TRUE(rele_a_->Orden("silencio 0"));
+  sesion_.datos_com.t_mensaje_red = 500;
+  rele_a_->Registro();
+  EXPECT_TRUE(PideTablaActivaCP30_A069(&sesion_, &equipo_, &tabla, nullptr));
+  std::vector<std::string> orden;
+  for (const std::string& t : rele_a_->Registro()) orden.push_back(QueEs(t));
+  const auto primer_reset = std::find(orden.begin(), orden.end(), "reset");
+  const auto pregunta = std::find(orden.begin(), orden.end(), "asdu 69");
+  ASSERT_NE(pregunta, orden.end()) << testing::PrintToString(orden);
+  EXPECT_LT(primer_reset, pregunta) << testing::PrintToString(orden);
+
+  // What came of the events answer is given once, with the warning.
+  const std::vector<std::string> todos = Registros(de_a);
+  const std::vector<std::string> llegados = Registros(LeeSucesos(&bien));
+  EXPECT_TRUE(RegistrosEntregadosPerdidos());
+  EXPECT_FALSE(llegados.empty());
+  for (const std::string& r : llegados) EXPECT_TRUE(std::binary_search(todos.begin(), todos.end(), r)) << r;
+  EXPECT_EQ(RespuestasGuardadas(&sesion_.datos_com), 0);
+  // And the next read works, with nothing more to say.
+  LeeSucesos(&bien);
+  EXPECT_TRUE(bien);
+  EXPECT_FALSE(RegistrosEntregadosPerdidos());
+}
+
 }  // namespace
 
 }  // namespace SETARA_ID_UNICO
