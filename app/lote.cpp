@@ -14,6 +14,7 @@
 
 #include "app/arranque.h"
 #include "app/medidas_lote.h"
+#include "comms/Proco30s.h"
 #include "comms/SocketSeguro.h"
 #include "core/ExceptionAttacher.h"
 #include "core/InfoVersion.h"
@@ -37,6 +38,7 @@
 #include "sessions/abre_sesion.h"
 #include "sessions/comandos_lote.h"
 #include "sessions/documentos_xml.h"
+#include "sessions/envio_ajustes.h"
 #include "sessions/lista_sesiones.h"
 
 namespace {
@@ -140,6 +142,7 @@ class Lote {
   bool EntradasSesionRegulares();
   bool CaminoSesion();
   bool AbreSesionLote();
+  void MotivoAperturaFallida();
   bool PideMedidas(LOGICAL_DEVICE* p_LD);
   bool SalidasApartDeLoQueUsa();
   bool Termina();
@@ -522,6 +525,15 @@ bool Lote::CaminoFicheros() {
   return EjecutaComandoFileSet(modelo, comando, file_path, ajustes, linea_.GetFicheroResultado(), resultado_.c_str());
 }
 
+// Why the device of a session that did not open gave nothing, as the link
+// last saw it (it stopped answering, it restarted, another device
+// answered): a line before the session's own, when the link has a reason.
+void Lote::MotivoAperturaFallida() {
+  const std::string motivo = MotivoFalloEnlace(ErrorEnlace());
+  if (motivo.empty()) return;
+  Linea(Formato(TraduceFormato("No se pudo abrir la sesión: %s"), motivo.c_str()).c_str());
+}
+
 // The installation of -COMMSFILE, read as the installation dialog reads it,
 // opened on the dialog's address without the dialog.
 bool Lote::AbreSesionLote() {
@@ -545,6 +557,8 @@ bool Lote::AbreSesionLote() {
       Linea(EnUnaLinea(rechazo).c_str());
     } else if (!no_escrito.empty()) {
       Linea(no_escrito.c_str());
+    } else {
+      MotivoAperturaFallida();
     }
     Linea(Traduce("ERROR Abrir sesión"));
     return false;
@@ -552,6 +566,7 @@ bool Lote::AbreSesionLote() {
   // A session whose device never answered has nothing to run the command on.
   if (EquiposAbiertos().empty()) {
     ASERCION_TEXTO(false, "ListLDs_sf.size() > 0");
+    MotivoAperturaFallida();
     Linea(Traduce("ERROR Abrir sesión"));
     return false;
   }

@@ -53,6 +53,13 @@ bool EsOcupado() {
   return ErrorEnlace() == ERRNACK;
 }
 
+bool OtraVezOcupado(DatosCom* datos, uint8_t dir, int* ocupados, int intentos) {
+  if (++*ocupados >= intentos) return false;
+  TrazaPrintf("DDD:%d", *ocupados);
+  ObtenRelojComms().Espera(datos->debido.EsperaAntesDeRepetir(dir, ObtenRelojComms().AhoraMs(), PAUSA_OCUPADO_MS));
+  return true;
+}
+
 bool FalloDeLinea(uint16_t error) {
   return error == ERRTOUT || error == ERRLRC || error == ERRBUSY || error == ERRREINICIO;
 }
@@ -275,14 +282,13 @@ bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cn
     // question is, until its restarts were spent: the restart is then the
     // reason the set is given up.
     if (ok || EsperaCancelada() || ErrorEnlace() == ERRREINICIO) break;
-    // A busy device did not take the question: it is asked again, paced as
-    // the line's tries, and once they are spent the set is lost to the line.
+    // A busy device did not take the question: it is asked again after a
+    // pause, up to MAX_INTENTOS_CONJUNTO_AJUSTES requests in all; past them
+    // the set is lost to the busy device.
     if (ErrorEnlace() == ERRBUSY) {
-      uint32_t pausa = 0;
-      if (++ocupados >= IntentosPregunta(datos, &pausa)) break;
+      if (!OtraVezOcupado(datos, dir, &ocupados, MAX_INTENTOS_CONJUNTO_AJUSTES)) break;
       TrazaPrintf("El equipo está ocupado: se pide de nuevo el conjunto de ajustes %d de la tabla %d", cnj->conjunto,
                   cnj->tabla);
-      ObtenRelojComms().Espera(datos->debido.EsperaAntesDeRepetir(dir, ObtenRelojComms().AhoraMs(), pausa));
       continue;
     }
     if (++fallos >= PETICIONES_CONJUNTO_AJUSTES || !FalloDeLinea(ErrorEnlace())) break;
@@ -311,10 +317,18 @@ bool PideValoresAjustesCP30_A127_A227(SESION_INT* sesion, PAR_EQ* equipo, std::v
   constexpr uint32_t kTamRespuesta = 65536;
   uint8_t* respuesta = BufferRespuesta(kTamRespuesta);
   uint32_t recibidos = 0;
-  IniciaRecepcionCP30();
-  bool ok = procome_30s_peticion_datos_mono_multi_mensaje(datos, type_id, VSQ_81, cot, dir, fun, inf, info, n_info,
-                                                          respuesta, kTamRespuesta, &recibidos, RecogeValoresAjustes,
-                                                          type_id, false, 0, MAX_INTENTOS_VALORES_AJUSTES);
+  bool ok = false;
+  // A busy device did not take the request: asked again after a pause, up
+  // to MAX_INTENTOS_VALORES_AJUSTES requests in all.
+  for (int ocupados = 0;;) {
+    IniciaRecepcionCP30();
+    ok = procome_30s_peticion_datos_mono_multi_mensaje(datos, type_id, VSQ_81, cot, dir, fun, inf, info, n_info,
+                                                       respuesta, kTamRespuesta, &recibidos, RecogeValoresAjustes,
+                                                       type_id, false, 0, MAX_INTENTOS_VALORES_AJUSTES);
+    if (ok || EsperaCancelada() || ErrorEnlace() != ERRBUSY) break;
+    if (!OtraVezOcupado(datos, dir, &ocupados, MAX_INTENTOS_VALORES_AJUSTES)) break;
+    TrazaPrintf("El equipo está ocupado: se piden de nuevo los valores (ASDU %d, INF %d)", type_id, inf);
+  }
   if (ok && TransferenciaCP30().respuesta_mala) ok = RespuestaMala("Valores mal recogidos", __FILE__, __LINE__);
   if (!ok) {
     AnotaTimeOut(time_out);

@@ -21,8 +21,8 @@
 #include "comms/servicios_enlace.h"
 #include "comms/sesiones.h"
 
-// Polls the two reads give a device that has no data yet for the request it
-// took (the request is never sent again), and the pause between.
+// Requests the two reads give a device that is busy (it refused the request,
+// or took it and has no data yet for it), and the pause between two.
 constexpr int MAX_INTENTOS_CONJUNTO_AJUSTES = 20;
 constexpr int MAX_INTENTOS_VALORES_AJUSTES = 10;
 constexpr uint32_t PAUSA_OCUPADO_MS = PAUSA_SIN_DATOS_MS;

@@ -40,6 +40,11 @@ uint8_t* BufferRespuesta(uint32_t tam);
 // error 13).
 bool EsOcupado();
 
+// Another request to a device that answered the last one busy: true after
+// the pause before it while `*ocupados` (counted up here) stays below
+// `intentos`, the requests it may have in all.
+bool OtraVezOcupado(DatosCom* datos, uint8_t dir, int* ocupados, int intentos);
+
 // A link error of the line, not of the device's answer: nothing came back
 // in time, what came failed its checksum, the device was too busy to take
 // the question, or it restarted and lost it. An answer that came whole but

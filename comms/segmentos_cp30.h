@@ -66,6 +66,7 @@ enum FalloEnvioTablas : uint8_t {
   FALLO_ENVIO_CIN = 2,     // the device refused the change order: codigo is its CIN
   FALLO_ENVIO_ENLACE = 3,  // the link failed: codigo is ErrorEnlace
   FALLO_ENVIO_OTRO = 4,    // anything else: codigo is the protocol error's code
+  FALLO_ENVIO_OCUPADO = 5,  // the device answered a set or the change order busy: it did not take it
 };
 struct ENVIO_TABLAS_AJUSTES {
   struct Tabla {

@@ -564,7 +564,9 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
         // The device's refusal is told apart from a lost link by the link,
         // not by the code: a device may refuse with TOO 1 too. Either way no
         // change order follows, so the device keeps the set's old values.
-        if (ErrorEnlace() != ERR_ENLACE_OK) {
+        if (ErrorEnlace() == ERRBUSY) {
+          AnotaFalloEnvio(tabla, FALLO_ENVIO_OCUPADO, ERRBUSY, alguno_cambiado, false);
+        } else if (ErrorEnlace() != ERR_ENLACE_OK) {
           AnotaErrorP30(ERR_NOCONEXION, __LINE__, 0, conjunto, tabla);
           AnotaFalloEnlace(tabla, alguno_cambiado, false);
         } else if (too != 0) {
@@ -580,9 +582,11 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
       const uint16_t r = EnviaOrdenCambioAjustes_A120(p_sesion_, p_par_eq_, &codigo);
       if (codigo != 0) AnotaErrorP30Texto(codigo, "EnviaOrdenCambioAjustes_A120", __LINE__, 0, conjunto, tabla);
       if (r != 0) {
-        // Refused: the device keeps the set's old values. No answer: the
-        // order may have been taken or not.
-        if (ErrorEnlace() != ERR_ENLACE_OK) {
+        // Refused, or refused busy: the device keeps the set's old values.
+        // No answer: the order may have been taken or not.
+        if (ErrorEnlace() == ERRBUSY) {
+          AnotaFalloEnvio(tabla, FALLO_ENVIO_OCUPADO, ERRBUSY, alguno_cambiado, false);
+        } else if (ErrorEnlace() != ERR_ENLACE_OK) {
           AnotaFalloEnlace(tabla, alguno_cambiado, true);
         } else {
           AnotaFalloEnvio(tabla, FALLO_ENVIO_CIN, r, alguno_cambiado, false);

@@ -560,6 +560,9 @@ std::vector<std::string> InformeEnvioTablas(LOGICAL_DEVICE* p_LD) {
       lineas.push_back(
           Formato(TraduceFormato("El equipo rechazó la orden de cambio de ajustes: CIN=%02XH"), envio.codigo & 0xFF));
       break;
+    case FALLO_ENVIO_OCUPADO:
+      lineas.push_back(Traduce("Falla envío ajustes: el equipo estaba ocupado y no tomó lo enviado"));
+      break;
     default:
       if (envio.fallo == FALLO_ENVIO_ENLACE) motivo = MotivoFalloEnlace(static_cast<uint16_t>(envio.codigo));
       if (motivo.empty()) {

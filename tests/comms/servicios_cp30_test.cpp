@@ -174,10 +174,11 @@ TEST_F(ServiciosCP30, SetRequestHolds119PairsAndRefusesMore) {
 
 // A device with no data for a request it confirmed is polled once more
 // after a pause, for an answer still on its way, then asked the same request
-// again: a busy device drops what it cannot take. 20 requests for a settings
-// set, 10 for values; a pause between two, none after the last. An answer
-// the device gives twice is emptied before the next question, never taken
-// for it.
+// again: a busy device drops what it cannot take. One that answers the
+// request busy (the link's NACK) did not take it, and is asked again after
+// the same pause. 20 requests for a settings set, 10 for values; a pause
+// between two, none after the last. An answer the device gives twice is
+// emptied before the next question, never taken for it.
 TEST_F(ServiciosCP30, ADeviceWithoutDataIsPolledThenAskedAgain) {
   struct Caso {
     const char* lectura;
@@ -186,6 +187,7 @@ TEST_F(ServiciosCP30, ADeviceWithoutDataIsPolledThenAskedAgain) {
     size_t pausas;
     size_t peticiones;
     size_t dobles;  // answers left queued for the emptying
+    uint16_t error = ERRNACK;  // the link's reason when it fails
   };
   const Caso casos[] = {
       // Busy for 19 requests: the 20th is answered.
@@ -193,6 +195,11 @@ TEST_F(ServiciosCP30, ADeviceWithoutDataIsPolledThenAskedAgain) {
       {"conjunto", "ocupadoequipo 1 20", false, 19, 20, 0},
       {"valores", "ocupadoequipo 1 9", true, 9, 10, 0},
       {"valores", "ocupadoequipo 1 10", false, 9, 10, 0},
+      // The same, refused busy on the link.
+      {"conjunto", "ocupado 19", true, 19, 20, 0},
+      {"conjunto", "ocupado 20", false, 19, 20, 0, ERRBUSY},
+      {"valores", "ocupado 9", true, 9, 10, 0},
+      {"valores", "ocupado 10", false, 9, 10, 0, ERRBUSY},
       // A slow device: its answer comes to the poll after the pause.
       {"conjunto", "sindatos 1", true, 1, 1, 0},
       // Slower still: asked again, it answers twice.
@@ -218,10 +225,11 @@ TEST_F(ServiciosCP30, ADeviceWithoutDataIsPolledThenAskedAgain) {
       EXPECT_FALSE(valores.empty());
     }
     if (!r) {
-      EXPECT_EQ(ErrorEnlace(), ERRNACK);
+      EXPECT_EQ(ErrorEnlace(), caso.error);
       EXPECT_EQ(c.grupoUnidad[0].recibido, 0);
     }
     Orden("sindatos 0");
+    Orden("ocupado 0");
     Orden("ocupadoequipo 1 0");
     EXPECT_EQ(rele_->EnCola(1), caso.dobles);
     // The same question again takes the answer to it, never the one left:

@@ -718,28 +718,67 @@ std::vector<std::string> ValoresDelFichero(const std::string& texto) {
 }
 
 // Also from a device busy for the values' request it confirmed: it is
-// asked it again.
+// asked it again; and from one that answers the request busy 9 times: the
+// 10th is answered. Busy for the 10, the read fails saying so. The relay
+// counts the requests.
 TEST_F(LoteProceso, GetMeasWritesOneLineAMeasureFromTheRelay) {
   const fs::path sbs = ReleConEquipo();
-  for (const bool ocupado : {false, true}) {
-    SCOPED_TRACE(ocupado ? "busy" : "ready");
+  const std::vector<std::string> medidas = {"IA = 1.250000", "IB = 2.250000", "IC = 3.250000", "FREC = 10.250000",
+                                            "EQ_LISTO = 1", "N_DISPAROS = 22"};
+  struct Caso {
+    const char* orden;  // to the relay before the run
+    long peticiones;    // of the values (ASDU 225)
+    bool leidas;
+  };
+  const Caso casos[] = {
+      {nullptr, 1, true},
+      {"tras 0 179 2 ocupadoequipo 0 1", 2, true},
+      {"tras 0 179 2 ocupado 9", 10, true},
+      {"tras 0 179 2 ocupado 10", 10, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.orden != nullptr ? c.orden : "ready");
     fs::remove(trabajo_ / "medidas.txt");
     fs::remove(cfg_->cfg().GetPathTraceLog());
-    if (ocupado) {
-      ASSERT_TRUE(rele_->Orden("tras 0 179 2 ocupadoequipo 0 1"));
+    rele_->Registro();
+    if (c.orden != nullptr) {
+      ASSERT_TRUE(rele_->Orden(c.orden));
     }
     const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
                                  kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "medidas.txt"});
-    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_EQ(e.codigo, c.leidas ? kSalidaLoteBien : kSalidaLoteFallo) << e.salida;
     // The sample device's state image: floats with "%f", the byte and the integer with "%d".
-    EXPECT_EQ(Lineas(trabajo_ / "medidas.txt"),
-              (std::vector<std::string>{"IA = 1.250000", "IB = 2.250000", "IC = 3.250000", "FREC = 10.250000",
-                                        "EQ_LISTO = 1", "N_DISPAROS = 22"}));
+    const std::vector<std::string> fallo = {"Measures request failed: the device stayed busy",
+                                            "ERROR PETICION MEDIDAS"};
+    EXPECT_EQ(Lineas(trabajo_ / "medidas.txt"), c.leidas ? medidas : fallo);
     EXPECT_EQ(Traza().find("MESSAGEBOX"), std::string::npos) << Traza();
     // The session was closed before the end.
     EXPECT_NE(Traza().find("CloseSes-2"), std::string::npos);
     const std::vector<int> tipos = rele_->TiposAsduRecibidos();
-    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 225), ocupado ? 2 : 1) << testing::PrintToString(tipos);
+    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 225), c.peticiones) << testing::PrintToString(tipos);
+    ASSERT_TRUE(rele_->Orden("ocupado 0"));
+  }
+}
+
+// An opening that fails says why on the line before the session's own: a
+// device silent from its first question stopped answering.
+TEST_F(LoteProceso, AnOpeningThatFailsSaysWhy) {
+  const fs::path sbs = ReleConEquipo();
+  const struct {
+    const char* orden;
+    const char* motivo;
+  } casos[] = {
+      {"silencio siempre", "The session could not be opened: the device stopped answering"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.orden);
+    fs::remove(trabajo_ / "res.txt");
+    ASSERT_TRUE(rele_->Orden(c.orden));
+    const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                                 kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), (std::vector<std::string>{c.motivo, "ERROR Opening session"}));
+    ASSERT_TRUE(rele_->Orden("silencio 0"));
   }
 }
 
@@ -1550,6 +1589,38 @@ TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
   }
 }
 
+// A device that answers table 1's set, or its change order, busy did not
+// take it: the send stops there and says the device was busy, never that
+// the link was lost, and table 1 keeps its previous values (a set sent
+// without its order is not taken). The relay holds what it held, and took
+// no change order.
+TEST_F(LoteProceso, SendSettingsSaysABusyDeviceTookNothing) {
+  // After the four reads of the kept values, table 1's set is read (the
+  // fifth) and sent.
+  for (const char* orden : {"tras 0 67 5 ocupado 1", "tras 0 65 1 ocupado 1"}) {
+    SCOPED_TRACE(orden);
+    const fs::path sbs = ReleConEquipo();
+    fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml",
+                  fs::copy_options::overwrite_existing);
+    fs::remove(trabajo_ / "dos_tablas_anterior.xml");
+    fs::remove(trabajo_ / "res.txt");
+    const std::vector<std::string> antes = ImagenesZonas(*rele_);
+    const std::size_t ordenes = rele_->OrdenesCambioAjustes(0).size();
+    ASSERT_TRUE(rele_->Orden(orden));
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 (trabajo_ / "dos_tablas.xml").string(), "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"),
+              (std::vector<std::string>{"Settings send failed: the device was busy and did not take what was sent",
+                                        "Table 1: keeps its previous values", "Table 2: keeps its previous values",
+                                        "The values the send replaces are saved in " +
+                                            (trabajo_ / "dos_tablas_anterior.xml").string(),
+                                        "ERROR ENVIO AJUSTES"}));
+    EXPECT_EQ(ImagenesZonas(*rele_), antes);
+    EXPECT_EQ(rele_->OrdenesCambioAjustes(0).size(), ordenes);
+  }
+}
+
 // Keeping the values a send replaces never stops the send: a device
 // holding a value out of the profile's limits (Z2_T_FASES table 3 = 99.5)
 // takes the file that corrects it, its other tables kept beside the file,
@@ -1898,9 +1969,9 @@ TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
 // groups) is named the same way however many there are, one to every one
 // of the four, and the send goes: the reason is the device's, in the user's
 // words, never the profile's internal one. A device busy for a set's read is
-// no refusal: it is asked again as the line's tries go, and the kept file
-// holds the table; busy through every try, the table is lost to the line and
-// nothing is sent.
+// no refusal: it is asked again, 20 requests in all, and the kept file holds
+// the table; busy through the 20, the table is lost and nothing is sent. The
+// relay counts the requests of table 2's set.
 TEST_F(LoteProceso, SendSettingsNamesRefusedTablesAlikeAndAsksABusyDeviceAgain) {
   const std::string fichero =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
@@ -1928,11 +1999,18 @@ TEST_F(LoteProceso, SendSettingsNamesRefusedTablesAlikeAndAsksABusyDeviceAgain) 
     c.lineas.push_back("[0] OK");
     casos.push_back(c);
   }
-  casos.push_back({"tras 0 67 1 ocupado 2", {"[0] OK"}, {"1", "2", "3", "4"}});
-  casos.push_back({"tras 0 67 1 ocupado 3",
+  for (int ocupado : {2, 19}) {
+    casos.push_back({"tras 0 67 1 ocupado " + std::to_string(ocupado), {"[0] OK"}, {"1", "2", "3", "4"}});
+  }
+  casos.push_back({"tras 0 67 1 ocupado 20",
                    {"Not kept: Z2_T_FASES, table 2: the device stayed busy",
                     "Cannot save the values the send replaces: the device stayed busy", "ERROR ENVIO AJUSTES"},
                    {}});
+  // The settings reads the relay heard.
+  auto lecturas_conjunto = [](const std::vector<std::string>& tramas) {
+    return std::count_if(tramas.begin(), tramas.end(), [](const std::string& t) { return TipoPregunta(t) == 67; });
+  };
+  std::ptrdiff_t sin_ocupado = -1;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.orden);
     const fs::path sbs = ReleConEquipo();
@@ -1941,9 +2019,21 @@ TEST_F(LoteProceso, SendSettingsNamesRefusedTablesAlikeAndAsksABusyDeviceAgain) 
     fs::remove(trabajo_ / "z2_anterior.xml");
     fs::remove(trabajo_ / "r.txt");
     ASSERT_TRUE(rele_->Orden(c.orden));
+    const std::size_t ordenes = rele_->OrdenesCambioAjustes(0).size();
+    rele_->Registro();
     const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
                                  (trabajo_ / "z2.xml").string(), "-R", "r.txt"});
+    const std::ptrdiff_t lecturas = lecturas_conjunto(rele_->Registro());
     const bool enviado = c.lineas.back() == "[0] OK";
+    const std::size_t n = c.orden.find("ocupado ");
+    if (n != std::string::npos) {
+      // Each busy answer costs one request more; busy through 20 requests,
+      // table 1's read and table 2's 20 went, and nothing after them.
+      const int ocupado = std::stoi(c.orden.substr(n + 8));
+      if (sin_ocupado < 0) sin_ocupado = lecturas - ocupado;
+      EXPECT_EQ(lecturas, enviado ? sin_ocupado + ocupado : 1 + 20);
+      EXPECT_EQ(rele_->OrdenesCambioAjustes(0).size(), ordenes + (enviado ? 2 : 0));
+    }
     EXPECT_EQ(e.codigo, enviado ? kSalidaLoteBien : kSalidaLoteFallo) << e.salida;
     const std::vector<std::string> lineas = Lineas(trabajo_ / "r.txt");
     EXPECT_EQ(lineas, c.lineas);
