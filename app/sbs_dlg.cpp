@@ -15,12 +15,14 @@
 #include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTimer>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
@@ -44,6 +46,18 @@
 #include "sessions/abre_sesion.h"
 
 namespace {
+
+// The chooser's lists: one click selects an installation, whatever the
+// desktop says of opening an item with one click; a double click, or
+// "Editar", opens it.
+class UnClicElige : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* opcion, const QWidget* w, QStyleHintReturn* r) const override {
+    if (hint == QStyle::SH_ItemView_ActivateItemOnSingleClick) return 0;
+    return QProxyStyle::styleHint(hint, opcion, w, r);
+  }
+};
 
 QString Tr(const char* texto) {
   return QString::fromUtf8(Traduce(texto));
@@ -498,6 +512,14 @@ CElec_SbsDlg::CElec_SbsDlg(int* resultado, const std::string& carpeta, QWidget* 
   }
   resize(720, 620);
 
+  // A click on an installation shows its path and its text: it neither
+  // opens the editor nor leaves the chooser.
+  auto* un_clic = new UnClicElige(QStyleFactory::create(QApplication::style()->name()));
+  un_clic->setParent(this);
+  for (const char* nombre : {"listView", "treeView"}) {
+    if (auto* vista = findChild<QAbstractItemView*>(QLatin1String(nombre))) vista->setStyle(un_clic);
+  }
+
   connect(comunicar_, &QPushButton::clicked, this, &CElec_SbsDlg::OnComunicar);
   connect(this, &QFileDialog::currentChanged, this, &CElec_SbsDlg::OnCambioSeleccion);
   if (auto* nombre = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); nombre != nullptr && nombre->completer()) {
@@ -571,8 +593,9 @@ std::string ObtenPathSbsDeDialogo(const QFileDialog& dialogo) {
   return PathSbsDeNombre(elegidos.front().toStdString());
 }
 
-bool AbreInstalacion(QWidget* padre, const std::string& path, LISTA_RECIENTES* ultimos, const RelojUltimos& reloj) {
-  if (!DialogoComunicar(padre, path)) return false;
+bool AbreInstalacion(QWidget* padre, const std::string& path, LISTA_RECIENTES* ultimos, const RelojUltimos& reloj,
+                     const INSTALACION_SBS* leida) {
+  if (!DialogoComunicar(padre, path, leida)) return false;
   INSTALACION_SBS sbs;
   const bool existe = LeeFicheroSbs(&sbs, path);
   ASERCION_TEXTO(existe, "existe == TRUE");
@@ -599,9 +622,9 @@ void ComandoInstalaciones(QWidget* padre, LISTA_RECIENTES* ultimos, const RelojU
         PonValoresPorDefectoSbs(&sbs);
         if (ultimos != nullptr) BorraUltimo(*ultimos, path);
       }
-      // A modem line this computer lacks became a local one: only then is
-      // the file written before the editor opens.
-      if (CompruebaLineaModem(&sbs) && !nueva) EscribeFicheroSbs(&sbs, path);
+      // A modem line this computer lacks became a local one: the editor
+      // shows it so, and only its "Aceptar" writes the file.
+      CompruebaLineaModem(&sbs);
       CEdit_SbsDlg edit(padre, &sbs, path, nueva);
       if (edit.exec() == QDialog::Accepted && ultimos != nullptr) {
         RenombraUltimo(*ultimos, {path, sbs.texto_subestacion, 0});
@@ -615,8 +638,10 @@ void ComandoInstalaciones(QWidget* padre, LISTA_RECIENTES* ultimos, const RelojU
       if (ultimos != nullptr) BorraUltimo(*ultimos, path);
       return;
     }
-    if (CompruebaLineaModem(&sbs)) EscribeFicheroSbs(&sbs, path);
-    AbreInstalacion(padre, path, ultimos, reloj);
+    // A modem line this computer lacks: the session goes on the local line,
+    // and the file stays as the user wrote it.
+    const bool local = CompruebaLineaModem(&sbs);
+    AbreInstalacion(padre, path, ultimos, reloj, local ? &sbs : nullptr);
     return;
   }
 }

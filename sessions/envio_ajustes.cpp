@@ -22,6 +22,7 @@
 #include "core/comunes_mensajes.h"
 #include "core/formato.h"
 #include "core/traductor.h"
+#include "core/texto_bits.h"
 #include "core/usuarios.h"
 #include "model/logical_device.h"
 #include "model/predicados.h"
@@ -36,6 +37,7 @@
 #include "profiles/textos_error_p30.h"
 #include "protocol/logica_p30.h"
 #include "sessions/comunicacion_equipo.h"
+#include "sessions/copias_rele.h"
 #include "sessions/preguntas_dispositivo.h"
 #include "sessions/registros_sin_salvar.h"
 #include "sessions/textos_ajuste_remoto.h"
@@ -366,6 +368,47 @@ bool AceptaTodo(NODO_AJUSTE* /*p_aju*/) {
   return true;
 }
 
+// A send of the differences takes each PC value whose device copy equals
+// it as not to be sent: where a read that failed, or a send whose outcome
+// is unknown, left the device copy unknown, an edit would go unsent and
+// the send would say there is nothing to send. True when a setting that is
+// sent has a PC value there.
+bool HayCopiasDesconocidas(GRUPO_AJUSTES* p_grp) {
+  bool hay = false;
+  RecorreAjustes(p_grp, [&](NODO_AJUSTE* a) {
+    if (hay || EsAjusteNoEnviable(a)) return;
+    RecorreTablas(a, [&](int32_t t, int) { hay = hay || (Bit(a->bits_valor_PC, t) && CopiaReleDesconocida(a, t)); });
+  });
+  return hay;
+}
+
+// A send that stopped at a failure: in every table it may have changed
+// (the tables of EnvioTablasAjustes not left as they were), the device
+// copy of each value it sent there is no longer known.
+void OlvidaCopiasEnviadas(LOGICAL_DEVICE* p_LD, const std::vector<std::string>& nombres) {
+  const ENVIO_TABLAS_AJUSTES& envio = EnvioTablasAjustes();
+  const IndiceAjustes indice(p_LD->p_grp_ajs);
+  for (const std::string& nombre : nombres) {
+    std::string acro(nombre);
+    int tabla = 0;
+    SeparaPrefijoGrupo(acro.data(), &tabla, nombre.c_str());
+    acro.resize(std::strlen(acro.c_str()));
+    NODO_AJUSTE* a = indice.Busca(acro.c_str());
+    if (a == nullptr) continue;
+    const int32_t t = a->tiene_tablas ? tabla : 0;
+    const auto clave = static_cast<uint8_t>(a->tiene_tablas ? t + 1 : 0);
+    const auto e = std::find_if(envio.tablas.begin(), envio.tablas.end(),
+                                [&](const ENVIO_TABLAS_AJUSTES::Tabla& x) { return x.tabla == clave; });
+    if (e == envio.tablas.end() || e->estado == TABLA_SIN_CAMBIO) continue;
+    OlvidaCopiaRele(a, t);
+  }
+}
+
+// The names of the list's elements.
+void AnadeNombres(const CRecEnv& rec, std::vector<std::string>* nombres) {
+  for (int32_t i = 0; i < rec.ind_gen(); ++i) nombres->emplace_back(rec.p_acros()[i]);
+}
+
 }  // namespace
 
 // ---- the batches -------------------------------------------------------------------
@@ -691,6 +734,11 @@ bool EsEnvioAjustesXUM(const LOGICAL_DEVICE* p_LD) {
 
 bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_ID*>* seleccion) {
   Mask_TOO_asdu66() = 0;
+  if (p_LD != nullptr && seleccion == nullptr && HayCopiasDesconocidas(p_LD->p_grp_ajs)) {
+    MensajeBox("%s", Traduce(TEXTO_ENTORNO("Se desconoce lo que el equipo tiene en algunos ajustes tras una lectura o "
+                                           "un envío que no terminó: lea los ajustes antes de enviarlos")));
+    return false;
+  }
   if (EsEnvioAjustesXUM(p_LD)) return EnviaAjustesXUM(p_LD, ses, seleccion);
   AmbitoTraza ambito("EnviaAjustes");
   char mensaje[kTamMensaje] = {};
@@ -725,6 +773,7 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
   const bool kve = p_LD->tipo_equipo == TIPO_KVE;
   // What the batches sent whole left in each table.
   ENVIO_TABLAS_AJUSTES tandas_enviadas;
+  std::vector<std::string> enviados;  // the elements of the batches sent whole
   for (int b = 0; b < NUM_TANDAS_AJUSTES; ++b) {
     const TANDA_AJUSTES& tanda = TandasAjustes()[b];
     rec.Inicializa();
@@ -754,14 +803,19 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
         if (informe.empty()) informe.emplace_back();
         informe.front() = Traduce(TEXTO_ENTORNO("Envío de ajustes cancelado"));
       }
+      // Where the send may have changed a table, the device holds what
+      // the view showed before it no longer: a refusal is read back.
+      AnadeNombres(rec, &enviados);
+      const uint8_t fallo = EnvioTablasAjustes().fallo;
+      const bool rechazo = fallo == FALLO_ENVIO_TOO || fallo == FALLO_ENVIO_CIN;
       if (!informe.empty()) {
+        if (!rechazo) OlvidaCopiasEnviadas(p_LD, enviados);
         std::string texto;
         for (const std::string& linea : informe) texto += (texto.empty() ? "" : "\n") + linea;
         MensajeFallo("%s", texto.c_str());
         rec.Inicializa();
         BorraTextoEstado();
-        const uint8_t fallo = EnvioTablasAjustes().fallo;
-        if (fallo == FALLO_ENVIO_TOO || fallo == FALLO_ENVIO_CIN) {
+        if (rechazo) {
           PedirAjustes(p_LD, ses, true, -1);
         } else if (!cancelado) {
           MarcaFallo(p_LD);
@@ -773,6 +827,7 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
       TextoErrorProtocolo(p_LD, texto, detalle);
       // The protocol layer has dealt with it: what went through is read back.
       if (texto == TEXTO_NO_SACAR) return LeeAjustesEnviados(p_LD, ses);
+      OlvidaCopiasEnviadas(p_LD, enviados);
       MensajeFallo("%s", texto.c_str());
       rec.Inicializa();
       BorraTextoEstado();
@@ -780,6 +835,7 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
       return false;
     }
     total += rec.ind_gen();
+    AnadeNombres(rec, &enviados);
     for (const ENVIO_TABLAS_AJUSTES::Tabla& t : EnvioTablasAjustes().tablas) tandas_enviadas.tablas.push_back(t);
     if (direccion_kve) {
       // The device answers at its new address only: the session ends.

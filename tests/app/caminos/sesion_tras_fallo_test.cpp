@@ -1,0 +1,249 @@
+// The window's session after a read that failed or that the user cancelled,
+// against the test relay: every later read and send asks the device, or
+// says in a box why it did not; once the device answers again the session
+// reads it without being closed and opened. A failed read costs none of
+// the user's edits: what the device holds is shown as not known, and the
+// edits are still sent.
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/diferencias_ajuste.h"
+#include "model/nodos.h"
+#include "model/recorre_ajustes.h"
+#include "model/valores_ajuste.h"
+#include "tests/app/caminos/marco_rele_prueba.h"
+#include "tests/app/conduce_marco.h"
+#include "tests/support/id_unico.h"
+#include "widgets/controles.h"
+
+namespace SETARA_ID_UNICO {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The octets of a frame the relay logged, its TCP prefix left out.
+std::vector<int> Octetos(const std::string& m) {
+  std::vector<int> o;
+  for (std::size_t i = 0; i + 1 < m.size(); i += 3) {
+    if (!std::isxdigit(static_cast<unsigned char>(m[i])) || !std::isxdigit(static_cast<unsigned char>(m[i + 1]))) {
+      return {};
+    }
+    o.push_back(std::stoi(m.substr(i, 2), nullptr, 16));
+  }
+  if (o.size() > 10 && o[0] != 0x68 && o[0] != 0x10) o.erase(o.begin(), o.begin() + 10);
+  return o;
+}
+
+class SesionTrasFallo : public prueba::MarcoConRele {
+ protected:
+  // What one press of a toolbar button did: its boxes and what went to the
+  // relay.
+  struct Paso {
+    std::vector<std::string> cajas;
+    int resets = 0;    // link resets
+    int sondeos = 0;   // polls for class 1 data
+    std::vector<int> asdus;  // the type of each ASDU sent, in order
+    int Asdus(int tipo) const {
+      int n = 0;
+      for (const int t : asdus) n += t == tipo ? 1 : 0;
+      return n;
+    }
+    // Something besides the link's reset went: the device was asked.
+    bool Pregunto() const { return sondeos > 0 || !asdus.empty(); }
+  };
+
+  LOGICAL_DEVICE* Equipo() const { return CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_lds->front(); }
+  DatosCom& Linea() const { return Equipo()->p_ses->p_ses_int->datos_com; }
+  NODO_AJUSTE* Ajuste(const char* acro) const { return BuscaAjustePorAcronimo(acro, Equipo()->p_grp_ajs); }
+
+  // The relay's device at address 1 now holds Z2_T_FASES at `valor` in
+  // each of its four tables.
+  void ValorRele(float valor) {
+    uint8_t b[4];
+    std::memcpy(b, &valor, sizeof b);
+    std::string texto = "incluye " + std::string(SETARA_DIR_DATOS) + "/rele/sesion_LPDF7200.txt\n";
+    char linea[64];
+    for (int k = 1; k <= 4; ++k) {
+      std::snprintf(linea, sizeof linea, "ajuste 2 %d 1 0 14 %02x %02x %02x %02x\n", k, b[0], b[1], b[2], b[3]);
+      texto += linea;
+    }
+    const fs::path path = dir() / ("z2_" + std::to_string(static_cast<int>(valor * 1000)) + ".txt");
+    prueba::EscribeFichero(path, texto);
+    ASSERT_TRUE(rele_->Orden("equipo 1 " + path.string()));
+  }
+
+  // The sample device on the relay, its session open and "Ajustes" chosen.
+  void Abre() {
+    ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+    ASSERT_NO_FATAL_FAILURE(Comunica());
+    ASSERT_TRUE(prueba::PulsaNodo(Arbol(), ITEM_GRP_AJUSTES));
+  }
+
+  // A button of the settings list's toolbar pressed, as a user presses it.
+  Paso Pulsa(int boton) {
+    Paso p;
+    rele_->Registro();
+    host().Clear();
+    EXPECT_TRUE(prueba::PulsaBoton(Vista(), boton)) << boton;
+    p.cajas = TextosCajas();
+    for (const std::string& m : rele_->Registro()) {
+      if (m.rfind("MALA ", 0) == 0) continue;
+      const std::vector<int> o = Octetos(m);
+      if (o.size() == 5 && o[0] == 0x10) {
+        const int funcion = o[1] & 0x0F;
+        if (funcion == 0) ++p.resets;
+        if (funcion == 10) ++p.sondeos;
+      } else if (o.size() > 6 && o[0] == 0x68) {
+        p.asdus.push_back(o[6]);
+      }
+    }
+    return p;
+  }
+  static std::string Texto(const Paso& p) {
+    std::string t = "resets " + std::to_string(p.resets) + ", polls " + std::to_string(p.sondeos) + ", ASDUs";
+    for (const int a : p.asdus) t += " " + std::to_string(a);
+    t += "; boxes:";
+    for (const std::string& c : p.cajas) t += "\n  " + c;
+    return t;
+  }
+  // The press asked the device, or said in one box why it did not.
+  static void PreguntoODijo(const Paso& p) {
+    EXPECT_TRUE(p.Pregunto() || p.cajas.size() == 1u) << Texto(p);
+    EXPECT_LE(p.cajas.size(), 1u) << Texto(p);
+  }
+};
+
+// A device that takes the first settings set's question and answers
+// nothing more: the read left alone fails with its box. After it, a read
+// the user cancels, a read and a send: each asks the device or says why in
+// a box. Once the device answers again (with other values), a read asks
+// for the settings and shows them, in the same session.
+TEST_F(SesionTrasFallo, AfterAFailedAndACancelledReadEveryReadAndSendAsksTheDeviceOrSaysWhy) {
+  ASSERT_NO_FATAL_FAILURE(Abre());
+  Paso p = Pulsa(ID_CMD_PEDIR);
+  ASSERT_TRUE(p.cajas.empty()) << Texto(p);
+  ASSERT_GT(p.Asdus(67), 0) << Texto(p);
+
+  ASSERT_TRUE(rele_->Orden("tras 1 67 1 silencio siempre"));
+  p = Pulsa(ID_CMD_PEDIR);
+  ASSERT_EQ(p.cajas.size(), 1u) << Texto(p);
+
+  {
+    prueba::VigiaLectura vigia(marco_.get(), 2000);
+    p = Pulsa(ID_CMD_PEDIR);
+    SCOPED_TRACE("cancelled read");
+    PreguntoODijo(p);
+  }
+  for (const int boton : {ID_CMD_PEDIR, ID_CMD_ENVIAR, ID_CMD_PEDIR}) {
+    SCOPED_TRACE(boton);
+    p = Pulsa(boton);
+    PreguntoODijo(p);
+  }
+
+  ASSERT_TRUE(rele_->Orden("silencio 0"));
+  ASSERT_NO_FATAL_FAILURE(ValorRele(0.66f));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE("answering " + std::to_string(i));
+    p = Pulsa(ID_CMD_PEDIR);
+    PreguntoODijo(p);
+  }
+  // The second read at the latest reads the settings whole.
+  EXPECT_TRUE(p.cajas.empty()) << Texto(p);
+  EXPECT_GT(p.Asdus(67), 0) << Texto(p);
+}
+
+// The user's edits outlive a read that fails. Read, accepted, two values
+// edited; a read then fails: what the device holds shows as not read, the
+// PC keeps the edits, and a send of the differences, which cannot tell
+// them now, sends nothing and says a read is needed. Once read again, the
+// send sends both. A send whose outcome is unknown (the device restarted
+// once it took the change order) leaves the value it sent shown as not
+// read, not as the old one, and the next send waits for a read likewise.
+TEST_F(SesionTrasFallo, AFailedReadKeepsTheEditsAndTheSendAsksForARead) {
+  ASSERT_NO_FATAL_FAILURE(Abre());
+  Paso p = Pulsa(ID_CMD_PEDIR);
+  ASSERT_TRUE(p.cajas.empty()) << Texto(p);
+  p = Pulsa(ID_CMD_ACEPTAR_AJUSTES);
+  ASSERT_TRUE(p.cajas.empty()) << Texto(p);
+  NODO_AJUSTE* z2 = Ajuste("Z2_T_FASES");
+  NODO_AJUSTE* r79 = Ajuste("R79_T_REPOSICION");
+  ASSERT_NE(z2, nullptr);
+  ASSERT_NE(r79, nullptr);
+  const auto pc = [](NODO_AJUSTE* a) {
+    return LeeRealAjuste(static_cast<const uint8_t*>(DamePunteroValorAjuste(a, 0, LOCAL)));
+  };
+  const auto rele = [](NODO_AJUSTE* a) {
+    return LeeRealAjuste(static_cast<const uint8_t*>(DamePunteroValorAjuste(a, 0, REMOTO)));
+  };
+  // The edits, as the editor leaves them, in table 1.
+  const auto edita = [](NODO_AJUSTE* a, float valor) {
+    EscribeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(a, 0, LOCAL)), valor);
+    ActualizaDiferenciaAjuste(a, 0);
+  };
+  edita(z2, 0.55f);
+  edita(r79, 45.5f);
+  ASSERT_NE(z2->bits_diff & 1u, 0u);
+  ASSERT_NE(r79->bits_diff & 1u, 0u);
+  const std::size_t ordenes = rele_->OrdenesCambioAjustes(1).size();
+
+  Linea().t_mensaje_red = 300;
+  ASSERT_TRUE(rele_->Orden("tras 1 67 1 silencio siempre"));
+  p = Pulsa(ID_CMD_PEDIR);
+  ASSERT_TRUE(rele_->Orden("silencio 0"));
+  ASSERT_EQ(p.cajas.size(), 1u) << Texto(p);
+  // Not read, and the edits kept.
+  EXPECT_EQ(z2->bits_valor_rele & 1u, 0u);
+  EXPECT_EQ(r79->bits_valor_rele & 1u, 0u);
+  EXPECT_FLOAT_EQ(pc(z2), 0.55f);
+  EXPECT_FLOAT_EQ(pc(r79), 45.5f);
+
+  const std::string lee = "lea los ajustes antes de enviarlos";
+  p = Pulsa(ID_CMD_ENVIAR);
+  ASSERT_EQ(p.cajas.size(), 1u) << Texto(p);
+  EXPECT_NE(p.cajas[0].find(lee), std::string::npos) << Texto(p);
+  EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), ordenes);
+
+  // Read again: the edits differ again, and the send sends them.
+  p = Pulsa(ID_CMD_PEDIR);
+  ASSERT_TRUE(p.cajas.empty()) << Texto(p);
+  EXPECT_NE(z2->bits_diff & 1u, 0u);
+  EXPECT_NE(r79->bits_diff & 1u, 0u);
+  p = Pulsa(ID_CMD_ENVIAR);
+  EXPECT_TRUE(p.cajas.empty()) << Texto(p);
+  EXPECT_GT(rele_->OrdenesCambioAjustes(1).size(), ordenes);
+  p = Pulsa(ID_CMD_PEDIR);
+  ASSERT_TRUE(p.cajas.empty()) << Texto(p);
+  EXPECT_FLOAT_EQ(rele(z2), 0.55f);
+  EXPECT_FLOAT_EQ(rele(r79), 45.5f);
+  EXPECT_EQ(z2->bits_diff & 1u, 0u);
+
+  // The device restarts once it took the change order: the send's outcome
+  // is unknown, and so is the value the device now holds.
+  edita(z2, 0.66f);
+  ASSERT_TRUE(rele_->Orden("tras 1 120 1 reinicia 1 700 0"));
+  p = Pulsa(ID_CMD_ENVIAR);
+  ASSERT_EQ(p.cajas.size(), 1u) << Texto(p);
+  EXPECT_NE(p.cajas[0].find("desconocido"), std::string::npos) << Texto(p);
+  EXPECT_EQ(z2->bits_valor_rele & 1u, 0u) << "the old value is still shown as the device's";
+  EXPECT_FLOAT_EQ(pc(z2), 0.66f);
+  const std::size_t tras_reinicio = rele_->OrdenesCambioAjustes(1).size();
+  p = Pulsa(ID_CMD_ENVIAR);
+  ASSERT_EQ(p.cajas.size(), 1u) << Texto(p);
+  EXPECT_NE(p.cajas[0].find(lee), std::string::npos) << Texto(p);
+  EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), tras_reinicio);
+}
+
+}  // namespace
+
+}  // namespace SETARA_ID_UNICO
