@@ -375,9 +375,12 @@ bool Lote::SalidasApartDeLoQueUsa() {
       return rechaza(TraduceFormato(salida.formato), salida.path, Traduce("el fichero del programa"),
                      llegada.own_path);
     }
-    if (salida.propia == nullptr) {
-      llegada_resultado_ = llegada;
-      resultado_juzgado_ = llega;
+    // The result is made only where this judgement holds; one the walk
+    // could not finish (a part changed meanwhile) is judged where it lands.
+    if (salida.propia == nullptr && FlujoEstandarNombrado(salida.path) < 0) {
+      llegada_resultado_ = llega ? llegada : platform::Landing();
+      llegada_resultado_.own = !nombrado;
+      resultado_juzgado_ = true;
     }
   }
   return true;
@@ -755,7 +758,7 @@ bool Lote::InformaFalloResultado() {
     motivo = Traduce("otro fichero ocupó su nombre durante la ejecución");
   } else if (fallo.error == 0) {
     motivo = Traduce("su nombre ya no lleva a él: él o su carpeta se movió o se borró durante la ejecución");
-  } else if (fallo.error == ESTALE) {
+  } else if (fallo.error == ESTALE || fallo.error == EAGAIN) {
     motivo = Traduce("su carpeta cambió desde que se juzgó: no se escribe en otra");
   } else if (fifo && (fallo.error == ENXIO || fallo.error == EPIPE)) {
     motivo = Traduce("ningún proceso lee la FIFO");

@@ -91,7 +91,9 @@ bool ReadLinkAt(int folder, const std::string& name, const struct stat& st, std:
   for (;;) {
     const ssize_t n = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
     if (n < 0) {
-      *error = errno;
+      // No link there any more: something else took the name since it was
+      // looked at.
+      *error = errno == EINVAL ? EAGAIN : errno;
       return false;
     }
     if (static_cast<std::size_t>(n) < buffer.size()) {

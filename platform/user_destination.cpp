@@ -43,11 +43,14 @@ bool OwnAt(const Place& place, std::string* own_path) {
   return false;
 }
 
-// Whether the folder the walk holds is still where the judgement landed.
+// Whether the folder the walk holds is still where the judgement landed. A
+// landing with no folder (a judgement the walk could not finish) is judged
+// by the name alone, where the write lands.
 bool AsJudged(const Place& place, const Landing& judged) {
   struct stat here {};
   if (::fstat(place.folder, &here) != 0) return false;
-  if (!judged.folder_made && !door::SameFile(here, judged.folder)) return false;
+  const bool folder_judged = judged.folder.st_ino != 0 && !judged.folder_made;
+  if (folder_judged && !door::SameFile(here, judged.folder)) return false;
   std::string own_path;
   return judged.own || !OwnAt(place, &own_path);
 }
@@ -62,6 +65,7 @@ int OpenUserDestinationAnew(const std::string& path, std::string* target, int* e
   for (int attempt = 0; attempt < 3; ++attempt) {
     Place place;
     if (!door::WalkToFile(path, Accept::kUserNamed, &place, error)) {
+      if (*error == EAGAIN) continue;  // a part changed while it was looked at
       errno = *error;
       return -1;
     }

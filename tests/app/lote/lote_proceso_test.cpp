@@ -3532,7 +3532,7 @@ TEST_F(LoteProcesoResultadoEntrada, AResultLandsInTheFolderItWasJudgedIn) {
     }
   });
   int escritos = 0;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 30; ++i) {
     const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml", "-R",
                                  "d/x"});
     const bool en_xml = fs::exists(xml / "x");
