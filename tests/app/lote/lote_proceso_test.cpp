@@ -3481,8 +3481,9 @@ TEST_F(LoteProcesoResultadoEntrada, NoResultIsAWorkFileOrTheWindowsLock) {
             kSalidaLoteBien);
   const fs::path tmp = Tmp().parent_path();
   // The lock stands as a window leaves it.
-  prueba::EscribeFichero(tmp / (std::string(cfg_->cfg().GetNombreExe()) + ".lock"), "");
-  const std::vector<std::string> nombres = {std::string(cfg_->cfg().GetNombreExe()) + ".lock",
+  const std::string cerrojo = fs::path(SETARA_PROGRAMA).filename().string() + ".lock";
+  prueba::EscribeFichero(tmp / cerrojo, "");
+  const std::vector<std::string> nombres = {cerrojo,
                                             "CFG_LPDF7200.cpt.cmp", "ParamsTools_1.txt", "_Tracelog99999.txt",
                                             "Resultado.txt", "ResultFile.txt", "trabajoAbC123.xml",
                                             "fichTMPAbC123.zip"};
