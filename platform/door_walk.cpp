@@ -266,7 +266,7 @@ bool WalkPath(const std::string& path, End end, Accept accept, Place* place, int
     if (part != "." && part != "..") {
       struct stat holder {};
       if (::fstat(place->folder, &holder) != 0) return fail(errno, here, static_cast<uid_t>(-1));
-      if (ForeignFolder(st, holder)) return fail(EACCES, here, st.st_uid);
+      if (!options.reading && ForeignFolder(st, holder)) return fail(EACCES, here, st.st_uid);
     }
     // The folder looked at, never what was put in its place since.
     int reason = 0;

@@ -111,6 +111,9 @@ using JudgedMap = std::unordered_map<std::string, std::pair<int, int>>;
 struct WalkOptions {
   MadeFolders* made = nullptr;
   Links links = Links::kAsTheSystem;
+  // For a read: a folder another user made in a sticky folder is gone into
+  // (nothing is written through it); the links are judged all the same.
+  bool reading = false;
   int from = -1;
   std::string from_path;
   JudgedMap* judged = nullptr;

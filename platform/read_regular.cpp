@@ -136,6 +136,7 @@ int OpenRegularForReading(const std::string& path, int* error, LinksFollowed lin
   // meanwhile. A name the program keeps follows only the user's links to
   // the user's files.
   door::WalkOptions options;
+  options.reading = true;
   if (links == LinksFollowed::kTrusted) options.links = door::Links::kTrusted;
   if (IsKeptName(path)) options.links = door::Links::kOwnName;
   struct stat opened {};
