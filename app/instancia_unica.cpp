@@ -33,8 +33,12 @@
 #include "core/TraceMaker.h"
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
+#include "platform/own_files.h"
 
 namespace {
+
+// The lock a window holds in its work folder, "<the program's name>.lock".
+const platform::WorkFileName kCerrojo("*.lock");
 
 constexpr int kEsperaMs = 3000;
 

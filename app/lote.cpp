@@ -79,8 +79,9 @@ IdentidadFichero Identidad(const std::string& path) {
   int rechazo = 0;
   if (!platform::ResolveReplaceDestination(path, &destino, &rechazo)) destino = path;
   std::error_code ec;
-  std::filesystem::path nombre = std::filesystem::weakly_canonical(std::filesystem::absolute(destino, ec), ec);
-  if (ec) nombre = std::filesystem::absolute(destino, ec).lexically_normal();
+  const std::filesystem::path absoluto = platform::AbsolutePath(destino);
+  std::filesystem::path nombre = std::filesystem::weakly_canonical(absoluto, ec);
+  if (ec) nombre = absoluto.lexically_normal();
   id.nombre = nombre.string();
   return id;
 }
@@ -92,9 +93,9 @@ IdentidadFichero IdentidadLlegada(const platform::Landing& llegada) {
   id.dispositivo = llegada.st.st_dev;
   id.inodo = llegada.st.st_ino;
   std::error_code ec;
-  std::filesystem::path nombre =
-      std::filesystem::weakly_canonical(std::filesystem::absolute(llegada.target, ec), ec);
-  if (ec) nombre = std::filesystem::absolute(llegada.target, ec).lexically_normal();
+  const std::filesystem::path absoluto = platform::AbsolutePath(llegada.target);
+  std::filesystem::path nombre = std::filesystem::weakly_canonical(absoluto, ec);
+  if (ec) nombre = absoluto.lexically_normal();
   id.nombre = nombre.string();
   return id;
 }
@@ -157,6 +158,10 @@ class Lote {
   CLineaComandos& linea_;
   TarsyCfg& cfg_;
   std::string resultado_;
+  // Where the result's write lands, as judged before anything was done: it
+  // is made there or not at all.
+  platform::Landing llegada_resultado_;
+  bool resultado_juzgado_ = false;
   // The result is held open for the whole run and every line goes through
   // it: a name another user or a program takes meanwhile never gets a line,
   // and a FIFO's reader sees the end of the lines only when the run ends.
@@ -228,7 +233,8 @@ bool Lote::PreparaResultado() {
   // (/dev/null) or a FIFO is the user's choice and stays.
   std::string destino;
   int rechazo = 0;
-  fd_resultado_ = platform::OpenUserDestinationAnew(resultado_, &destino, &rechazo);
+  fd_resultado_ = platform::OpenUserDestinationAnew(resultado_, &destino, &rechazo,
+                                                    resultado_juzgado_ ? &llegada_resultado_ : nullptr);
   // The folder that could not be made is the reason (no room, a file in
   // the way), not the name it left missing.
   if (fd_resultado_ < 0 && rechazo == ENOENT && sin_carpeta != 0) rechazo = sin_carpeta;
@@ -365,9 +371,19 @@ bool Lote::SalidasApartDeLoQueUsa() {
     // ends, the work files its commands write), and any name in its own
     // folders (its installation, profiles, language files, templates,
     // crash reports).
-    if (llega && llegada.own) {
+    // The result the run takes when none is named is the program's own.
+    const bool nombrado = salida.propia != nullptr || (linea_.GetFicheroResultado() != nullptr &&
+                                                       *linea_.GetFicheroResultado() != '\0');
+    if (llega && llegada.own && nombrado) {
       return rechaza(TraduceFormato(salida.formato), salida.path, Traduce("el fichero del programa"),
                      llegada.own_path);
+    }
+    // The result is made only where this judgement holds; one the walk
+    // could not finish (a part changed meanwhile) is judged where it lands.
+    if (salida.propia == nullptr && FlujoEstandarNombrado(salida.path) < 0) {
+      llegada_resultado_ = llega ? llegada : platform::Landing();
+      llegada_resultado_.own = !nombrado;
+      resultado_juzgado_ = true;
     }
   }
   return true;
@@ -757,6 +773,8 @@ bool Lote::InformaFalloResultado() {
     motivo = Traduce("otro fichero ocupó su nombre durante la ejecución");
   } else if (fallo.error == 0) {
     motivo = Traduce("su nombre ya no lleva a él: él o su carpeta se movió o se borró durante la ejecución");
+  } else if (fallo.error == ESTALE || fallo.error == EAGAIN) {
+    motivo = Traduce("su carpeta cambió desde que se juzgó: no se escribe en otra");
   } else if (fifo && (fallo.error == ENXIO || fallo.error == EPIPE)) {
     motivo = Traduce("ningún proceso lee la FIFO");
   } else {
@@ -829,11 +847,13 @@ int IdiomaLote(const char* opcion_l) {
   return static_cast<int>(id);
 }
 
+// The result a run writes when none is named, and the file's import and
+// the validation write in the window.
+const platform::WorkFileName kResultadoDefecto("Resultado.txt");
+
 std::string FicheroResultadoLote(const char* opcion_r, const char* path_tmp) {
   if (opcion_r == nullptr || *opcion_r == '\0') return std::string(path_tmp) + "Resultado.txt";
-  std::error_code ec;
-  const std::filesystem::path absoluto = std::filesystem::absolute(opcion_r, ec);
-  return ec ? std::string(opcion_r) : absoluto.string();
+  return platform::AbsolutePath(opcion_r);
 }
 
 bool EsComandoSesionLote(const char* comando) {

@@ -32,10 +32,14 @@
 #include "sessions/comandos_lote.h"
 #include "sessions/documentos_xml.h"
 #include "sessions/lista_sesiones.h"
+#include "platform/own_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// What the validation says, shown in the text editor.
+const platform::WorkFileName kResultadoValidacion("Resultado.txt");
 
 // Answers of the XML layer's model check of a settings file.
 constexpr int32_t kFileSetFormatoMalo = 0;

@@ -53,7 +53,7 @@ constexpr const char* kMarcaCarpetaVacia = ".gitkeep";
 constexpr const char* kFicherosTrabajo[] = {
     "seniales.xls",   "configuracion.zip", "temp_1.cfp",  "path_cfg_compilado",       "path_cfp_nuevo.zip",
     "perfil.zip",     "temp_cfp.cfp",      "trama.txt",   "textos_perfil_nuevos.txt", "tem_DTs.txt",
-    "prueba.osc",     "prueba2.cfg",       "prueba2.dat", "ParamsTools.txt"};
+    "prueba.osc",     "prueba2.cfg",       "prueba2.dat"};
 
 constexpr const char* kSeccionGeneral = "GENERAL";
 constexpr const char* kSeccionDirectorios = "DIRECTORIOS";
@@ -478,6 +478,9 @@ void TarsyCfg::AnotaCarpetaNoCreada(const std::string& carpeta, int error) {
   IdiomasDelPrograma();
 }
 
+// Each process's own trace until it joins the main one.
+const platform::WorkFileName kTrazaProceso("_Tracelog*.txt");
+
 std::string TarsyCfg::TrazaProceso() const {
   return path_tmp_ + Formato("_Tracelog%d.txt", static_cast<int>(::getpid()));
 }
@@ -512,6 +515,8 @@ bool TarsyCfg::PreparaDirectorios() {
   platform::KeepOwnFile(path_substations_ + "sbs.ult");
   platform::KeepOwnFile(platform::Registry().path());
   for (const char* nombre : kFicherosTrabajo) platform::KeepOwnFile(path_tmp_ + nombre);
+  // And the names each maker of a work file declares (platform::WorkFileName).
+  platform::KeepWorkFolder(path_tmp_);
   for (const std::string* carpeta : {&pd_, &base_, &path_work_xml_, &path_work_idm_, &path_crash_}) {
     platform::KeepOwnFolder(*carpeta);
   }

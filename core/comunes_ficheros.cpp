@@ -22,6 +22,7 @@
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 #include "platform/text_encoding.h"
+#include "platform/own_files.h"
 
 namespace {
 
@@ -216,6 +217,11 @@ int CuentaLineasCSV(const char* path, int* lineas_datos) {
   if (lineas_datos != nullptr) *lineas_datos = datos;
   return lineas;
 }
+
+// The companion tool's parameters, read at every window start, and those
+// each start writes for it, one file per count of arguments.
+const platform::WorkFileName kParamsTools("ParamsTools.txt");
+const platform::WorkFileName kParamsToolsN("ParamsTools_*.txt");
 
 std::string PathParamsTools() {
   return DirectorioTrabajo() + "ParamsTools.txt";

@@ -34,8 +34,14 @@
 #include "platform/replace_destination.h"
 #include "platform/system_error.h"
 #include "profiles/fichero_compacto.h"
+#include "platform/own_files.h"
 
 namespace {
+
+// The import's work files, each "<prefix><six characters><extension>" in the
+// work folder: the archive taken apart and the parts taken out of it.
+const platform::WorkFileName kArchivoImportado("fichTMP*.zip");
+const platform::WorkFileName kParteImportada("temp??????.*");
 
 constexpr const char* kTipoTrozo = "vantor_PRF";
 constexpr const char* kAtributoDatos = "evantor:Data";
@@ -60,8 +66,8 @@ struct CierraFichero {
 // extension, open for binary writing; null (errno set) when it cannot be
 // made.
 std::FILE* CreaUnico(const std::string& carpeta, const char* prefijo, const char* extension, std::string* path) {
-  std::string nombre = carpeta + prefijo + "XXXXXX" + extension;
-  const int fd = ::mkstemps(nombre.data(), static_cast<int>(std::strlen(extension)));
+  std::string nombre;
+  const int fd = platform::MakeUniqueFile(carpeta, prefijo, extension, &nombre);
   if (fd < 0) return nullptr;
   std::FILE* f = ::fdopen(fd, "wb");
   if (f == nullptr) {

@@ -44,10 +44,14 @@
 #include "sessions/envio_ajustes.h"
 #include "sessions/peticiones_equipo.h"
 #include "sessions/preguntas_dispositivo.h"
+#include "platform/own_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// What the import of a settings document says of each value.
+const platform::WorkFileName kResultadoImportacion("ResultFile.txt");
 
 SALIDAS_AJUSTES& Salidas() {
   static SALIDAS_AJUSTES salidas;

@@ -29,6 +29,10 @@
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 #include "platform/system_error.h"
+#include "platform/own_files.h"
+
+// A private copy of a file the run reads, "trabajo<six characters>.xml".
+const platform::WorkFileName kCopiaTrabajo("trabajo*.xml");
 
 std::string CopiaTrabajo(const char* origen, std::size_t max_octetos) {
   // Only a regular file: a FIFO or a device at the name is never waited on.
@@ -40,10 +44,10 @@ std::string CopiaTrabajo(const char* origen, std::size_t max_octetos) {
     errno = rechazo;
     return {};
   }
-  std::string destino = DirectorioTrabajo() + "trabajoXXXXXX.xml";
-  const int out = ::mkstemps(destino.data(), 4);
+  std::string destino;
+  int e = 0;
+  const int out = platform::MakeUniqueFile(DirectorioTrabajo(), "trabajo", ".xml", &destino, &e);
   if (out < 0) {
-    const int e = errno;
     ::close(in);
     AnotaFalloEscrituraFichero(DirectorioTrabajo(), e);
     errno = e;

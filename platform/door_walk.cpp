@@ -65,6 +65,14 @@ void MadeFolders::TakeBack() {
   made_.clear();
 }
 
+bool MadeFolders::Made(const struct stat& folder) const {
+  for (const auto& [parent, name] : made_) {
+    struct stat st {};
+    if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, folder)) return true;
+  }
+  return false;
+}
+
 void MadeFolders::Keep() {
   for (const auto& [parent, name] : made_) ::close(parent);
   made_.clear();
@@ -83,7 +91,9 @@ bool ReadLinkAt(int folder, const std::string& name, const struct stat& st, std:
   for (;;) {
     const ssize_t n = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
     if (n < 0) {
-      *error = errno;
+      // No link there any more: something else took the name since it was
+      // looked at.
+      *error = errno == EINVAL ? EAGAIN : errno;
       return false;
     }
     if (static_cast<std::size_t>(n) < buffer.size()) {
@@ -111,11 +121,7 @@ bool PathToWalk(const std::string& path, std::string* walked, int* error) {
     *error = ENOENT;
     return false;
   }
-  *walked = path;
-  if (path[0] != '/') {
-    char here[PATH_MAX];
-    if (::getcwd(here, sizeof here) != nullptr && here[0] == '/') *walked = std::string(here) + "/" + path;
-  }
+  *walked = AbsolutePath(path);
   if (path.size() >= PATH_MAX || walked->size() >= PATH_MAX) {
     *error = ENAMETOOLONG;
     return false;
@@ -219,6 +225,9 @@ bool WalkPath(const std::string& path, End end, Accept accept, Place* place, int
       struct stat holder {};
       if (::fstat(place->folder, &holder) != 0) return fail(errno, here, static_cast<uid_t>(-1));
       if (PlantedLink(st, holder)) return fail(EACCES, here, st.st_uid);
+      if (options.links != Links::kAsTheSystem && st.st_uid != ::geteuid() && st.st_uid != 0) {
+        return fail(EACCES, here, st.st_uid);
+      }
       std::string named;
       int reason = 0;
       if (!ReadLinkAt(place->folder, part, st, &named, &reason)) return fail(reason, here, static_cast<uid_t>(-1));
@@ -237,6 +246,10 @@ bool WalkPath(const std::string& path, End end, Accept accept, Place* place, int
       if (!S_ISREG(st.st_mode) && SharedSticky(holder) && st.st_uid != ::geteuid()) {
         return fail(EACCES, here, st.st_uid);
       }
+      // A kept name's link leads only to a file of the user's.
+      if (options.links == Links::kOwnName && links > 0 && st.st_uid != ::geteuid()) {
+        return fail(EACCES, here, st.st_uid);
+      }
       place->st = st;
       place->name = part;
       place->target = here;
@@ -253,7 +266,7 @@ bool WalkPath(const std::string& path, End end, Accept accept, Place* place, int
     if (part != "." && part != "..") {
       struct stat holder {};
       if (::fstat(place->folder, &holder) != 0) return fail(errno, here, static_cast<uid_t>(-1));
-      if (ForeignFolder(st, holder)) return fail(EACCES, here, st.st_uid);
+      if (!options.reading && ForeignFolder(st, holder)) return fail(EACCES, here, st.st_uid);
     }
     // The folder looked at, never what was put in its place since.
     int reason = 0;
@@ -347,13 +360,28 @@ int OpenFound(const Place& place, int flags, mode_t mode, Accept accept, int* er
   return Finish(fd, flags, accept, !place.exists, error);
 }
 
+WalkOptions OwnNameOptions(const std::string& path) {
+  WalkOptions options;
+  if (IsKeptName(path)) options.links = Links::kOwnName;
+  return options;
+}
+
+void SayWhenLeft(const std::string& path, const WalkOptions& options, int error, const WalkFailure& failure) {
+  if (options.links == Links::kOwnName && error == EACCES && failure.owner != static_cast<uid_t>(-1)) {
+    SayLeftAsAnotherUsers(path, failure.part, failure.owner);
+  }
+}
+
 int OpenForWriting(const std::string& path, int flags, mode_t mode, Accept accept, int* error) {
   int ignored = 0;
   if (error == nullptr) error = &ignored;
+  const WalkOptions options = accept == Accept::kRegular ? OwnNameOptions(path) : WalkOptions();
   // A name that changes between the look and the open is looked at again.
   for (int attempt = 0; attempt < 3; ++attempt) {
     Place place;
-    if (!WalkToFile(path, accept, &place, error)) {
+    WalkFailure failure;
+    if (!WalkToFile(path, accept, &place, error, options, &failure)) {
+      SayWhenLeft(path, options, *error, failure);
       errno = *error;
       return -1;
     }

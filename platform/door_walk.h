@@ -61,6 +61,8 @@ class MadeFolders {
   void Add(int parent, const std::string& name) { made_.emplace_back(parent, name); }
   void TakeBack();
   void Keep();
+  // Whether the folder is one the walk made.
+  bool Made(const struct stat& folder) const;
 
  private:
   std::vector<std::pair<int, std::string>> made_;
@@ -83,6 +85,21 @@ struct Place {
   bool read_only = false;  // refused as a regular file its owner may not write
 };
 
+// Whose symbolic links a walk follows.
+enum class Links {
+  // Any, but one another user planted in a sticky world-writable folder.
+  kAsTheSystem,
+  // Only the user's own and the superuser's: a link another user left in a
+  // folder the program copies from (a home or a template folder of theirs)
+  // is refused (EACCES), at the file's name or at a folder on the way.
+  kTrusted,
+  // A name the program keeps (own_files.h: IsKeptName): as kTrusted, and a
+  // file reached through a link must be the user's too, so that a home laid
+  // out by another user never leads the program to a file of somebody
+  // else's.
+  kOwnName,
+};
+
 // Folders judged already by earlier walks of a scan: each path (ending in
 // '/') with its handle, or -1 and the reason.
 using JudgedMap = std::unordered_map<std::string, std::pair<int, int>>;
@@ -93,6 +110,10 @@ using JudgedMap = std::unordered_map<std::string, std::pair<int, int>>;
 // is walked from; `judged` keeps the folders on the way for later walks.
 struct WalkOptions {
   MadeFolders* made = nullptr;
+  Links links = Links::kAsTheSystem;
+  // For a read: a folder another user made in a sticky folder is gone into
+  // (nothing is written through it); the links are judged all the same.
+  bool reading = false;
   int from = -1;
   std::string from_path;
   JudgedMap* judged = nullptr;
@@ -134,6 +155,14 @@ int OpenFound(const Place& place, int flags, mode_t mode, Accept accept, int* er
 // file found there rather than made anew must be one its owner may write.
 int Finish(int fd, int flags, Accept accept, bool made, int* error);
 
+// The options a write by the program's own name walks with: a kept name's
+// links are followed only as they are the user's.
+WalkOptions OwnNameOptions(const std::string& path);
+
+// Says, once for the path, that a kept name refused by its links (EACCES
+// with the owner known) is left as it is.
+void SayWhenLeft(const std::string& path, const WalkOptions& options, int error, const WalkFailure& failure);
+
 // Walks and opens, a name that changes between the look and the open looked
 // at again: the doors' open for writing. A regular file opened by the
 // program's own name is noted as the program's.
@@ -143,6 +172,13 @@ int OpenForWriting(const std::string& path, int flags, mode_t mode, Accept accep
 // or, for a new file, `mode` less the umask: its descriptor (for reading and
 // writing, close-on-exec) and its name in the folder, or -1 with the reason.
 int MakeCopy(const Place& place, mode_t mode, std::string* copy, int* error);
+
+// Makes a new file in the folder held, named `prefix`, six characters of its
+// own and `suffix`, for reading and writing with `mode` (close-on-exec,
+// never through a link, never over anything that stands there): its
+// descriptor and *name, or -1 with the reason.
+int MakeUnique(int folder, const std::string& prefix, const std::string& suffix, mode_t mode, std::string* name,
+               int* error);
 
 // Whether a copy cannot stand in the file's place with what the file has,
 // so that the file is written over in place instead, as editors do: a file

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/door_walk.h"
+#include "platform/own_files.h"
 
 namespace platform {
 
@@ -32,6 +33,28 @@ std::FILE* OpenRegularFileForWriting(const std::string& path, const char* mode, 
     errno = *error;
   }
   return fp;
+}
+
+int MakeUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix,
+                   std::string* path, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  const int held = door::WalkToFolder(folder.empty() ? "." : folder, error);
+  if (held < 0) {
+    errno = *error;
+    return -1;
+  }
+  std::string name;
+  const int fd = door::MakeUnique(held, prefix, suffix, 0600, &name, error);
+  if (fd >= 0) {
+    *path = folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) RecordOwnFile(st, *path);
+    RecordOwnPlace(held, name, *path);
+  }
+  ::close(held);
+  errno = *error;
+  return fd;
 }
 
 int OpenRegularForWritingSignalSafe(const char* path, int flags, mode_t mode) {

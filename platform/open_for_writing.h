@@ -27,6 +27,14 @@ int OpenRegularForWriting(const std::string& path, int flags, int* error, mode_t
 // OpenRegularForWriting refuses.
 std::FILE* OpenRegularFileForWriting(const std::string& path, const char* mode, int* error = nullptr);
 
+// Makes a new work file in the folder the path names (walked as the doors
+// walk it), named `prefix`, six characters of its own and `suffix`, private
+// to the user (0600, as mkstemps makes it), for reading and writing: its
+// descriptor (close-on-exec) and *path its path, noted as the program's;
+// -1 with the reason in *error and errno.
+int MakeUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix,
+                   std::string* path, int* error = nullptr);
+
 // For a crash handler: a regular file opened as OpenRegularForWriting does,
 // with system calls only (no allocation, no lock), the path at most PATH_MAX.
 int OpenRegularForWritingSignalSafe(const char* path, int flags, mode_t mode);

@@ -2,20 +2,26 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <errno.h>
+#include <fnmatch.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "platform/folder_making.h"
 
 namespace platform {
 
@@ -35,7 +41,37 @@ struct Record {
   std::map<PlaceKey, std::string> places;
   std::vector<std::string> kept_files;
   std::vector<std::string> kept_folders;
+  std::vector<std::string> kept_normal;   // the kept files' paths without "." and ".."
+  std::vector<std::string> work_folders;  // each ending in '/'
+  std::set<std::string> left;             // kept names left as another user's
 };
+
+// The work files' names, registered as the program starts (static objects
+// of their makers): never forgotten.
+struct WorkNames {
+  std::mutex mutex;
+  std::vector<const char*> patterns;
+};
+
+WorkNames& TheWorkNames() {
+  static WorkNames* names = new WorkNames;  // alive for every static object's destructor
+  return *names;
+}
+
+std::vector<const char*> WorkPatterns() {
+  WorkNames& w = TheWorkNames();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  return w.patterns;
+}
+
+bool WorkName(const std::vector<const char*>& patterns, const std::string& name) {
+  for (const char* pattern : patterns) {
+    if (::fnmatch(pattern, name.c_str(), FNM_PERIOD) == 0) return true;
+  }
+  return false;
+}
+
+std::string Normal(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
 
 Record* TheRecord() {
   static Record record;
@@ -178,7 +214,10 @@ void KeepOwnFile(const std::string& path) {
   if (record == nullptr) return;
   Record& r = *record;
   std::lock_guard<std::mutex> lock(r.mutex);
-  if (std::find(r.kept_files.begin(), r.kept_files.end(), path) == r.kept_files.end()) r.kept_files.push_back(path);
+  if (std::find(r.kept_files.begin(), r.kept_files.end(), path) == r.kept_files.end()) {
+    r.kept_files.push_back(path);
+    r.kept_normal.push_back(Normal(path));
+  }
 }
 
 void KeepOwnFolder(const std::string& path) {
@@ -190,6 +229,62 @@ void KeepOwnFolder(const std::string& path) {
   if (std::find(r.kept_folders.begin(), r.kept_folders.end(), path) == r.kept_folders.end()) {
     r.kept_folders.push_back(path);
   }
+}
+
+WorkFileName::WorkFileName(const char* pattern) : pattern_(pattern) {
+  WorkNames& w = TheWorkNames();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  if (std::find_if(w.patterns.begin(), w.patterns.end(),
+                   [&](const char* p) { return std::string_view(p) == pattern; }) == w.patterns.end()) {
+    w.patterns.push_back(pattern);
+  }
+}
+
+void KeepWorkFolder(const std::string& path) {
+  if (path.empty()) return;
+  Record* record = TheRecord();
+  if (record == nullptr) return;
+  std::string folder = Normal(path + "/");
+  if (folder.back() != '/') folder.push_back('/');
+  std::lock_guard<std::mutex> lock(record->mutex);
+  if (std::find(record->work_folders.begin(), record->work_folders.end(), folder) == record->work_folders.end()) {
+    record->work_folders.push_back(folder);
+  }
+}
+
+bool IsKeptName(const std::string& path) {
+  Record* record = TheRecord();
+  if (record == nullptr || path.empty()) return false;
+  const std::string normal = Normal(path);
+  const std::size_t slash = normal.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : normal.substr(0, slash + 1);
+  bool in_work_folder = false;
+  {
+    std::lock_guard<std::mutex> lock(record->mutex);
+    for (const std::string& kept : record->kept_normal) {
+      if (kept == normal) return true;
+    }
+    for (const std::string& work : record->work_folders) in_work_folder = in_work_folder || work == folder;
+  }
+  return in_work_folder && WorkName(WorkPatterns(), normal.substr(slash + 1));
+}
+
+void SayLeftAsAnotherUsers(const std::string& path, const std::string& part, uid_t owner) {
+  Record* record = TheRecord();
+  if (record == nullptr) return;
+  {
+    std::lock_guard<std::mutex> lock(record->mutex);
+    if (!record->left.insert(path).second) return;
+  }
+  std::fprintf(stderr, "%s: %s is left as it is: %s belongs to %s, not to the user the program runs as\n",
+               program_invocation_short_name, path.c_str(), part.c_str(), UserName(owner).c_str());
+}
+
+bool LeftAsAnotherUsers(const std::string& path) {
+  Record* record = TheRecord();
+  if (record == nullptr) return false;
+  std::lock_guard<std::mutex> lock(record->mutex);
+  return record->left.count(path) != 0;
 }
 
 std::vector<std::string> KeptOwnFiles() {
@@ -207,7 +302,10 @@ void ForgetOwnFilesForTests() {
   r.files.clear();
   r.places.clear();
   r.kept_files.clear();
+  r.kept_normal.clear();
   r.kept_folders.clear();
+  r.work_folders.clear();
+  r.left.clear();
 }
 
 bool IsOwnPlace(int folder_fd, const std::string& name, const std::string& path, std::string* own) {
@@ -227,6 +325,7 @@ bool IsOwnPlace(int folder_fd, const std::string& name, const std::string& path,
   Record& r = *record;
   std::vector<std::string> kept_files;
   std::vector<std::string> kept_folders;
+  std::vector<std::string> work_folders;
   {
     std::lock_guard<std::mutex> lock(r.mutex);
     if (exists) {
@@ -243,6 +342,16 @@ bool IsOwnPlace(int folder_fd, const std::string& name, const std::string& path,
     }
     kept_files = r.kept_files;
     kept_folders = r.kept_folders;
+    work_folders = r.work_folders;
+  }
+  // A work file's name in the work folder, made yet or not.
+  for (const std::string& work : work_folders) {
+    struct stat ws {};
+    if (::stat(work.c_str(), &ws) == 0 && ws.st_dev == folder.st_dev && ws.st_ino == folder.st_ino &&
+        WorkName(WorkPatterns(), name)) {
+      *own = work + name;
+      return true;
+    }
   }
   for (const std::string& kept : kept_files) {
     struct stat ks {};

@@ -42,6 +42,34 @@ bool IsOwnPlace(int folder_fd, const std::string& name, const std::string& path,
 // The files kept by KeepOwnFile, by the names the program gives them: for
 // the doors to find where the program's own writes to them land.
 std::vector<std::string> KeptOwnFiles();
+
+// A name the program gives files it makes in its work folder, as a pattern
+// ('*' for the part that changes: "trabajo*.xml"). Each maker declares its
+// own as a static object beside the code that makes the file, so that the
+// name is written once and known from the start of every run, made yet or
+// not, as one no destination the user names may be.
+class WorkFileName {
+ public:
+  explicit WorkFileName(const char* pattern);
+  const char* pattern() const { return pattern_; }
+
+ private:
+  const char* pattern_;
+};
+// The work folder the WorkFileName names stand in.
+void KeepWorkFolder(const std::string& path);
+// Whether the path is a name the program keeps by its own naming: a file
+// kept by KeepOwnFile or a work file's name in the work folder. Such a name
+// is opened through a symbolic link only when the link and the file it
+// leads to are the user's (door_walk.h: Links::kOwnName).
+bool IsKeptName(const std::string& path);
+// Says once, on standard error, that the file at the kept name `path` is
+// left as it is, and why: `part` (a link, or the file it leads to) belongs
+// to `owner`, another user.
+void SayLeftAsAnotherUsers(const std::string& path, const std::string& part, uid_t owner);
+// Whether that was said for the path: the caller goes on without the file,
+// with nothing more to tell.
+bool LeftAsAnotherUsers(const std::string& path);
 // Forgets what was recorded and kept (tests).
 void ForgetOwnFilesForTests();
 

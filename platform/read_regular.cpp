@@ -13,6 +13,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/door_walk.h"
 #include "platform/own_files.h"
 
 namespace platform {
@@ -46,16 +47,11 @@ static_assert(std::atomic<void (*)(const char*)>::is_always_lock_free);
 // that follows), opening a FIFO wakes its writer. The user's own links are
 // followed. What the open got must be what was looked at: a name swapped
 // in between (EAGAIN) is refused, without waiting should it be a FIFO.
-// *opened, when given, gets what the open got; `walked`, when given, is
-// the file the name must still give.
-int OpenRegular(const char* path, int* error, struct stat* opened = nullptr, const struct stat* walked = nullptr) {
+// *opened, when given, gets what the open got.
+int OpenRegular(const char* path, int* error, struct stat* opened = nullptr) {
   struct stat seen {};
   if (::stat(path, &seen) != 0) {
     *error = errno;
-    return -1;
-  }
-  if (walked != nullptr && (seen.st_dev != walked->st_dev || seen.st_ino != walked->st_ino)) {
-    *error = EAGAIN;
     return -1;
   }
   if (!S_ISREG(seen.st_mode)) {
@@ -93,63 +89,36 @@ int OpenRegular(const char* path, int* error, struct stat* opened = nullptr, con
   return fd;
 }
 
-// The file the path names, found part by part as the system finds it, each
-// link followed only when it is the user's own or the superuser's: true with
-// the file in *found; false with the reason (EACCES for another user's
-// link, ELOOP past 40 links).
-bool WalkTrustedLinks(const std::string& path, struct stat* found, int* error) {
-  constexpr int kMaxLinks = 40;
-  const uid_t user = ::geteuid();
-  std::string reached = path[0] == '/' ? "" : ".";
-  std::string rest = path;
-  int links = 0;
-  *found = {};
-  if (::lstat(reached.empty() ? "/" : reached.c_str(), found) != 0) {
+// The open of the file a walk found, in the folder it holds and never
+// through a link: it must give the very file found.
+int OpenFound(const door::Place& place, const std::string& path, int* error, struct stat* opened) {
+  if (void (*hook)(const char*) = between_look_and_open.load(std::memory_order_acquire)) hook(path.c_str());
+  int fd = -1;
+  do {
+    fd = ::openat(place.folder, place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    *error = errno == ELOOP ? EAGAIN : errno;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
     *error = errno;
-    return false;
+    ::close(fd);
+    return -1;
   }
-  while (!rest.empty()) {
-    const std::size_t slash = rest.find('/');
-    const std::string part = rest.substr(0, slash);
-    rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
-    if (part.empty() || part == ".") continue;
-    if (!S_ISDIR(found->st_mode)) {
-      *error = ENOTDIR;
-      return false;
-    }
-    const std::string next = reached + "/" + part;
-    if (::lstat(next.c_str(), found) != 0) {
-      *error = errno;
-      return false;
-    }
-    if (!S_ISLNK(found->st_mode)) {
-      reached = next;
-      continue;
-    }
-    if (found->st_uid != user && found->st_uid != 0) {
-      *error = EACCES;
-      return false;
-    }
-    if (++links > kMaxLinks) {
-      *error = ELOOP;
-      return false;
-    }
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
-    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
-      *error = n < 0 ? errno : ENAMETOOLONG;
-      return false;
-    }
-    target.resize(static_cast<std::size_t>(n));
-    // A relative link goes on from the folder holding it.
-    if (target[0] == '/') reached.clear();
-    rest = rest.empty() ? target : target + "/" + rest;
-    if (::lstat(reached.empty() ? "/" : reached.c_str(), found) != 0) {
-      *error = errno;
-      return false;
-    }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (!S_ISREG(st.st_mode) || !door::SameFile(st, place.st)) {
+    *error = S_ISREG(st.st_mode) ? EAGAIN : NotRegular(st);
+  } else if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+    *error = errno;
+  } else {
+    *opened = st;
+    *error = 0;
+    return fd;
   }
-  return true;
+  ::close(fd);
+  return -1;
 }
 
 }  // namespace
@@ -162,12 +131,30 @@ int OpenRegularForReading(const std::string& path, int* error, LinksFollowed lin
     *error = ENOENT;
     return -1;
   }
-  // Through links it may follow only: the open must then give the file the
-  // walk found, whatever was put on the way meanwhile.
-  struct stat walked {};
-  if (links == LinksFollowed::kTrusted && !WalkTrustedLinks(path, &walked, error)) return -1;
+  // Through links it may follow only, walked as the doors walk: the file is
+  // then opened in the folder the walk holds, whatever was put on the way
+  // meanwhile. A name the program keeps follows only the user's links to
+  // the user's files.
+  door::WalkOptions options;
+  options.reading = true;
+  if (links == LinksFollowed::kTrusted) options.links = door::Links::kTrusted;
+  if (IsKeptName(path)) options.links = door::Links::kOwnName;
   struct stat opened {};
-  const int fd = OpenRegular(path.c_str(), error, &opened, links == LinksFollowed::kTrusted ? &walked : nullptr);
+  int fd = -1;
+  if (options.links == door::Links::kAsTheSystem) {
+    fd = OpenRegular(path.c_str(), error, &opened);
+  } else {
+    door::Place place;
+    door::WalkFailure failure;
+    // A file its owner may not write is read all the same.
+    if (!door::WalkToFile(path, door::Accept::kRegular, &place, error, options, &failure) && !place.read_only) {
+      door::SayWhenLeft(path, options, *error, failure);
+    } else if (!place.exists && !place.read_only) {
+      *error = ENOENT;
+    } else {
+      fd = OpenFound(place, path, error, &opened);
+    }
+  }
   if (fd < 0 && (*error == ENOTSUP || *error == EISDIR || *error == EAGAIN)) SayNotRegular(path, *error);
   if (fd >= 0) RecordOwnFile(opened, path);
   return fd;
@@ -267,6 +254,13 @@ std::FILE* OpenRegularFileForReading(const std::string& path, const char* mode, 
     errno = *error;
   }
   return fp;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char here[PATH_MAX];
+  if (::getcwd(here, sizeof here) == nullptr || here[0] != '/') return path;
+  return std::string(here) + (here[1] == '\0' ? "" : "/") + path;
 }
 
 void SetBetweenLookAndOpenForTests(void (*hook)(const char* path)) {

@@ -58,6 +58,12 @@ inline std::FILE* OpenRegularFileForReading(const char* path, const char* mode =
   return OpenRegularFileForReading(std::string(path != nullptr ? path : ""), mode, error);
 }
 
+// The path a relative name stands for, the working folder's path before it
+// (an absolute one as it is; a relative one as it is when the working
+// folder's path cannot be told, removed since): how the doors judge a name,
+// and how the program names what it was given.
+std::string AbsolutePath(const std::string& path);
+
 // Runs `hook` with the path between the look at a name and its open, so
 // that a test can put something else at the name just then; null, as the
 // program keeps it, runs nothing (tests).

@@ -143,26 +143,8 @@ int MakeCopy(const Place& place, mode_t mode, std::string* copy, int* error) {
     *error = EPERM;
     return -1;
   }
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::atomic<unsigned> counter{0};
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    unsigned char random[6] = {};
-    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
-      const unsigned long long mixed =
-          (static_cast<unsigned long long>(::getpid()) << 20) ^ counter.fetch_add(1) ^
-          static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-      for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(mixed >> (8 * i));
-    }
-    *copy = "." + place.name + ".";
-    for (unsigned char r : random) copy->push_back(kLetters[r % (sizeof kLetters - 1)]);
-    do {
-      fd = ::openat(place.folder, copy->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  int fd = MakeUnique(place.folder, "." + place.name + ".", "", 0600, copy, error);
   if (fd < 0) {
-    *error = errno;
     copy->clear();
     return -1;
   }
@@ -174,6 +156,32 @@ int MakeCopy(const Place& place, mode_t mode, std::string* copy, int* error) {
     copy->clear();
     return -1;
   }
+  return fd;
+}
+
+int MakeUnique(int folder, const std::string& prefix, const std::string& suffix, mode_t mode, std::string* name,
+               int* error) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<unsigned> counter{0};
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+      const unsigned long long mixed =
+          (static_cast<unsigned long long>(::getpid()) << 20) ^ counter.fetch_add(1) ^
+          static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+      for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(mixed >> (8 * i));
+    }
+    *name = prefix;
+    for (unsigned char r : random) name->push_back(kLetters[r % (sizeof kLetters - 1)]);
+    *name += suffix;
+    do {
+      fd = ::openat(folder, name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  *error = fd < 0 ? errno : 0;
+  if (fd < 0) name->clear();
   return fd;
 }
 
@@ -298,7 +306,10 @@ int ReplacingWrite::Open(const std::string& path, int* error, mode_t mode) {
   name_.clear();
   replaces_ = false;
   Place place;
-  if (!door::WalkToFile(path, Accept::kRegular, &place, error)) {
+  const door::WalkOptions options = door::OwnNameOptions(path);
+  door::WalkFailure failure;
+  if (!door::WalkToFile(path, Accept::kRegular, &place, error, options, &failure)) {
+    door::SayWhenLeft(path, options, *error, failure);
     errno = *error;
     return -1;
   }

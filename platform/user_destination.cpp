@@ -17,7 +17,47 @@ int OpenUserDestinationForWriting(const std::string& path, int flags, int* error
   return door::OpenForWriting(path, flags, 0666, Accept::kUserNamed, error);
 }
 
-int OpenUserDestinationAnew(const std::string& path, std::string* target, int* error) {
+namespace {
+
+// Whether the name of the folder a walk holds is one of the program's own
+// files; *own_path the path the program knows it by.
+bool OwnAt(const Place& place, std::string* own_path) {
+  if (IsOwnPlace(place.folder, place.name, place.target, own_path)) return true;
+  // A kept file the program writes later through a link of the user's:
+  // its write lands where the link leads, which may be this name.
+  struct stat here {};
+  if (::fstat(place.folder, &here) != 0) return false;
+  for (const std::string& kept : KeptOwnFiles()) {
+    struct stat link {};
+    if (::lstat(kept.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;  // judged by its place already
+    Place found;
+    int ignored = 0;
+    door::WalkToFile(kept, Accept::kRegular, &found, &ignored);
+    struct stat there {};
+    if (found.folder >= 0 && found.name == place.name && ::fstat(found.folder, &there) == 0 &&
+        door::SameFile(here, there)) {
+      *own_path = kept;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the folder the walk holds is still where the judgement landed. A
+// landing with no folder (a judgement the walk could not finish) is judged
+// by the name alone, where the write lands.
+bool AsJudged(const Place& place, const Landing& judged) {
+  struct stat here {};
+  if (::fstat(place.folder, &here) != 0) return false;
+  const bool folder_judged = judged.folder.st_ino != 0 && !judged.folder_made;
+  if (folder_judged && !door::SameFile(here, judged.folder)) return false;
+  std::string own_path;
+  return judged.own || !OwnAt(place, &own_path);
+}
+
+}  // namespace
+
+int OpenUserDestinationAnew(const std::string& path, std::string* target, int* error, const Landing* judged) {
   int ignored = 0;
   if (error == nullptr) error = &ignored;
   // A name something else takes between the look and the open is looked at
@@ -25,6 +65,12 @@ int OpenUserDestinationAnew(const std::string& path, std::string* target, int* e
   for (int attempt = 0; attempt < 3; ++attempt) {
     Place place;
     if (!door::WalkToFile(path, Accept::kUserNamed, &place, error)) {
+      if (*error == EAGAIN) continue;  // a part changed while it was looked at
+      errno = *error;
+      return -1;
+    }
+    if (judged != nullptr && place.folder >= 0 && !AsJudged(place, *judged)) {
+      *error = ESTALE;
       errno = *error;
       return -1;
     }
@@ -87,24 +133,9 @@ bool JudgeDestination(const std::string& path, Landing* landing, int* error) {
   landing->target = place.target;
   landing->exists = place.exists || place.read_only;
   landing->st = place.st;
-  landing->own = IsOwnPlace(place.folder, place.name, place.target, &landing->own_path);
-  // A kept file the program writes later through a link of the user's:
-  // its write lands where the link leads, which may be this name.
-  struct stat here {};
-  for (const std::string& kept : KeptOwnFiles()) {
-    if (landing->own || ::fstat(place.folder, &here) != 0) break;
-    struct stat link {};
-    if (::lstat(kept.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;  // judged by its place already
-    Place found;
-    int ignored = 0;
-    door::WalkToFile(kept, Accept::kRegular, &found, &ignored);
-    struct stat there {};
-    if (found.folder >= 0 && found.name == place.name && ::fstat(found.folder, &there) == 0 &&
-        door::SameFile(here, there)) {
-      landing->own = true;
-      landing->own_path = kept;
-    }
-  }
+  landing->own = OwnAt(place, &landing->own_path);
+  ::fstat(place.folder, &landing->folder);
+  landing->folder_made = made.Made(landing->folder);
   return true;
 }
 

@@ -30,7 +30,16 @@ int OpenUserDestinationForWriting(const std::string& path, int flags, int* error
 // opened, for writing, as OpenUserDestinationForWriting opens it. -1, with
 // the reason in *error and errno, for what that function refuses or when
 // the new file cannot be made.
-int OpenUserDestinationAnew(const std::string& path, std::string* target, int* error);
+//
+// With `judged` (what JudgeDestination told of the same path), the file is
+// made only where that judgement holds: the folder the walk holds must be
+// the one judged (by its identity, unless it was made for the look), and
+// the name in it must not have become one of the program's own files;
+// otherwise ESTALE, and nothing is made. The folder is held from the look
+// to the rename: the write lands where it was judged.
+struct Landing;
+int OpenUserDestinationAnew(const std::string& path, std::string* target, int* error,
+                            const Landing* judged = nullptr);
 
 // Where a write to a destination the user names lands, told before anything
 // is written: the path is walked as the doors walk it to write, the folders
@@ -43,6 +52,8 @@ struct Landing {
   struct stat st {};      // what stands there
   bool own = false;       // the name is one of the program's own files (own_files.h)
   std::string own_path;   // the path the program knows it by
+  struct stat folder {};  // the folder the name was judged in
+  bool folder_made = false;  // made for the look (and taken back)
 };
 // False, with the reason in *error, when the walk cannot reach the name (a
 // link another user planted, a folder that cannot be made): the write is

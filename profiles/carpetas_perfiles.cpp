@@ -23,6 +23,7 @@
 #include "core/servicios_sesion.h"
 #include "core/solo_lectura.h"
 #include "core/traductor.h"
+#include "platform/own_files.h"
 #include "platform/replace_destination.h"
 #include "platform/text_encoding.h"
 #include "platform/ui_loop.h"
@@ -165,6 +166,8 @@ std::string CortaTexto(std::string texto, std::size_t maximo) {
 // file stands at its name (a FIFO, a device, a folder) is named to the user
 // with the reason; true when so told.
 bool NoRegularDicho(bool escrita, const std::string& path, int error) {
+  // Left as another user's: the doors said so, and the run goes on without it.
+  if (!escrita && platform::LeftAsAnotherUsers(path)) return true;
   if (escrita || (error != ENOTSUP && error != EISDIR)) return false;
   MensajeBoxCadena(Formato(TraduceFormato("No se puede escribir %s"), path.c_str()) + ": " +
                    MotivoFalloEscritura(error));

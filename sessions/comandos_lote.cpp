@@ -62,6 +62,7 @@
 #include "sessions/preguntas_dispositivo.h"
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
+#include "platform/own_files.h"
 
 namespace fs = std::filesystem;
 
@@ -1150,6 +1151,9 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
   if (reinicia) EsperaReinicioEquipo(p_LD);
   return termina(true);
 }
+
+// SENDCONF's compiled configuration, "<the file's name>.cmp" in the work folder.
+const platform::WorkFileName kCompilado("*.cmp");
 
 std::string CompiladoEnvioCLI(const char* fichero) {
   const TarsyCfg* cfg = ObtenTarsyCfg();

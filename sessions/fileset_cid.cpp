@@ -17,6 +17,7 @@
 #include "model/valores_ajuste.h"
 #include "sessions/peticiones_equipo.h"
 #include "sessions/preguntas_dispositivo.h"
+#include "platform/own_files.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ EditorResultadoCID g_editor = nullptr;
 
 // Every table of every marked setting.
 constexpr MascaraTablas kTodasLasTablas = ~MascaraTablas{0};
+
+const platform::WorkFileName kResultado("Resultado.txt");
 
 std::string FicheroResultado() {
   const TarsyCfg* cfg = ObtenTarsyCfg();

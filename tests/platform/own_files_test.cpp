@@ -173,6 +173,105 @@ TEST_F(OwnFiles, ADestinationTheWriteRefusesIsNotJudged) {
   EXPECT_EQ(error, EISDIR);
 }
 
+// A work file's name, declared by its maker as a pattern, is the program's
+// in the work folder only, made yet or not, and however the destination
+// reaches that folder; the same name elsewhere is the user's.
+const platform::WorkFileName kTrabajoPrueba("prueba*.tmp");
+
+TEST_F(OwnFiles, AWorkFilesNameIsTheProgramsInTheWorkFolderOnly) {
+  fs::create_directories(dir_ / "tmp");
+  platform::KeepWorkFolder((dir_ / "tmp").string() + "/");
+  EXPECT_TRUE(platform::IsKeptName((dir_ / "tmp" / "pruebaAbC123.tmp").string()));
+  EXPECT_TRUE(platform::IsKeptName((dir_ / "tmp" / ".." / "tmp" / "prueba1.tmp").string()));
+  EXPECT_FALSE(platform::IsKeptName((dir_ / "sub" / "pruebaAbC123.tmp").string()));
+  EXPECT_FALSE(platform::IsKeptName((dir_ / "tmp" / "otra.tmp").string()));
+  Comprueba({{"tmp/pruebaAbC123.tmp", true},
+             {"sub/../tmp/prueba1.tmp", true},
+             {"nueva/../tmp/prueba.tmp", true},
+             {"tmp/otra.tmp", false},
+             {"sub/pruebaAbC123.tmp", false}});
+}
+
+// At a name the program keeps, a symbolic link is followed only when it and
+// the file it leads to are the user's: the superuser running in a home
+// another user laid out neither reads, replaces nor appends to a file of
+// its own through that user's links. The name is said once, with whose the
+// link is; the user's own link to the user's file is followed.
+TEST_F(OwnFiles, AKeptNameFollowsOnlyTheUsersLinksToTheUsersFiles) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs the superuser to make it";
+  constexpr uid_t kOtro = 54321;
+  const fs::path privado = dir_ / "privado.txt";
+  prueba::EscribeFichero(privado, "root's");
+  ASSERT_EQ(::chmod(privado.c_str(), 0600), 0);
+  const fs::path ajeno = dir_ / "sub" / "ajeno.txt";
+  const fs::path propio = dir_ / "sub" / "propio.txt";
+  const fs::path a_ajeno = dir_ / "sub" / "a_ajeno.txt";  // the user's link to another user's file
+  fs::create_symlink(privado, ajeno);
+  ASSERT_EQ(::lchown(ajeno.c_str(), kOtro, kOtro), 0) << std::strerror(errno);
+  fs::create_symlink(privado, propio);
+  const fs::path del_otro = dir_ / "del_otro.txt";
+  prueba::EscribeFichero(del_otro, "theirs");
+  ASSERT_EQ(::chown(del_otro.c_str(), kOtro, kOtro), 0);
+  fs::create_symlink(del_otro, a_ajeno);
+  for (const fs::path& p : {ajeno, propio, a_ajeno}) platform::KeepOwnFile(p.string());
+  for (const fs::path& p : {ajeno, a_ajeno}) {
+    SCOPED_TRACE(p.string());
+    int error = 0;
+    EXPECT_LT(platform::OpenRegularForReading(p.string(), &error), 0);
+    EXPECT_EQ(error, EACCES);
+    EXPECT_FALSE(platform::ReplaceWholeFile(p.string(), "replaced", &error));
+    EXPECT_EQ(error, EACCES);
+    EXPECT_LT(platform::OpenRegularForWriting(p.string(), O_APPEND, &error), 0);
+    EXPECT_EQ(error, EACCES);
+    EXPECT_TRUE(platform::LeftAsAnotherUsers(p.string()));
+    EXPECT_TRUE(fs::is_symlink(p));
+  }
+  EXPECT_EQ(prueba::LeeFichero(privado), "root's");
+  EXPECT_EQ(prueba::LeeFichero(del_otro), "theirs");
+  // The same link at a name the program does not keep is the user's way.
+  const fs::path suelto = dir_ / "sub" / "suelto.txt";
+  fs::create_symlink(privado, suelto);
+  ASSERT_EQ(::lchown(suelto.c_str(), kOtro, kOtro), 0);
+  int error = 0;
+  const int fd = platform::OpenRegularForReading(suelto.string(), &error);
+  EXPECT_GE(fd, 0) << error;
+  if (fd >= 0) ::close(fd);
+  // The user's own link to the user's own file.
+  EXPECT_TRUE(platform::ReplaceWholeFile(propio.string(), "replaced", &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(propio));
+  EXPECT_EQ(prueba::LeeFichero(privado), "replaced");
+  EXPECT_FALSE(platform::LeftAsAnotherUsers(propio.string()));
+}
+
+// A destination judged in one folder is made there or not at all: the
+// folder swapped since for a link to a folder of the program's own, the
+// write is refused (ESTALE) and nothing lands in either.
+TEST_F(OwnFiles, ADestinationIsMadeOnlyInTheFolderJudged) {
+  fs::create_directories(dir_ / "propia");
+  platform::KeepOwnFolder((dir_ / "propia").string());
+  fs::create_directories(dir_ / "d");
+  fs::create_directory_symlink(dir_ / "propia", dir_ / "l");
+  const std::string destino = (dir_ / "d" / "x").string();
+  platform::Landing llegada;
+  int error = 0;
+  ASSERT_TRUE(platform::JudgeDestination(destino, &llegada, &error)) << error;
+  EXPECT_FALSE(llegada.own);
+  ASSERT_EQ(::renameat2(AT_FDCWD, (dir_ / "d").c_str(), AT_FDCWD, (dir_ / "l").c_str(), RENAME_EXCHANGE), 0)
+      << std::strerror(errno);
+  std::string target;
+  EXPECT_LT(platform::OpenUserDestinationAnew(destino, &target, &error, &llegada), 0);
+  EXPECT_EQ(error, ESTALE);
+  EXPECT_FALSE(fs::exists(dir_ / "propia" / "x"));
+  EXPECT_FALSE(fs::exists(dir_ / "l" / "x"));
+  // Swapped back, it is made where it was judged.
+  ASSERT_EQ(::renameat2(AT_FDCWD, (dir_ / "d").c_str(), AT_FDCWD, (dir_ / "l").c_str(), RENAME_EXCHANGE), 0);
+  const int fd = platform::OpenUserDestinationAnew(destino, &target, &error, &llegada);
+  EXPECT_GE(fd, 0) << error;
+  if (fd >= 0) ::close(fd);
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "d" / "x"));
+  EXPECT_FALSE(fs::exists(dir_ / "propia" / "x"));
+}
+
 }  // namespace
 
 }  // namespace SETARA_ID_UNICO

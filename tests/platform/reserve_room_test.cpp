@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -40,27 +42,38 @@ TEST(ReserveRoom, RoomWrittenOverStaysTheFilesWhereTheFileSystemHoldsNone) {
   prueba::DirectorioTemporal dir;
   const fs::path carpeta = dir.path() / "ram";
   fs::create_directories(carpeta);
-  prueba::EspacioMontajePropio espacio;
-  std::string motivo;
-  if (!espacio.Entra(&motivo)) GTEST_SKIP() << motivo;
-  if (::mount("ramfs", carpeta.c_str(), "ramfs", MS_NOSUID | MS_NODEV, "mode=0700") != 0) {
-    GTEST_SKIP() << "ramfs mount: " << std::strerror(errno);
-  }
-  espacio.Montado(carpeta.string());
   const fs::path fichero = carpeta / "viejo.txt";
-  prueba::EscribeFichero(fichero, "viejo");
-  const int fd = ::open(fichero.c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 5, 10) == 0 || (errno != EOPNOTSUPP && errno != ENOSYS)) {
-    ::close(fd);
-    GTEST_SKIP() << "this ramfs holds room itself";
-  }
-  EXPECT_EQ(platform::ReserveRoomAfterEnd(fd, 5, 8192, platform::RoomUse::kAppended), 0);
-  EXPECT_EQ(Tamano(fd), 5);
-  EXPECT_EQ(platform::ReserveRoomAfterEnd(fd, 5, 8192, platform::RoomUse::kWrittenOver), 0);
-  EXPECT_EQ(Tamano(fd), 5 + 8192);
-  EXPECT_EQ(prueba::LeeFichero(fichero), "viejo" + std::string(8192, '\0'));
-  ::close(fd);
+  // In a child of its own, alone in its own mount namespace: the mount is
+  // gone with it, and no other thread of the tests stands in the way of
+  // the namespace (the system refuses one to a process whose threads share
+  // their folders).
+  std::string errores;
+  const std::optional<int> hecho = prueba::EnHijoConLimite(
+      [&]() -> int {
+        if (::unshare(CLONE_NEWNS) != 0) return 100;
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 101;
+        if (::mount("ramfs", carpeta.c_str(), "ramfs", MS_NOSUID | MS_NODEV, "mode=0700") != 0) return 102;
+        prueba::EscribeFichero(fichero, "viejo");
+        const int fd = ::open(fichero.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) return 103;
+        // A file system that holds room itself has nothing to show here.
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 5, 10) == 0 || (errno != EOPNOTSUPP && errno != ENOSYS)) return 104;
+        if (platform::ReserveRoomAfterEnd(fd, 5, 8192, platform::RoomUse::kAppended) != 0) return 1;
+        if (Tamano(fd) != 5) return 2;
+        if (platform::ReserveRoomAfterEnd(fd, 5, 8192, platform::RoomUse::kWrittenOver) != 0) return 3;
+        if (Tamano(fd) != 5 + 8192) return 4;
+        if (prueba::LeeFichero(fichero) != "viejo" + std::string(8192, '\0')) return 5;
+        ::close(fd);
+        return 0;
+      },
+      std::chrono::seconds(30), &errores);
+  ASSERT_TRUE(hecho.has_value()) << errores;
+  // Only where the system gives no mount namespace at all (not the
+  // superuser, no user namespaces) is the case left untried.
+  if (*hecho >= 100 && *hecho <= 102 && ::geteuid() != 0) GTEST_SKIP() << "no private ramfs mount: " << *hecho;
+  if (*hecho == 104) GTEST_SKIP() << "this ramfs holds room itself";
+  EXPECT_EQ(*hecho, 0) << errores;
+  EXPECT_FALSE(fs::exists(fichero)) << "the mount went with the child";
 }
 
 // Room past the file size limit is none: refused before a byte is written,

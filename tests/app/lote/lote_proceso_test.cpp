@@ -3561,6 +3561,161 @@ TEST_F(LoteProcesoResultadoEntrada, AnOutputIsJudgedWhereItsWriteLands) {
   if (!montable) GTEST_SKIP() << "no bind mount: " << motivo;
 }
 
+// The work files the program makes, by the patterns of their names (made
+// yet or not), and the lock a window holds in the work folder: none is a
+// result, named straight or through "tmp/../tmp/". The run fails naming the
+// program's file, and nothing is written there.
+TEST_F(LoteProcesoResultadoEntrada, NoResultIsAWorkFileOrTheWindowsLock) {
+  ASSERT_EQ(Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml", "-R", "res.txt"})
+                .codigo,
+            kSalidaLoteBien);
+  const fs::path tmp = Tmp().parent_path();
+  // The lock stands as a window leaves it.
+  const std::string cerrojo = fs::path(SETARA_PROGRAMA).filename().string() + ".lock";
+  prueba::EscribeFichero(tmp / cerrojo, "");
+  const std::vector<std::string> nombres = {cerrojo,
+                                            "CFG_LPDF7200.cpt.cmp", "ParamsTools_1.txt", "_Tracelog99999.txt",
+                                            "Resultado.txt", "ResultFile.txt", "trabajoAbC123.xml",
+                                            "fichTMPAbC123.zip"};
+  for (const std::string& nombre : nombres) {
+    for (const fs::path& salida : {tmp / nombre, tmp / ".." / tmp.filename() / nombre}) {
+      SCOPED_TRACE(salida.string());
+      const bool existe = fs::exists(tmp / nombre);
+      const std::string bytes = existe ? prueba::LeeFichero(tmp / nombre) : std::string();
+      const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml",
+                                   "-R", salida.string()});
+      EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+      EXPECT_NE(e.salida.find("[5] The result file " + salida.string() + " is the same file as the program's file "),
+                std::string::npos)
+          << e.salida;
+      EXPECT_EQ(fs::exists(tmp / nombre), existe);
+      if (existe) {
+        EXPECT_EQ(prueba::LeeFichero(tmp / nombre), bytes);
+      }
+    }
+  }
+  // A name of the same pattern in another folder is the user's.
+  const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml", "-R",
+                               "sub/trabajoAbC123.xml"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "sub" / "trabajoAbC123.xml"), std::vector<std::string>{"[0] OK"});
+}
+
+// The result's folder swapped, again and again, with a link of the user's
+// to the program's XML folder while runs write "d/x": each run writes where
+// it judged, so that nothing ever lands among the program's files; a run
+// that meets its folder changed says so in words.
+TEST_F(LoteProcesoResultadoEntrada, AResultLandsInTheFolderItWasJudgedIn) {
+  ASSERT_EQ(Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml", "-R", "res.txt"})
+                .codigo,
+            kSalidaLoteBien);
+  const fs::path xml = cfg_->cfg().GetPathWorkXml();
+  ASSERT_TRUE(fs::is_directory(xml));
+  fs::create_directories(trabajo_ / "d");
+  fs::create_directory_symlink(xml, trabajo_ / "l");
+  const std::string d = (trabajo_ / "d").string();
+  const std::string l = (trabajo_ / "l").string();
+  std::atomic<bool> fin{false};
+  std::atomic<long> cambios{0};
+  std::thread cambia([&] {
+    while (!fin.load()) {
+      if (::renameat2(AT_FDCWD, d.c_str(), AT_FDCWD, l.c_str(), RENAME_EXCHANGE) == 0) ++cambios;
+    }
+  });
+  int escritos = 0;
+  for (int i = 0; i < 30; ++i) {
+    const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml", "-R",
+                                 "d/x"});
+    const bool en_xml = fs::exists(xml / "x");
+    EXPECT_FALSE(en_xml) << "run " << i << ", exit " << e.codigo << "\n" << e.salida;
+    if (en_xml) fs::remove(xml / "x");
+    for (const char* motivo : {"Invalid argument", "Resource temporarily unavailable"}) {
+      EXPECT_EQ(e.salida.find(motivo), std::string::npos) << e.salida;
+    }
+    // Whichever name the folder has now.
+    for (const fs::path& carpeta : {trabajo_ / "d", trabajo_ / "l"}) {
+      if (fs::is_symlink(carpeta) || !fs::exists(carpeta / "x")) continue;
+      if (e.codigo == kSalidaLoteBien) ++escritos;
+      fs::remove(carpeta / "x");
+    }
+  }
+  fin = true;
+  cambia.join();
+  EXPECT_GT(cambios.load(), 0);
+  // Not timed: some runs get the folder, whatever the swaps.
+  RecordProperty("escritos", escritos);
+}
+
+// A home another user laid out, where that user put links at the names the
+// program keeps, each to a private file of the superuser's, who runs the
+// program: no link is followed. Nothing of the superuser's is replaced,
+// appended to or read; each name the run meets is said once, with whose it
+// is, and the links stay.
+TEST_F(LoteProceso, AnotherUsersLinksAtTheNamesTheProgramKeepsAreNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a home of another user's needs the superuser to lay it out";
+  constexpr uid_t kOtro = 54321;
+  const std::vector<std::string> check = {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                                          kDatos + "/pruebas/fileset/dos_tablas.xml", "-R", "res.txt"};
+  ASSERT_EQ(Ejecuta(check).codigo, kSalidaLoteBien);
+  const TarsyCfg& c = cfg_->cfg();
+  const std::vector<fs::path> nombres = {c.GetCachePerfiles(),
+                                         c.GetCacheConfiguraciones(),
+                                         c.GetPathTraceLog(),
+                                         c.GetPathPosicion(),
+                                         fs::path(c.GetPathSubstations()) / "sbs.ult",
+                                         fs::path(c.GetPathTmp()) / "ParamsTools.txt"};
+  const fs::path raiz = dir() / "raiz";
+  fs::create_directories(raiz);
+  ASSERT_EQ(::chmod(raiz.c_str(), 0755), 0);
+  std::vector<fs::path> victimas;
+  for (std::size_t i = 0; i < nombres.size(); ++i) {
+    victimas.push_back(raiz / ("privado" + std::to_string(i) + ".txt"));
+    prueba::EscribeFichero(victimas.back(), "-MODEL\r\nde la raiz " + std::to_string(i) + "\r\n");
+    ASSERT_EQ(::chmod(victimas.back().c_str(), 0600), 0);
+  }
+  // The home is the other user's, every file and folder of it, and so are
+  // the links.
+  for (std::size_t i = 0; i < nombres.size(); ++i) {
+    fs::create_directories(nombres[i].parent_path());
+    fs::remove(nombres[i]);
+    fs::create_symlink(victimas[i], nombres[i]);
+  }
+  ASSERT_EQ(::lchown(Home().c_str(), kOtro, kOtro), 0) << std::strerror(errno);
+  for (const auto& e : fs::recursive_directory_iterator(Home())) {
+    ASSERT_EQ(::lchown(e.path().c_str(), kOtro, kOtro), 0) << e.path() << ": " << std::strerror(errno);
+  }
+  struct Huella {
+    ino_t inodo;
+    std::string bytes;
+  };
+  const auto inodo = [](const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  std::vector<Huella> antes;
+  for (const fs::path& v : victimas) antes.push_back({inodo(v), prueba::LeeFichero(v)});
+  for (const std::vector<std::string>& orden :
+       {check, std::vector<std::string>{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml", "-R",
+                                        "res.txt"}}) {
+    SCOPED_TRACE(orden[3]);
+    const Ejecucion e = Ejecuta(orden);
+    for (std::size_t i = 0; i < victimas.size(); ++i) {
+      SCOPED_TRACE(nombres[i].string());
+      EXPECT_EQ(inodo(victimas[i]), antes[i].inodo);
+      EXPECT_EQ(prueba::LeeFichero(victimas[i]), antes[i].bytes);
+      EXPECT_EQ(prueba::LeeAtributos(victimas[i]).modo, 0600u);
+      EXPECT_TRUE(fs::is_symlink(nombres[i]));
+    }
+    // Said once in a run, for each name it met.
+    for (const fs::path& nombre : {nombres[0], nombres[1]}) {
+      const std::string linea = nombre.string() + " is left as it is: ";
+      const std::size_t primera = e.salida.find(linea);
+      EXPECT_NE(primera, std::string::npos) << e.salida.substr(0, 4000);
+      EXPECT_EQ(e.salida.find(linea, primera + 1), std::string::npos) << e.salida.substr(0, 4000);
+    }
+  }
+}
+
 // A file the run writes only as it ends, where none stands yet, is the
 // program's all the same: on a home's first run the recent list is a link
 // of the user's to a file not made yet, and that file named as the result
