@@ -46,7 +46,7 @@ void Caja(const std::string& texto) {
   r.text = texto;
   r.caption = NombreAplicacion();
   r.style = MB_OK | MB_ICONWARNING;
-  platform::CurrentUiHost().ShowMessageBox(r);
+  MuestraCajaMensaje(r);
 }
 
 QLineEdit* Campo(QWidget* padre, QGridLayout* rejilla, int fila, const char* etiqueta, int id, const char* valor) {

@@ -48,7 +48,7 @@ void AvisaRechazado(const char* etiqueta) {
   r.text = Formato(TraduceFormato("Texto demasiado largo: %d caracteres como máximo"),
                    static_cast<int>(TarsyCfg::kTamTexto - 1));
   r.style = MB_OK | MB_ICONWARNING;
-  platform::CurrentUiHost().ShowMessageBox(r);
+  MuestraCajaMensaje(r);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -123,6 +124,8 @@ constexpr char16_t kCorteInvisible = u'\u200B';
 class CajaMensajeQt : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
+  // The window the box opens over.
+  void PonSobre(QWidget* sobre) { sobre_ = sobre; }
 
  protected:
   void showEvent(QShowEvent* evento) override {
@@ -177,9 +180,11 @@ class CajaMensajeQt : public QMessageBox {
     const int titulo = std::min(fm_titulo.horizontalAdvance(windowTitle()) + 50, libre.width() - 2 * kMargenPantalla);
     const QSize minimo = layout()->totalMinimumSize();
     tam_ = QSize(std::max({minimo.width(), resto_.width() + area_->width(), titulo}), minimo.height());
-    // The framework placed the box for the size it had before: centred
-    // where it was put, and moved in from any edge it would cross now.
-    const QPoint centro = frameGeometry().center();
+    // Over the window it is about, centred on it; with none shown, where the
+    // framework put it. Moved in from any edge it would cross.
+    const QWidget* sobre = sobre_ != nullptr ? sobre_->window() : nullptr;
+    const QPoint centro =
+        sobre != nullptr && sobre->isVisible() ? sobre->frameGeometry().center() : frameGeometry().center();
     setFixedSize(tam_);
     QRect marco = frameGeometry();
     marco.moveCenter(centro);
@@ -220,6 +225,7 @@ class CajaMensajeQt : public QMessageBox {
   QSize resto_;
   QSize tam_;
   QScrollArea* area_ = nullptr;
+  QPointer<QWidget> sobre_;
 };
 
 }  // namespace
@@ -318,7 +324,17 @@ QWidget* WidgetDeVentana(platform::WindowHandle handle) {
 
 std::unique_ptr<QMessageBox> CreaCajaMensaje(const platform::MessageBoxRequest& peticion) {
   QWidget* padre = WidgetDeVentana(peticion.owner);
-  std::unique_ptr<QMessageBox> caja = std::make_unique<CajaMensajeQt>(padre);
+  auto caja_qt = std::make_unique<CajaMensajeQt>(padre);
+  // A box opens over its window: the owner named, else the window the user
+  // is in (a dialog open over the main window), else the main window. Only
+  // its place comes from it: a window that goes while the box is open takes
+  // no box with it.
+  QWidget* sobre = padre != nullptr && padre->isVisible() ? padre : nullptr;
+  if (sobre == nullptr) sobre = QApplication::activeModalWidget();
+  if (sobre == nullptr) sobre = QApplication::activeWindow();
+  if (sobre == nullptr) sobre = WidgetDeVentana(platform::MainWindow());
+  caja_qt->PonSobre(sobre);
+  std::unique_ptr<QMessageBox> caja = std::move(caja_qt);
   caja->setWindowTitle(DeUtf8(peticion.caption));
   // The program's texts, and those of files and devices within them, are
   // shown as they are, never read as markup.

@@ -39,7 +39,7 @@ void Caja(const char* texto, const char* titulo, unsigned icono) {
   r.text = texto;
   r.caption = titulo;
   r.style = MB_OK | icono;
-  platform::CurrentUiHost().ShowMessageBox(r);
+  MuestraCajaMensaje(r);
 }
 
 // Runs the program on the file and waits for it. False when it did not

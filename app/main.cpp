@@ -8,9 +8,11 @@
 
 #include "app/aplicacion.h"
 #include "app/informe_fallo_dlg.h"
+#include "app/lote.h"
 #include "core/ExceptionAttacher.h"
 #include "core/IMapi.h"
 #include "core/LineaComandos.h"
+#include "core/traductor.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" void __asan_init();
@@ -34,8 +36,11 @@ __attribute__((no_sanitize("address", "undefined"))) void TomaArgumentos(int arg
 #endif
   g_argumentos = new ArgumentosPrograma(argc, argv);
   // A crash while the libraries start (Qt's initialisers among them) is
-  // caught already, and a batch run's shows no dialog.
-  InstalaFiltroExcepciones(PideModoLineaComandos(g_argumentos->argc(), g_argumentos->argv()), true);
+  // caught already, and a batch run's shows no dialog: its line speaks the
+  // run's language from here on.
+  const bool lote = PideModoLineaComandos(g_argumentos->argc(), g_argumentos->argv());
+  if (lote) FijaIdiomaPrevio(IdiomaLote(CLineaComandos::IdiomaDe(g_argumentos->argc(), g_argumentos->argv()).c_str()));
+  InstalaFiltroExcepciones(lote, true);
 }
 
 __attribute__((section(".preinit_array"), used)) void (*g_toma_argumentos)(int, char**, char**) = TomaArgumentos;
@@ -58,6 +63,7 @@ int main(int argc, char** argv_proceso) {
   // what a report needs is filled in once the configuration and the trace
   // are known.
   const bool lote = PideModoLineaComandos(argumentos.argc(), argv);
+  if (lote && IdiomaPrevio() < 0) FijaIdiomaPrevio(IdiomaLote(CLineaComandos::IdiomaDe(argumentos.argc(), argv).c_str()));
   InstalaFiltroExcepciones(lote);
   // A write past the file size limit (ulimit -f) fails with its error, as
   // one on a full disk does, instead of ending the program with its files

@@ -75,7 +75,7 @@ void Caja(const char* titulo, const char* texto) {
   r.caption = Traduce(titulo);
   r.text = Traduce(texto);
   r.style = MB_OK | MB_ICONWARNING;
-  platform::CurrentUiHost().ShowMessageBox(r);
+  MuestraCajaMensaje(r);
 }
 
 // The command-line options the check runs with, set for the life of the

@@ -624,7 +624,7 @@ void CRightView::OnPedir() {
       }
       char texto[256] = {};
       if (pLD_cur != nullptr && !PosibleComunicar(pLD_cur, texto, sizeof texto, true)) {
-        MensajeBox("%s", texto);
+        MensajeFallo("%s", texto);
         return;
       }
       fasores->PideFasores();
@@ -658,7 +658,7 @@ void CRightView::OnPedirAjustes() {
   } else {
     char texto[256] = {};
     if (!PosibleComunicar(p_LD, texto, sizeof texto, true)) {
-      MensajeBox("%s", texto);
+      MensajeFallo("%s", texto);
       return;
     }
     platform::DefaultValuesRequest peticion;
@@ -708,7 +708,7 @@ void CRightView::OnPedirEstado() {
   }
   char texto[256] = {};
   if (!PosibleComunicar(p_LD, texto, sizeof texto, true)) {
-    MensajeBox("%s", texto);
+    MensajeFallo("%s", texto);
     return;
   }
   if (p_LD->peticion_estado_en_proceso) {

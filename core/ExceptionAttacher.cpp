@@ -83,23 +83,28 @@ std::atomic<bool> g_lote{false};
 constexpr const char* kFalloConInforme = TEXTO_ENTORNO("El programa falló: su informe es %s");
 constexpr const char* kFalloSinInforme = TEXTO_ENTORNO("El programa falló y no pudo dejar su informe");
 
-// The line on standard error with the texts as they stand: before the
-// program's initialisers run there is no translator to ask, nor a string
-// of the library's to build; a text too long for its room is left empty.
+// The line on standard error with the texts the program keeps for the
+// run's language (its own when none is known yet): before the program's
+// initialisers run there is no translator to ask, nor a string of the
+// library's to build; a text too long for its room is left empty.
 void LineaErrorSinTraducir(LineaFallo* l) {
   auto pon = [](char* destino, const char* texto, std::size_t n) {
     if (n >= kTamTextoLinea) n = 0;
     std::memcpy(destino, texto, n);
     destino[n] = '\0';
   };
-  const char* marca = std::strstr(kFalloConInforme, "%s");
-  const std::size_t antes = static_cast<std::size_t>(marca - kFalloConInforme);
-  pon(l->antes, kFalloConInforme, antes);
-  pon(l->antes_utf8, kFalloConInforme, antes);
+  const char* con_informe = TextoAntesDelIdioma(IdiomaPrevio(), kFalloConInforme);
+  const char* sin_informe = TextoAntesDelIdioma(IdiomaPrevio(), kFalloSinInforme);
+  if (con_informe == nullptr || std::strstr(con_informe, "%s") == nullptr) con_informe = kFalloConInforme;
+  if (sin_informe == nullptr) sin_informe = kFalloSinInforme;
+  const char* marca = std::strstr(con_informe, "%s");
+  const std::size_t antes = static_cast<std::size_t>(marca - con_informe);
+  pon(l->antes, con_informe, antes);
+  pon(l->antes_utf8, con_informe, antes);
   pon(l->despues, marca + 2, std::strlen(marca + 2));
   pon(l->despues_utf8, marca + 2, std::strlen(marca + 2));
-  pon(l->sin_informe, kFalloSinInforme, std::strlen(kFalloSinInforme));
-  pon(l->sin_informe_utf8, kFalloSinInforme, std::strlen(kFalloSinInforme));
+  pon(l->sin_informe, sin_informe, std::strlen(sin_informe));
+  pon(l->sin_informe_utf8, sin_informe, std::strlen(sin_informe));
   l->fd = STDERR_FILENO;
   l->cp1252 = false;
   l->carpeta = -1;

@@ -129,6 +129,28 @@ void CLineaComandos::Recorre(int argc, char** argv, CLineaComandos* destino) {
   }
 }
 
+std::string CLineaComandos::IdiomaDe(int argc, const char* const* argv) {
+  if (argv == nullptr || argc <= 0) return std::string();
+  std::vector<std::vector<char>> copias;
+  std::vector<char*> punteros;
+  copias.reserve(static_cast<std::size_t>(argc));
+  for (int i = 0; i < argc; ++i) {
+    const char* arg = argv[i] != nullptr ? argv[i] : "";
+    copias.emplace_back(arg, arg + std::strlen(arg) + 1);
+    punteros.push_back(copias.back().data());
+  }
+  punteros.push_back(nullptr);
+  CLineaComandos linea;
+  Recorre(argc, punteros.data(), &linea);
+  std::string idioma = linea.GetIdioma() != nullptr ? linea.GetIdioma() : "";
+  // The copies held the passwords too.
+  for (std::vector<char>& copia : copias) {
+    volatile char* v = copia.data();
+    for (std::size_t k = 0; k < copia.size(); ++k) v[k] = 0;
+  }
+  return idioma;
+}
+
 ArgumentosPrograma::ArgumentosPrograma(int argc, char** argv) : argc_(argv != nullptr && argc > 0 ? argc : 0) {
   copias_.reserve(static_cast<std::size_t>(argc_));
   for (int i = 0; i < argc_; ++i) {

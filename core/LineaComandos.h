@@ -6,6 +6,7 @@
 // could read it for as long as the program runs.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,9 @@ class CLineaComandos {
   // changes nothing else: the first thing the program does, so that no
   // password stays in its arguments while it starts.
   static void OcultaClaves(int argc, char** argv);
+  // The -L value the parse would take (in upper case; empty when none),
+  // read from a copy: the arguments are left as they are.
+  static std::string IdiomaDe(int argc, const char* const* argv);
 
   // The last -PWS was "-": the password is read from standard input, and
   // given with FijaClaveLeida.

@@ -694,6 +694,9 @@ void TarsyCfg::LeeGeneral(const platform::IniFile& ini, const TarsyFendral* fend
   if (idioma == 0) idioma = platform::SystemLanguageId() & 0x3FF;
   if (!EsIdiomaConocido(idioma)) idioma = kIdiomaIngles;
   idioma_ = idioma;
+  // What is said before the language file is read is said in this one,
+  // unless the run's arguments chose another.
+  if (IdiomaPrevio() < 0) FijaIdiomaPrevio(idioma_);
 
   cliente_ = LeeTexto(ini, kSeccionGeneral, "cliente", kVacante);
 

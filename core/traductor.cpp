@@ -711,6 +711,45 @@ void TablaTraducciones::CompruebaCuentas() const {
   ASERCION_TEXTO(cont_unids == unidades_.num, "cont_unids == num_cads_unidades");
 }
 
+// ---- the words said before the language file is read
+
+namespace {
+
+std::atomic<int> g_idioma_previo{-1};
+
+struct TextoPrevio {
+  int idioma;
+  const char* fuente;
+  const char* texto;
+};
+// As the shipped language files translate them.
+constexpr TextoPrevio kTextosPrevios[] = {
+    {9, "tkMsgFILE%sLINE%d", "File %s, line %d"},
+    {9, "tkMsgLINE%dFIELD%d", "Line %d, field %d"},
+    {9, "El programa falló: su informe es %s", "The program crashed: its report is %s"},
+    {9, "El programa falló y no pudo dejar su informe", "The program crashed and could not leave its report"},
+    {10, "tkMsgFILE%sLINE%d", "Fichero %s, línea %d"},
+    {10, "tkMsgLINE%dFIELD%d", "Línea %d, campo %d"},
+};
+
+}  // namespace
+
+void FijaIdiomaPrevio(int idioma) {
+  g_idioma_previo.store(idioma);
+}
+
+int IdiomaPrevio() {
+  return g_idioma_previo.load();
+}
+
+const char* TextoAntesDelIdioma(int idioma, const char* fuente) {
+  if (fuente == nullptr) return nullptr;
+  for (const TextoPrevio& t : kTextosPrevios) {
+    if (t.idioma == idioma && std::strcmp(t.fuente, fuente) == 0) return t.texto;
+  }
+  return nullptr;
+}
+
 // ---- the program's table
 
 TablaTraducciones& ObtenTraductor() {
@@ -720,6 +759,7 @@ TablaTraducciones& ObtenTraductor() {
 void ReiniciaTraductor() {
   TablaPrograma() = std::make_unique<TablaTraducciones>(false);
   TablaTraducciones::FijaMarcaTraduccion(false);
+  FijaIdiomaPrevio(-1);
 }
 
 const char* TraduceCadena(const char* clave, int tipo, TablaTraducciones* p_trd) {
@@ -749,10 +789,14 @@ const char* TraduceCadena(const char* clave, int tipo, TablaTraducciones* p_trd)
   const char* texto = partes[0].c_str();
   std::string traducido;
   switch (tipo) {
-    case TRD_ENTORNO:
+    case TRD_ENTORNO: {
       if (p_trd != nullptr) ASERCION_TEXTO(false, "p_trd == NULL");
-      traducido = global.Busca(texto, TRD_ENTORNO);
+      // Before the run's language is loaded, what the program keeps of it.
+      const char* previo =
+          global.IdiomaActual() == -1 && !global.TextosPropios() ? TextoAntesDelIdioma(IdiomaPrevio(), texto) : nullptr;
+      traducido = previo != nullptr ? previo : global.Busca(texto, TRD_ENTORNO);
       break;
+    }
     case TRD_DATOS:
       if (p_trd != nullptr) {
         const char* propio = p_trd->BuscaEncontrado(texto, TRD_DATOS);

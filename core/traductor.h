@@ -200,6 +200,18 @@ class TablaTraducciones {
 #define TEXTO_ENTORNO(texto) texto
 #define TEXTO_DATOS(texto) texto
 
+// The language the run speaks, known before its language file is read (from
+// the batch run's -L, or the configuration's): until a language is loaded,
+// the few texts a run may have to say that early (the header of a report
+// box, the line of a crash) are said in the words the program keeps for
+// it. -1: none known. Safe from a signal handler and before the program's
+// initialisers run.
+void FijaIdiomaPrevio(int idioma);
+int IdiomaPrevio();
+// Those words of the source text in that language; null when the program
+// keeps none (the Spanish source texts are the Spanish words).
+const char* TextoAntesDelIdioma(int idioma, const char* fuente);
+
 // The program's table: built empty on first use.
 TablaTraducciones& ObtenTraductor();
 // Puts back an empty program table and turns marking off (tests).

@@ -85,11 +85,10 @@ std::string CopiaTrabajo(const char* origen, std::size_t max_octetos) {
   ::close(in);
   if (error != 0) {
     ::unlink(destino.c_str());
-    // A work folder that cannot take the copy (no room) is no fault of the
-    // file: the folder is named. Past the file size limit the file itself is
-    // too large to copy: it is named, as the user named it (the copy, gone,
-    // is no name for the user).
-    if (al_escribir) AnotaFalloEscrituraFichero(error == EFBIG ? std::string(origen) : DirectorioTrabajo(), error);
+    // The file that could not be written is the copy, whatever stopped it
+    // (no room in the work folder, the file size limit): it is named, never
+    // the input the run only reads.
+    if (al_escribir) AnotaFalloEscrituraFichero(destino, error);
     errno = error;
     return {};
   }

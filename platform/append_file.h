@@ -14,7 +14,9 @@ namespace platform {
 // goes, so that the limit never ends the caller by its signal; a write that
 // fails (a full disk, that limit) cuts the file back, through the descriptor
 // held, to the size it had when opened, and so does an append not finished:
-// the file is left as it was.
+// the file is left as it was. A file the append made, into which nothing of
+// it could go, is removed again: the file it made, found by the descriptor
+// held, while nothing else was written into it.
 class AppendingWrite {
  public:
   AppendingWrite() = default;
@@ -32,8 +34,12 @@ class AppendingWrite {
 
  private:
   void CutBack();
+  // Removes the file Open made, while its name still names it and it holds
+  // nothing.
+  void RemoveMade();
 
   int fd_ = -1;
+  bool made_ = false;  // Open made the file
   int error_ = 0;
   off_t start_ = 0;  // the file's size when opened
   off_t end_ = 0;

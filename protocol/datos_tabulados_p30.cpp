@@ -130,13 +130,12 @@ std::string CarpetaPrivada(const std::string& base) {
   return plantilla;
 }
 
-// A scratch file that cannot be written is noted under `nombrado` (the
-// folder that could not take it: the scratch file itself is gone), so that
-// a command failing for it says so.
-bool EscribeFichero(const std::string& path, const std::string& texto, const std::string& nombrado) {
+// A scratch file that cannot be written is noted, by its own name, so
+// that a command failing for it says which file and why.
+bool EscribeFichero(const std::string& path, const std::string& texto) {
   int error = 0;
   if (platform::ReplaceWholeFile(path, texto, &error)) return true;
-  AnotaFalloEscrituraFichero(nombrado, error);
+  AnotaFalloEscrituraFichero(path, error);
   return false;
 }
 
@@ -242,7 +241,7 @@ bool LeeDatosTabuladosTextoP30(std::string_view texto, std::vector<DT_PRC>* defs
   const std::string carpeta = CarpetaPrivada(base);
   const std::string path = carpeta.empty() ? std::string() : carpeta + "/" + kNombreTemporal;
   CFlujoTexto f;
-  const bool abierto = !carpeta.empty() && EscribeFichero(path, contenido, base) && f.Abre(path);
+  const bool abierto = !carpeta.empty() && EscribeFichero(path, contenido) && f.Abre(path);
   if (!carpeta.empty()) {
     ::unlink(path.c_str());
     ::rmdir(carpeta.c_str());

@@ -37,7 +37,7 @@ SESION_INT* SesionInt(LOGICAL_DEVICE* p_LD) {
 bool Alcanzable(LOGICAL_DEVICE* p_LD) {
   char mensaje[512] = {};
   if (PosibleComunicar(p_LD, mensaje, sizeof mensaje, true)) return true;
-  MensajeBox("%s", mensaje);
+  MensajeFallo("%s", mensaje);
   return false;
 }
 

@@ -743,7 +743,7 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
   AmbitoTraza ambito("EnviaAjustes");
   char mensaje[kTamMensaje] = {};
   if (p_LD == nullptr || !PosibleComunicar(p_LD, mensaje, sizeof mensaje, true)) {
-    if (p_LD != nullptr) MensajeBox("%s", mensaje);
+    if (p_LD != nullptr) MensajeFallo("%s", mensaje);
     LiberaListaIds(seleccion);
     return false;
   }
@@ -873,7 +873,7 @@ bool EnviaAjustesXUM(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LIS
   AmbitoTraza ambito("EnviaAjustesXUM");
   char mensaje[kTamMensaje] = {};
   if (p_LD == nullptr || !PosibleComunicar(p_LD, mensaje, sizeof mensaje, true)) {
-    if (p_LD != nullptr) MensajeBox("%s", mensaje);
+    if (p_LD != nullptr) MensajeFallo("%s", mensaje);
     LiberaListaIds(seleccion);
     return false;
   }

@@ -90,7 +90,7 @@ template <class F>
 bool EnviaComun(LOGICAL_DEVICE* p_LD, const EnvioComun& e, F&& envia) {
   char mensaje[kTamMensaje] = {};
   if (!PosibleComunicar(p_LD, mensaje, sizeof mensaje, true)) {
-    MensajeBox("%s", mensaje);
+    MensajeFallo("%s", mensaje);
     return false;
   }
   const platform::ScopedCursor cursor(platform::kCursorEnvioAjustes);

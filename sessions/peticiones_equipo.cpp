@@ -105,7 +105,7 @@ SESION_INT* SesionInt(LOGICAL_DEVICE* p_LD) {
 bool Alcanzable(LOGICAL_DEVICE* p_LD) {
   char mensaje[kTamMensaje] = {};
   if (PosibleComunicar(p_LD, mensaje, sizeof mensaje, true)) return true;
-  MensajeBox("%s", mensaje);
+  MensajeFallo("%s", mensaje);
   return false;
 }
 
@@ -175,8 +175,9 @@ void MuestraFallo(LOGICAL_DEVICE* p_LD, bool con_detalles, bool una_caja = false
 // A read whose only fault is tables the device refused to give (it
 // answered their sets without the values): one box names each, as any
 // number of them is named, with no protocol text; the device answered.
-// False when the read failed otherwise.
-bool MuestraRechazadas(LOGICAL_DEVICE* p_LD) {
+// With `texto`, the names go there instead, for the box that says what
+// the read left unread. False when the read failed otherwise.
+bool MuestraRechazadas(LOGICAL_DEVICE* p_LD, std::string* texto = nullptr) {
   if (FalloEnlaceLectura() != ERR_ENLACE_OK) return false;
   std::string caja;
   const auto& rechazada = LecturaAjustes().rechazada;
@@ -190,7 +191,11 @@ bool MuestraRechazadas(LOGICAL_DEVICE* p_LD) {
   if (caja.empty()) return false;
   CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, true);
   BorraTextoEstado();
-  MensajeBox("%s", caja.c_str());
+  if (texto != nullptr) {
+    *texto = caja;
+  } else {
+    MensajeFallo("%s", caja.c_str());
+  }
   return true;
 }
 
@@ -273,16 +278,22 @@ int32_t AlmacenaAjustesRecibidos(LOGICAL_DEVICE* p_LD, std::vector<AJUSTE_AUSENT
 
 namespace {
 
-// A read that failed part-way keeps what arrived and lists the rest.
-void AvisaAusentes(bool leido, int32_t recibidos, const std::vector<AJUSTE_AUSENTE>& ausentes) {
-  if (leido || recibidos == 0 || ausentes.empty()) return;
+// A read that failed part-way keeps what arrived and lists the rest: one
+// box, then the list. The tables the device refused (`rechazadas`, their
+// names) are said in that box; with nothing that arrived, in a box alone.
+void AvisaAusentes(bool leido, int32_t recibidos, const std::vector<AJUSTE_AUSENTE>& ausentes,
+                   const std::string& rechazadas = std::string()) {
+  if (leido || recibidos == 0 || ausentes.empty()) {
+    if (!rechazadas.empty()) MensajeFallo("%s", rechazadas.c_str());
+    return;
+  }
   // What arrived is kept; the user reads again for the rest.
   // Each text is copied before the next is looked up: both come back in
   // the same buffer.
   const std::string faltan =
       Formato(TraduceFormato("Se han recibido parte de los ajustes. Faltan %d"), static_cast<int>(ausentes.size()));
   const std::string leer = Traduce("Vuelva a leer los ajustes para tenerlos todos.");
-  MensajeBox("%s\n%s", faltan.c_str(), leer.c_str());
+  MensajeFallo("%s%s%s\n%s", rechazadas.c_str(), rechazadas.empty() ? "" : "\n\n", faltan.c_str(), leer.c_str());
   MuestraAjustesAusentes(ausentes);
 }
 
@@ -297,8 +308,11 @@ using TrasLectura = std::function<std::string(bool leido)>;
 // state: the device did not fail. `tras_lectura` stores what came before
 // anything is said, and gives what the box of a cancelled read, or of one
 // the line broke, adds to the reason (*dicho then tells it was said).
+// With `rechazadas`, the tables the device refused are named there rather
+// than in a box of their own.
 bool LeeAjustesBajoDialogo(LOGICAL_DEVICE* p_LD, Lector lector, bool con_detalles,
-                           const TrasLectura& tras_lectura = {}, bool* dicho = nullptr) {
+                           const TrasLectura& tras_lectura = {}, bool* dicho = nullptr,
+                           std::string* rechazadas = nullptr) {
   bool leido = false;
   bool cancelada = false;
   {
@@ -316,7 +330,7 @@ bool LeeAjustesBajoDialogo(LOGICAL_DEVICE* p_LD, Lector lector, bool con_detalle
     NotaLecturaCancelada(p_LD);
     const std::string texto = Traduce(TEXTO_ENTORNO("Lectura de ajustes cancelada"));
     MensajeBox("%s", aviso.empty() ? texto.c_str() : (texto + "\n\n" + aviso).c_str());
-  } else if (!MuestraRechazadas(p_LD)) {
+  } else if (!MuestraRechazadas(p_LD, rechazadas)) {
     // A read the line broke says its reason and what it left unread in one
     // box; a device that refused says it as the protocol does.
     MuestraFallo(p_LD, con_detalles, en_linea && !aviso.empty(), aviso);
@@ -390,15 +404,16 @@ bool LeeYAlmacenaAjustes(LOGICAL_DEVICE* p_LD, bool con_detalles, bool* leido) {
   int32_t recibidos = 0;
   std::vector<AJUSTE_AUSENTE> ausentes;
   bool dicho = false;
+  std::string rechazadas;
   *leido = LeeAjustesBajoDialogo(
       p_LD, GetDeviceLeerValorAjustes, con_detalles,
       [&](bool bien) {
         recibidos = AlmacenaAjustesRecibidos(p_LD, &ausentes);
         return bien ? std::string() : AvisoSinLeer(ausentes);
       },
-      &dicho);
+      &dicho, &rechazadas);
   if (!dicho) {
-    AvisaAusentes(*leido, recibidos, ausentes);
+    AvisaAusentes(*leido, recibidos, ausentes, rechazadas);
   } else if (recibidos > 0) {
     MuestraAjustesAusentes(ausentes);
   }
@@ -626,7 +641,7 @@ bool PedirAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/, bool solo_cambiados
   char mensaje[kTamMensaje] = {};
   if (!PosibleComunicar(p_LD, mensaje, sizeof mensaje, true)) {
     const std::string aviso = NoLeidos(p_LD, solo_cambiados, modo);
-    MensajeBox("%s", aviso.empty() ? mensaje : (std::string(mensaje) + "\n\n" + aviso).c_str());
+    MensajeFallo("%s", aviso.empty() ? mensaje : (std::string(mensaje) + "\n\n" + aviso).c_str());
     return false;
   }
   const platform::ScopedCursor cursor(platform::kCursorComunicacion);

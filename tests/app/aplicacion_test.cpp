@@ -8,10 +8,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 #include <thread>
 
 #include "app/aplicacion.h"
@@ -26,6 +29,7 @@
 #include "core/globales.h"
 #include "core/traductor.h"
 #include "core/usuarios.h"
+#include "platform/ini_file.h"
 #include "tests/app/prueba_qt.h"
 #include "tests/support/id_unico.h"
 
@@ -130,6 +134,47 @@ TEST_F(Aplicacion, StartUpCreatesTheUsersFileAndTheCompanionToolLogsInToo) {
   EXPECT_EQ(ObtenUsuarios().usuarios.size(), 2u);
   FijaDialogoIdentificacion(nullptr);
   ParaServicios(t);
+  FijaTarsyCfg(&cfg());
+}
+
+// A start on a home whose disk is full: the box that says the start could
+// not copy its picture there comes before the language file is read, and is
+// headed in the configured language's words, never by a raw key.
+TEST_F(Aplicacion, AStartOnAFullHomeHeadsItsBoxInTheConfiguredLanguage) {
+  FijaTarsyCfg(nullptr);
+  char programa[] = "Setara";
+  char* argv[] = {programa, nullptr};
+  std::string xml;
+  {
+    // A first start lays the home out.
+    ServiciosPrograma s;
+    ASSERT_TRUE(ArrancaServicios(s, 1, argv));
+    xml = s.cfg->GetPathWorkXml();
+    ParaServicios(s);
+  }
+  prueba::EscribeFichero(xml + "meltrixvantor.png", "png");
+  for (const auto& [idioma, cabecera] :
+       {std::pair{10, "Fichero core/TarsyCfg.cpp, línea "}, std::pair{9, "File core/TarsyCfg.cpp, line "}}) {
+    SCOPED_TRACE(idioma);
+    platform::IniFile ini;
+    ASSERT_TRUE(ini.Load(cfg().GetPathFicheroIni()));
+    ini.Set("GENERAL", "idioma", std::to_string(idioma));
+    ASSERT_TRUE(ini.Save(cfg().GetPathFicheroIni()));
+    ReiniciaTraductor();
+    host().Clear();
+    {
+      prueba::CarpetaLlena llena(xml);
+      if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
+      ServiciosPrograma s;
+      ASSERT_TRUE(ArrancaServicios(s, 1, argv));
+      ParaServicios(s);
+    }
+    const std::vector<std::string> cajas = TextosCajas();
+    EXPECT_TRUE(std::any_of(cajas.begin(), cajas.end(), [&](const std::string& c) { return c.rfind(cabecera, 0) == 0; }))
+        << testing::PrintToString(cajas);
+    for (const std::string& c : cajas) EXPECT_EQ(c.find("tkMsg"), std::string::npos) << c;
+  }
+  ReiniciaTraductor();
   FijaTarsyCfg(&cfg());
 }
 

@@ -7,6 +7,7 @@
 // widget inside the frame.
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -35,6 +36,7 @@
 #include "app/host_qt.h"
 #include "app/informe_fallo_dlg.h"
 #include "core/IMapi.h"
+#include "platform/message_bus.h"
 #include "platform/ui_loop.h"
 #include "tests/app/prueba_qt.h"
 
@@ -387,4 +389,72 @@ TEST_F(HostQt, ABoxShowsItsWholeTextWithinTheScreen) {
   if (ancha != nullptr) return;
   // Again on a screen of 1920 by 1080.
   prueba::RepiteEnPantalla(dir(), 1920, 1080, "HostQt.ABoxShowsItsWholeTextWithinTheScreen");
+}
+
+namespace {
+
+// A window of the program: a widget the message bus knows by its handle.
+class VentanaPrueba : public QWidget, public platform::Window {
+ public:
+  platform::LResult HandleMessage(unsigned, platform::WParam, platform::LParam) override { return 0; }
+};
+
+}  // namespace
+
+// A box opens centred over its window: the owner named, else the dialog
+// the user has open, else the main window, never at a corner of the screen
+// over the main window's title. Return closes it, whatever its icon: a
+// failure's box as an information box.
+TEST_F(HostQt, ABoxOpensOverItsWindowAndReturnClosesIt) {
+  VentanaPrueba principal;
+  principal.setGeometry(200, 150, 400, 300);
+  principal.show();
+  platform::SetMainWindow(principal.Create());
+  QDialog dialogo(&principal);
+  dialogo.setGeometry(60, 50, 300, 200);
+  struct Caso {
+    const char* nombre;
+    bool con_dueno;      // the main window named as the owner
+    bool con_dialogo;    // a modal dialog open meanwhile
+  };
+  const Caso casos[] = {{"owner named", true, false}, {"no owner", false, false}, {"dialog open", false, true}};
+  for (const Caso& c : casos) {
+    if (c.con_dialogo) {
+      dialogo.setWindowModality(Qt::ApplicationModal);
+      dialogo.show();
+      QApplication::processEvents();
+    }
+    const QWidget* sobre = c.con_dialogo ? static_cast<QWidget*>(&dialogo) : &principal;
+    for (const unsigned icono : {MB_ICONWARNING, MB_ICONINFORMATION, MB_ICONERROR}) {
+      SCOPED_TRACE(std::string(c.nombre) + " " + std::to_string(icono));
+      platform::MessageBoxRequest r;
+      r.text = "El equipo siguió ocupado";
+      r.caption = "Setara";
+      r.style = MB_OK | MB_SYSTEMMODAL | icono;
+      if (c.con_dueno) r.owner = platform::MainWindow();
+      bool vista = false;
+      bool cerrada = false;
+      QPoint centro;
+      QTimer::singleShot(0, [&] {
+        auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (caja == nullptr) return;
+        vista = true;
+        centro = caja->frameGeometry().center();
+        QTest::keyClick(caja, Qt::Key_Return);
+        QApplication::processEvents();
+        cerrada = !caja->isVisible();
+        if (!cerrada) caja->done(QMessageBox::Cancel);
+      });
+      const int respuesta = host_qt_.ShowMessageBox(r);
+      ASSERT_TRUE(vista);
+      EXPECT_TRUE(cerrada) << "Return left the box open";
+      EXPECT_EQ(respuesta, IDOK);
+      const QPoint esperado = sobre->frameGeometry().center();
+      EXPECT_LE((centro - esperado).manhattanLength(), 4)
+          << centro.x() << "," << centro.y() << " over " << esperado.x() << "," << esperado.y();
+    }
+  }
+  dialogo.hide();
+  platform::SetMainWindow(platform::kNoWindow);
+  principal.Destroy();
 }

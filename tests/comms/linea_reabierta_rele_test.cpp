@@ -44,7 +44,16 @@ namespace {
 const char kEquipo[] = SETARA_DIR_DATOS "/rele/LPDF7200.txt";
 const std::string kIdentidad = "05 81 04 01 ff 00 02 4c 50 44 46 37 32 30 30 0f 01 02 03";
 const std::string kOtra = "05 81 04 01 ff 00 02 4c 50 44 46 37 33 30 30 0f 01 02 03";
+// The same model as the device identified, with other software octets.
+const std::string kOtroSoftware = "05 81 04 01 ff 00 02 4c 50 44 46 37 32 30 30 0f 01 02 04";
 constexpr uint8_t kPendientes = 132;
+
+// The text of an identification after its compatibility level: the model
+// and the software octets.
+std::string TextoIdentidad(const std::string& asdu) {
+  const std::vector<uint8_t> b = prueba::Bytes(asdu);
+  return std::string(b.begin() + 7, b.end());
+}
 
 // The records of an answer, each as its octets in hexadecimal, sorted.
 std::vector<std::string> Registros(const std::vector<uint8_t>& datos, std::size_t tam = 13) {
@@ -178,6 +187,10 @@ TEST_F(LineaReabiertaRele, WhatIsOwedIsPolledThenTheLinkIsResetAndTheDeviceIdent
   for (const std::string& t : rele_a_->Registro()) EXPECT_NE(QueEs(t), "reset");
 }
 
+// Device B identifies as another model, or as A's model with other
+// software octets: either is another device than A.
+class LineaReabiertaOtroEquipo : public LineaReabiertaRele, public testing::WithParamInterface<std::string> {};
+
 // Device A behind the forwarder hands out the first message of its events
 // answer and falls silent; the forwarder then leads to device B (another
 // identification, events of its own) and the connection is cut. The next
@@ -185,7 +198,8 @@ TEST_F(LineaReabiertaRele, WhatIsOwedIsPolledThenTheLinkIsResetAndTheDeviceIdent
 // device identifies, B's identification gives A's records up with the
 // warning, and B is asked nothing: the read fails saying which device the
 // line led to, and so does every question after it, with nothing sent.
-TEST_F(LineaReabiertaRele, ALineOpenedAgainThatLeadsToAnotherDeviceAsksItNothing) {
+TEST_P(LineaReabiertaOtroEquipo, ALineOpenedAgainThatLeadsToAnotherDeviceAsksItNothing) {
+  ASSERT_TRUE(rele_b_->Orden("identidad 1 " + GetParam()));
   ASSERT_TRUE(rele_a_->Orden("genera 1 72 20 60"));
   ASSERT_TRUE(rele_b_->Orden("genera 1 72 20 3"));
   const std::vector<uint8_t> de_b = Pendientes(*rele_b_);
@@ -207,8 +221,8 @@ TEST_F(LineaReabiertaRele, ALineOpenedAgainThatLeadsToAnotherDeviceAsksItNothing
   const OTRO_EQUIPO_EN_LINEA& otro = OtroEquipoEnLinea();
   EXPECT_TRUE(otro.hay);
   EXPECT_EQ(otro.dir, 1);
-  EXPECT_EQ(otro.identificado.substr(0, 8), "LPDF7200");
-  EXPECT_EQ(otro.encontrado.substr(0, 8), "LPDF7300");
+  EXPECT_EQ(otro.identificado, TextoIdentidad(kIdentidad));
+  EXPECT_EQ(otro.encontrado, TextoIdentidad(GetParam()));
   uint8_t tabla = 0;
   EXPECT_FALSE(PideTablaActivaCP30_A069(&sesion_, &equipo_, &tabla, nullptr));
   EXPECT_EQ(ErrorEnlace(), ERROTROEQUIPO);
@@ -226,6 +240,11 @@ TEST_F(LineaReabiertaRele, ALineOpenedAgainThatLeadsToAnotherDeviceAsksItNothing
   ASSERT_TRUE(reenviador.Corta());
   EXPECT_TRUE(PideTablaActivaCP30_A069(&sesion_, &equipo_, &tabla, nullptr));
 }
+
+INSTANTIATE_TEST_SUITE_P(Identificaciones, LineaReabiertaOtroEquipo, testing::Values(kOtra, kOtroSoftware),
+                         [](const testing::TestParamInfo<std::string>& i) {
+                           return i.param == kOtra ? "OtherModel" : "SameModelOtherSoftware";
+                         });
 
 // The line opens again under a records read whose answer is kept while its
 // device owes the rest, and no entry of the session stands for the

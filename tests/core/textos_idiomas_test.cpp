@@ -633,6 +633,28 @@ TEST_F(TextosIdiomas, EveryTextHandedToTheTranslatorIsFound) {
   EXPECT_TRUE(espanol.empty()) << "Spanish:\n" << Lineas(espanol);
 }
 
+// The words the program keeps for what a run may have to say before its
+// language file is read are those of the shipped file, in each language.
+TEST_F(TextosIdiomas, TheWordsSaidBeforeTheLanguageFileAreThoseOfTheFile) {
+  const char* const fuentes[] = {"tkMsgFILE%sLINE%d", "tkMsgLINE%dFIELD%d", "El programa falló: su informe es %s",
+                                 "El programa falló y no pudo dejar su informe"};
+  for (const int id : {9, 10}) {
+    SCOPED_TRACE(id);
+    ASSERT_NO_FATAL_FAILURE(CargaIdioma(id));
+    for (const char* fuente : fuentes) {
+      const char* previo = TextoAntesDelIdioma(id, fuente);
+      EXPECT_EQ(std::string(previo != nullptr ? previo : fuente), std::string(Traduce(fuente))) << fuente;
+    }
+    // Before the file is read, the same words.
+    ReiniciaTraductor();
+    FijaIdiomaPrevio(id);
+    for (const char* fuente : fuentes) {
+      const char* previo = TextoAntesDelIdioma(id, fuente);
+      EXPECT_STREQ(Traduce(fuente), previo != nullptr ? previo : fuente);
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace SETARA_ID_UNICO

@@ -94,6 +94,75 @@ TEST_F(AppendingWrite, ASizeLimitOrAFullDiskLeavesTheFileAsItWas) {
   EXPECT_EQ(prueba::LeeFichero(llena_dir / "g.txt"), "old");
 }
 
+// A file the append made, into which nothing of it could go (a file size
+// limit of 0 or 1 byte, the limit's signal ignored or not; a full disk), is
+// removed: nothing new is left. The file made is found by what the append
+// holds, not by its name: moved elsewhere meanwhile it is still the one
+// removed, and the file that took its name stays. A file that was there
+// before stays, empty as it was.
+TEST_F(AppendingWrite, AFileTheAppendMadeAndCouldNotWriteIsRemoved) {
+  const std::string nuevo = (dir_ / "nuevo.txt").string();
+  const std::string vacio = (dir_ / "vacio.txt").string();
+  prueba::EscribeFichero(vacio, "");
+  for (const rlim_t tope : {rlim_t{0}, rlim_t{1}}) {
+    for (const bool ignorada : {true, false}) {
+      SCOPED_TRACE(std::to_string(tope) + (ignorada ? " ignored" : " default"));
+      const std::optional<int> r = prueba::EnHijoConLimite([&] {
+        ::signal(SIGXFSZ, ignorada ? SIG_IGN : SIG_DFL);
+        const struct rlimit limite = {tope, tope};
+        if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return 125;
+        int error = 0;
+        if (platform::AppendToFile(nuevo, "section\n", &error) || error != EFBIG) return 124;
+        if (platform::AppendToFile(vacio, "section\n", &error) || error != EFBIG) return 123;
+        return 0;
+      });
+      EXPECT_EQ(r, std::optional<int>(0));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(nuevo)));
+      ASSERT_TRUE(fs::exists(vacio));
+      EXPECT_EQ(fs::file_size(vacio), 0u);
+    }
+  }
+
+  const std::string movido = (dir_ / "movido.txt").string();
+  const std::optional<int> r = prueba::EnHijoConLimite([&] {
+    const struct rlimit limite = {0, 0};
+    if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return 125;
+    platform::AppendingWrite anade;
+    int error = 0;
+    if (!anade.Open(nuevo, &error)) return 124;
+    // Another takes the name; the file made goes on elsewhere.
+    if (::rename(nuevo.c_str(), movido.c_str()) != 0) return 123;
+    prueba::EscribeFichero(nuevo, "");
+    if (anade.Write("x", &error) || error != EFBIG) return 122;
+    return anade.Finish(&error) ? 121 : 0;
+  });
+  EXPECT_EQ(r, std::optional<int>(0));
+  EXPECT_FALSE(fs::exists(movido));
+  EXPECT_TRUE(fs::exists(nuevo));
+  fs::remove(nuevo);
+
+  // An append left unfinished takes its file back too.
+  {
+    platform::AppendingWrite anade;
+    ASSERT_TRUE(anade.Open(nuevo));
+    EXPECT_TRUE(fs::exists(nuevo));
+  }
+  EXPECT_FALSE(fs::exists(nuevo));
+  // One that went keeps its file, even with nothing in it.
+  EXPECT_TRUE(platform::AppendToFile(nuevo, ""));
+  EXPECT_TRUE(fs::exists(nuevo));
+  fs::remove(nuevo);
+
+  const fs::path llena_dir = dir_ / "llena";
+  fs::create_directories(llena_dir);
+  prueba::CarpetaLlena llena(llena_dir);
+  if (!llena.motivo().empty()) GTEST_SKIP() << llena.motivo();
+  int error = 0;
+  EXPECT_FALSE(platform::AppendToFile((llena_dir / "nuevo.txt").string(), std::string(1 << 20, 'x'), &error));
+  EXPECT_EQ(error, ENOSPC);
+  EXPECT_FALSE(fs::exists(llena_dir / "nuevo.txt"));
+}
+
 // The file is opened through the write door: what is no regular file is
 // refused, and nothing is written to it.
 TEST_F(AppendingWrite, WhatIsNoRegularFileIsRefused) {

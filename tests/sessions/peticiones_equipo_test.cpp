@@ -338,11 +338,14 @@ TEST_F(PeticionesEnVivo, ReadThatFailsPartWayKeepsWhatArrivedAndListsTheRest) {
 
   EXPECT_TRUE(PedirAjustes(ld, ventana_.ses, false, -1));
   // The table the device did not give is named in the user's words, with no
-  // protocol text; what to do about it is said too.
-  EXPECT_EQ(TextosCajas(), (std::vector<std::string>{"Tabla 4: el equipo no dio sus valores",
+  // protocol text, in the one box that says what is missing and what to do
+  // about it: a failure's box.
+  EXPECT_EQ(TextosCajas(), (std::vector<std::string>{"Tabla 4: el equipo no dio sus valores\n\n"
                                                      "Se han recibido parte de los ajustes. Faltan " +
                                                          std::to_string(faltan) +
                                                          "\nVuelva a leer los ajustes para tenerlos todos."}));
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, static_cast<unsigned>(MB_ICONWARNING));
   EXPECT_EQ(host().failure_dialogs().size(), 0u);
   const auto listas = host().missing_settings();
   ASSERT_EQ(listas.size(), 1u);

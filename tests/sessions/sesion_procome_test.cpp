@@ -423,9 +423,9 @@ TEST_F(SesionProcome, AProfileWithoutItsProtocolBlockShowsTheProtocolError) {
 }
 
 // A work folder with no room left cannot take the scratch copy the profile
-// is read through: after the failed check of the copy, the box names the
-// folder with the system's reason, not a fault of the profile, then where
-// the connection failed.
+// is read through: after the failed check of the copy, the box names that
+// file (in its own folder of the work folder) with the system's reason, not
+// a fault of the profile, then where the connection failed.
 TEST_F(SesionProcome, AFullWorkFolderIsNamedNotBlamedOnTheProfile) {
   Rele({{1, "LPDF7200"}});
   const std::string tmp = cfg_->cfg().GetPathTmp();
@@ -435,7 +435,10 @@ TEST_F(SesionProcome, AFullWorkFolderIsNamedNotBlamedOnTheProfile) {
   const std::vector<std::string> cajas = TextosCajas();
   ASSERT_EQ(cajas.size(), 4u) << testing::PrintToString(cajas);
   EXPECT_NE(cajas[0].find("f_temp != NULL"), std::string::npos) << cajas[0];
-  EXPECT_EQ(cajas[1], "No se puede escribir el fichero " + tmp + ": " + std::strerror(ENOSPC));
+  const std::string inicio = "No se puede escribir el fichero " + (fs::path(tmp) / "tem_DTs_").string();
+  const std::string fin = "/tem_DTs.txt: " + std::string(std::strerror(ENOSPC));
+  EXPECT_EQ(cajas[1].rfind(inicio, 0), 0u) << cajas[1];
+  EXPECT_EQ(cajas[1].size() - std::min(cajas[1].size(), fin.size()), cajas[1].rfind(fin)) << cajas[1];
   EXPECT_EQ(cajas[2].rfind("Falla AbreConexionP30,gestor_procome, ", 0), 0u) << cajas[2];
   EXPECT_TRUE(ListaGHP().empty());
 }

@@ -652,7 +652,7 @@ void CConfigListCtrl::OnLeeConfiguracionEquipo() {
   }
   char texto[256] = {};
   if (!PosibleComunicar(p_LD_, texto, sizeof texto, true)) {
-    MensajeBox("%s", texto);
+    MensajeFallo("%s", texto);
     return;
   }
   uint8_t registro[26] = {};

@@ -780,7 +780,7 @@ void CEstGrpListCtrl::OnPeticionUnica() {
   }
   char mensaje[512] = {};
   if (!PosibleComunicar(p_LD, mensaje, sizeof mensaje, true)) {
-    MensajeBoxCadena(mensaje);
+    MensajeFallo("%s", mensaje);
     return;
   }
   if (p_LD->peticion_estado_en_proceso) {
@@ -820,7 +820,7 @@ void CEstGrpListCtrl::OnTickPeticion(platform::WParam segundos) {
   char mensaje[512] = {};
   if (!PosibleComunicar(p_LD, mensaje, sizeof mensaje, true)) {
     ParaYAvisa();
-    MensajeBoxCadena(mensaje);
+    MensajeFallo("%s", mensaje);
     return;
   }
   if (p_LD->peticion_estado_en_proceso) {

@@ -416,7 +416,7 @@ void COscilosListCtrl::Recoge(INFO_OSC* o) {
   }
   char mensaje[512] = {};
   if (!PosibleComunicar(p_LD, mensaje, sizeof mensaje, true)) {
-    MensajeBox("%s", mensaje);
+    MensajeFallo("%s", mensaje);
     return;
   }
   FICHEROS_OSCILO ficheros;

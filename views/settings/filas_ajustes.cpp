@@ -118,7 +118,7 @@ bool LeeAjustesIniciales(LOGICAL_DEVICE* p_LD, platform::WindowHandle vista) {
   }
   char mensaje[512] = {};
   if (!PosibleComunicar(p_LD, mensaje, sizeof mensaje, true)) {
-    MensajeBoxCadena(mensaje);
+    MensajeFallo("%s", mensaje);
     return false;
   }
   // The settings the display of the others depends on; the first that fails

@@ -663,6 +663,8 @@ TEST_F(Caminos, ASettingsReadOrSendOfASilentDeviceKeepsTheWindowAliveAndCancelEn
     EXPECT_EQ(TextosCajas()[0],
               "No se obtiene identificador\nNo se recupera la conexión\n\nSin leer del equipo: Ajustes sin tabla, "
               "Tabla 1, Tabla 2, Tabla 3, Tabla 4\nVuelva a leer los ajustes para tenerlos todos.");
+    // A failure's box: the warning icon.
+    EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, static_cast<unsigned>(MB_ICONWARNING));
   }
   QuitaDlgCancelar();
 }
@@ -992,10 +994,12 @@ TEST_F(Caminos, ASpoiledSettingsReadSaysWhyAndShowsNoTableItDidNotRead) {
 }
 
 // "Pedir" on the settings while the device refuses to give tables (it
-// answers their sets' reads without the values): one box names each refused
-// part, the same way for one as for every one, with no profile line or
-// internal code; what came is kept, and the box that says the read got part
-// of the settings follows. The device answered: it is not marked as failing.
+// answers their sets' reads without the values): one box, a failure's,
+// names each refused part, the same way for one as for every one, with no
+// profile line or internal code; what came is kept, and the same box says
+// the read got part of the settings: that box and the list of what is
+// missing, no third window. The device answered: it is not marked as
+// failing.
 TEST_F(Caminos, ARefusedTableIsNamedInTheUsersWordsHoweverManyThereAre) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
@@ -1016,8 +1020,12 @@ TEST_F(Caminos, ARefusedTableIsNamedInTheUsersWordsHoweverManyThereAre) {
     ASSERT_TRUE(rele_->Orden("rechaza 1 67 1 0"));
     const std::vector<std::string> cajas = TextosCajas();
     ASSERT_GE(cajas.size(), 1u) << Cajas();
+    ASSERT_EQ(cajas.size(), 1u) << Cajas();
+    EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, static_cast<unsigned>(MB_ICONWARNING));
+    // The refused parts, then what the read left unread.
+    const std::size_t blanca = cajas[0].find("\n\n");
     std::vector<std::string> lineas;
-    std::stringstream primera(cajas[0]);
+    std::stringstream primera(cajas[0].substr(0, blanca));
     for (std::string l; std::getline(primera, l);) lineas.push_back(l);
     ASSERT_FALSE(lineas.empty());
     EXPECT_EQ(lineas[0], "Ajustes sin tabla" + sufijo) << Cajas();
@@ -1026,12 +1034,15 @@ TEST_F(Caminos, ARefusedTableIsNamedInTheUsersWordsHoweverManyThereAre) {
     }
     if (rechazados == 1) {
       EXPECT_EQ(lineas.size(), 1u) << Cajas();
-      ASSERT_EQ(cajas.size(), 2u) << Cajas();
-      EXPECT_EQ(cajas[1].rfind("Se han recibido parte de los ajustes", 0), 0u) << Cajas();
+      ASSERT_NE(blanca, std::string::npos) << Cajas();
+      EXPECT_EQ(cajas[0].substr(blanca + 2).rfind("Se han recibido parte de los ajustes", 0), 0u) << Cajas();
+      EXPECT_EQ(host().missing_settings().size(), 1u);
     } else {
-      // The settings without table and the four tables: nothing came.
+      // The settings without table and the four tables: nothing came, and
+      // nothing is listed.
       EXPECT_EQ(lineas.size(), 5u) << Cajas();
-      EXPECT_EQ(cajas.size(), 1u) << Cajas();
+      EXPECT_EQ(blanca, std::string::npos) << Cajas();
+      EXPECT_EQ(host().missing_settings().size(), 0u);
     }
     for (const char* nunca : {"Lin=", "extraer", "Ajuste:", "tbl=", "IDS_"}) {
       EXPECT_EQ(Cajas().find(nunca), std::string::npos) << Cajas();
@@ -3216,8 +3227,9 @@ TEST_F(Caminos, AnEncryptedClientKeyIsRefusedSayingItIsEncrypted) {
 }
 
 // A work folder with no room left: communicating with the installation
-// opens no session, and the box names the folder with the system's reason
-// instead of blaming the device's profile.
+// opens no session, and the box names the file of the work folder that
+// could not be written, with the system's reason, instead of blaming the
+// device's profile.
 TEST_F(Caminos, AFullWorkFolderOpensNoSessionAndSaysWhy) {
   Rele("sesion_LPDF7200.txt");
   const std::string tmp = cfg().GetPathTmp();
@@ -3227,9 +3239,11 @@ TEST_F(Caminos, AFullWorkFolderOpensNoSessionAndSaysWhy) {
   EXPECT_TRUE(prueba::ComunicaInstalacion(marco_.get(), sbs_, 1));
   EXPECT_EQ(Arbol()->topLevelItemCount(), 0);
   const std::vector<std::string> cajas = TextosCajas();
-  EXPECT_NE(std::find(cajas.begin(), cajas.end(), "No se puede escribir el fichero " + tmp + ": " + std::strerror(ENOSPC)),
-            cajas.end())
-      << Cajas();
+  const std::string inicio = "No se puede escribir el fichero " + (fs::path(tmp) / "tem_DTs_").string();
+  const std::string fin = "/tem_DTs.txt: " + std::string(std::strerror(ENOSPC));
+  EXPECT_TRUE(std::any_of(cajas.begin(), cajas.end(), [&](const std::string& c) {
+    return c.rfind(inicio, 0) == 0 && c.size() > fin.size() && c.compare(c.size() - fin.size(), fin.size(), fin) == 0;
+  })) << Cajas();
   EXPECT_EQ(Cajas().find("Dato no esperado en la lectura del perfil"), std::string::npos) << Cajas();
 }
 

@@ -993,49 +993,58 @@ INSTANTIATE_TEST_SUITE_P(Comandos, LoteReinicios, testing::Bool(),
 // A forwarder leads the line to device A; A answers the first settings write
 // as a device whose IEC 61850 side is starting (TOO 209), and while the run
 // waits to send again the forwarder is led to device B (another model and
-// serial number) and the connection cut. The line opened again is reset and
-// B identifies: it is not the device the run identified, so nothing more
-// goes to it, no answer of it is taken, and the run fails naming both.
+// serial number, or the same model with other software octets) and the
+// connection cut. The line opened again is reset and B identifies: it is
+// not the device the run identified, so nothing more goes to it, no answer
+// of it is taken, and the run fails naming both.
 TEST_F(LoteProceso, ALineOpenedAgainToAnotherDeviceSendsItNothingAndTheRunFails) {
-  ReleConEquipo();
-  ReleProceso b(ReleProceso::Linea::TcpPrefijo, "0");
-  ASSERT_TRUE(b.Listo());
-  ASSERT_TRUE(b.Orden("equipo 0 " + kDatos + "/rele/sesion_LPDF7200.txt"));
-  ASSERT_TRUE(b.Orden("identidad 0 05 81 04 00 ff 00 02 4c 50 44 46 37 33 30 30 0f 01 02 04"));
-  prueba::Reenviador reenviador(rele_->puerto());
-  ASSERT_TRUE(reenviador.Listo());
-  const fs::path sbs = prueba::CopiaInstalacionRele("lan_rele.sbs", reenviador.puerto(), trabajo_);
-  prueba::EscribeFichero(trabajo_ / "z2.xml",
-                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
-                         "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value "
-                         "sGrp=\"1\">0.75</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
-  ASSERT_TRUE(rele_->Orden("rechaza 0 65 209 1"));
-  rele_->Registro();
-  b.Registro();
-  bool escrito = false;
-  observa_ = [&](pid_t) {
-    for (const std::string& t : rele_->Registro()) escrito = escrito || TipoPregunta(t) == 65;
-    if (!escrito) return false;
-    // The refusal went out before the run's wait.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    reenviador.Dirige(b.puerto());
-    return reenviador.Corta();
-  };
-  const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
-                               (trabajo_ / "z2.xml").string(), "-R", "res.txt"});
-  observa_ = nullptr;
-  EXPECT_TRUE(escrito);
-  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
-  const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
-  ASSERT_FALSE(lineas.empty());
-  EXPECT_EQ(lineas.front().rfind("Settings send failed: the line leads to another device", 0), 0u) << lineas.front();
-  EXPECT_NE(lineas.front().find("LPDF7300 (0F 01 02 04)"), std::string::npos) << lineas.front();
-  EXPECT_NE(lineas.front().find("LPDF7200 (0F 01 02 03)"), std::string::npos) << lineas.front();
-  EXPECT_EQ(std::count(lineas.begin(), lineas.end(), "[0] OK"), 0) << testing::PrintToString(lineas);
-  // B heard the reset of its link and the polls of its identification, no question.
-  const std::vector<std::string> de_b = b.Registro();
-  EXPECT_FALSE(de_b.empty());
-  for (const std::string& t : de_b) EXPECT_LT(TipoPregunta(t), 0) << testing::PrintToString(de_b);
+  const struct Caso {
+    const char* modelo;  // B's, in hexadecimal octets
+    const char* texto;   // as the line names it
+  } casos[] = {{"4c 50 44 46 37 33 30 30", "LPDF7300 (0F 01 02 04)"},
+               {"4c 50 44 46 37 32 30 30", "LPDF7200 (0F 01 02 04)"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    ReleConEquipo();
+    ReleProceso b(ReleProceso::Linea::TcpPrefijo, "0");
+    ASSERT_TRUE(b.Listo());
+    ASSERT_TRUE(b.Orden("equipo 0 " + kDatos + "/rele/sesion_LPDF7200.txt"));
+    ASSERT_TRUE(b.Orden(std::string("identidad 0 05 81 04 00 ff 00 02 ") + c.modelo + " 0f 01 02 04"));
+    prueba::Reenviador reenviador(rele_->puerto());
+    ASSERT_TRUE(reenviador.Listo());
+    const fs::path sbs = prueba::CopiaInstalacionRele("lan_rele.sbs", reenviador.puerto(), trabajo_);
+    prueba::EscribeFichero(trabajo_ / "z2.xml",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                           "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value "
+                           "sGrp=\"1\">0.75</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
+    ASSERT_TRUE(rele_->Orden("rechaza 0 65 209 1"));
+    rele_->Registro();
+    b.Registro();
+    bool escrito = false;
+    observa_ = [&](pid_t) {
+      for (const std::string& t : rele_->Registro()) escrito = escrito || TipoPregunta(t) == 65;
+      if (!escrito) return false;
+      // The refusal went out before the run's wait.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      reenviador.Dirige(b.puerto());
+      return reenviador.Corta();
+    };
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 (trabajo_ / "z2.xml").string(), "-R", "res.txt"});
+    observa_ = nullptr;
+    EXPECT_TRUE(escrito);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+    ASSERT_FALSE(lineas.empty());
+    EXPECT_EQ(lineas.front().rfind("Settings send failed: the line leads to another device", 0), 0u) << lineas.front();
+    EXPECT_NE(lineas.front().find(c.texto), std::string::npos) << lineas.front();
+    EXPECT_NE(lineas.front().find("LPDF7200 (0F 01 02 03)"), std::string::npos) << lineas.front();
+    EXPECT_EQ(std::count(lineas.begin(), lineas.end(), "[0] OK"), 0) << testing::PrintToString(lineas);
+    // B heard the reset of its link and the polls of its identification, no question.
+    const std::vector<std::string> de_b = b.Registro();
+    EXPECT_FALSE(de_b.empty());
+    for (const std::string& t : de_b) EXPECT_LT(TipoPregunta(t), 0) << testing::PrintToString(de_b);
+  }
 }
 
 // A device busy for the settings change order (it takes the order, and has
@@ -2060,7 +2069,17 @@ TEST_F(LoteProceso, SendSettingsNamesRefusedTablesAlikeAndAsksABusyDeviceAgain) 
 
 // The name of a work copy of a file the program reads (never the folder
 // of the tests' own files, "trabajo/").
-const std::regex kCopiaTrabajo("trabajo[A-Za-z0-9]{6}\\.xml");
+const std::string kPatronCopia = "trabajo[A-Za-z0-9]{6}\\.xml";
+const std::regex kCopiaTrabajo(kPatronCopia);
+// A text read as itself in a regular expression.
+std::string Literal(const std::string& texto) {
+  std::string r;
+  for (char ch : texto) {
+    if (std::strchr("\\^$.|?*+()[]{}", ch) != nullptr) r += '\\';
+    r += ch;
+  }
+  return r;
+}
 
 // SENDSETTINGS reads a private copy of its file, but each line a user reads
 // is about the file the user named: a refused file's lines never name the
@@ -2844,8 +2863,9 @@ TEST_F(LoteProceso, ACrashWhileTheLoginWindowIsOpenLeavesItsReportAndItsDialog) 
 
 // A batch run that crashes at its start, before its result is known (while
 // the libraries start, or once Qt's application object is made), starts no
-// dialog: its crash line is on standard error, with the report when one
-// could be left, and the run ends by the signal.
+// dialog: its crash line is on standard error, in the run's language (-L,
+// English when none) before its language file is read, with the report
+// when one could be left, and the run ends by the signal.
 TEST_F(LoteProceso, ACrashAtTheStartOfABatchRunOpensNoDialogAndKeepsItsLine) {
   const fs::path temporal = dir() / "temporal";
   fs::create_directories(temporal);
@@ -2854,9 +2874,18 @@ TEST_F(LoteProceso, ACrashAtTheStartOfABatchRunOpensNoDialogAndKeepsItsLine) {
   const struct Caso {
     const char* punto;
     bool informe;  // a report could be left, in the system's temporary folder
-  } casos[] = {{"carga", false}, {"qt", true}};
+    std::vector<std::string> idioma;  // the run's -L
+    const char* con_informe;
+    const char* sin_informe;
+  } casos[] = {
+      {"carga", false, {}, "The program crashed: its report is ", "The program crashed and could not leave its report"},
+      {"qt", true, {}, "The program crashed: its report is ", "The program crashed and could not leave its report"},
+      {"carga", false, {"-L", "A"}, "El programa falló: su informe es ", "El programa falló y no pudo dejar su informe"},
+      {"qt", true, {"-L", "a"}, "El programa falló: su informe es ", "El programa falló y no pudo dejar su informe"},
+      {"qt", true, {"-L", "9"}, "The program crashed: its report is ", "The program crashed and could not leave its report"},
+  };
   for (const Caso& c : casos) {
-    SCOPED_TRACE(c.punto);
+    SCOPED_TRACE(std::string(c.punto) + " " + testing::PrintToString(c.idioma));
     fs::remove_all(crash);
     // A dialog offscreen would wait for ever: the run would never end.
     entorno_extra_ = {"QT_QPA_PLATFORM=offscreen", std::string("LD_PRELOAD=") + SONDA_FALLO,
@@ -2867,16 +2896,17 @@ TEST_F(LoteProceso, ACrashAtTheStartOfABatchRunOpensNoDialogAndKeepsItsLine) {
       dialogo = TerminaInforme(pid);
       return !dialogo.empty();
     };
-    const Ejecucion e = Ejecuta({"-CMD", "CHECKFILESET", "-MODEL", "LPDF7200", "-SETTINGSFILE",
-                                 (trabajo_ / "ajustes.xml").string(), "-R", "res.txt"});
+    std::vector<std::string> orden = {"-CMD", "CHECKFILESET", "-MODEL", "LPDF7200", "-SETTINGSFILE",
+                                      (trabajo_ / "ajustes.xml").string(), "-R", "res.txt"};
+    orden.insert(orden.end(), c.idioma.begin(), c.idioma.end());
+    const Ejecucion e = Ejecuta(orden);
     observa_ = nullptr;
     entorno_extra_.clear();
     EXPECT_TRUE(dialogo.empty()) << testing::PrintToString(dialogo);
     EXPECT_EQ(e.codigo, -1) << e.salida.substr(0, 4000);
     EXPECT_FALSE(fs::exists(trabajo_ / "res.txt"));
     if (!c.informe) {
-      EXPECT_NE(e.salida.find("El programa falló y no pudo dejar su informe\n"), std::string::npos)
-          << e.salida.substr(0, 4000);
+      EXPECT_NE(e.salida.find(std::string(c.sin_informe) + "\n"), std::string::npos) << e.salida.substr(0, 4000);
       continue;
     }
     std::vector<std::string> nombres;
@@ -2884,8 +2914,7 @@ TEST_F(LoteProceso, ACrashAtTheStartOfABatchRunOpensNoDialogAndKeepsItsLine) {
       for (const auto& f : fs::directory_iterator(crash)) nombres.push_back(f.path().filename().string());
     }
     ASSERT_EQ(nombres.size(), 1u) << testing::PrintToString(nombres) << e.salida.substr(0, 4000);
-    EXPECT_NE(e.salida.find("El programa falló: su informe es " + (crash / nombres[0]).string() + "\n"),
-              std::string::npos)
+    EXPECT_NE(e.salida.find(c.con_informe + (crash / nombres[0]).string() + "\n"), std::string::npos)
         << e.salida.substr(0, 4000);
   }
 }
@@ -4158,10 +4187,10 @@ TEST_F(LoteProceso, AResultFifoWithAReaderGetsEveryLine) {
 // A file the command cannot write (its destination on a full disk, the work
 // copy of the file to check past the file size limit) is the status line,
 // named with the system's reason, rather than blamed on the input's form: a
-// file, never a folder, the one the user named (the work copy, gone, is no
-// name for the user). The runs' file size limit stands in for the full
-// disk: above it every write fails, with EFBIG; the program's own small
-// files stay below it.
+// file, never a folder, the one that could not be written (the input, which
+// the run only reads, is not named). The runs' file size limit stands in
+// for the full disk: above it every write fails, with EFBIG; the program's
+// own small files stay below it.
 TEST_F(LoteProceso, AFileTheCommandCannotWriteIsNamedWithTheSystemsReason) {
   const std::string cfg = kDatos + "/configs/CFG_LPDF7200.cfp";
   // An unlimited first run makes the home and its caches.
@@ -4179,12 +4208,13 @@ TEST_F(LoteProceso, AFileTheCommandCannotWriteIsNamedWithTheSystemsReason) {
   limite_fichero_ = 2048;
   struct Caso {
     std::vector<std::string> orden;
-    std::string fichero;  // the start of the file's path named (the destination as given)
+    std::string fichero;  // the file's path named, as a regular expression
   };
+  const std::string copia = Literal(Tmp().string()) + "/?" + kPatronCopia;
   const Caso casos[] = {
-      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESETWITHDESC", "-FILEPATH", "nuevo.xml", "-CONFIG", cfg}, "nuevo.xml"},
-      {{"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "a_comprobar.xml"}, "a_comprobar.xml"},
-      {{"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", "a_comprobar.xml"}, "a_comprobar.xml"},
+      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESETWITHDESC", "-FILEPATH", "nuevo.xml", "-CONFIG", cfg}, "nuevo\\.xml"},
+      {{"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "a_comprobar.xml"}, copia},
+      {{"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", "a_comprobar.xml"}, copia},
   };
   for (const Caso& c : casos) {
     std::vector<std::string> args = {"-R", "res.txt"};
@@ -4196,13 +4226,16 @@ TEST_F(LoteProceso, AFileTheCommandCannotWriteIsNamedWithTheSystemsReason) {
     const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
     ASSERT_FALSE(lineas.empty());
     const std::string& l = lineas[0];
-    EXPECT_EQ(l, "[1008] Cannot write the file " + c.fichero + ": " + razon) << testing::PrintToString(lineas);
+    EXPECT_TRUE(std::regex_match(l, std::regex("\\[1008\\] Cannot write the file " + c.fichero + ": " + Literal(razon))))
+        << testing::PrintToString(lineas);
     for (const std::string& otra : lineas) {
       EXPECT_EQ(otra.rfind("[5] Invalid input parameters", 0), std::string::npos) << otra;
       EXPECT_EQ(otra.rfind("[10] Invalid P&C Settings file", 0), std::string::npos) << otra;
       EXPECT_EQ(otra.rfind("[19] Invalid file format", 0), std::string::npos) << otra;
-      // The work copy, gone, is no name for the user.
-      EXPECT_FALSE(std::regex_search(otra, kCopiaTrabajo)) << otra;
+    }
+    // The copy is gone.
+    for (const auto& f : fs::directory_iterator(Tmp())) {
+      EXPECT_FALSE(std::regex_match(f.path().filename().string(), kCopiaTrabajo)) << f.path();
     }
   }
   EXPECT_FALSE(fs::exists(trabajo_ / "nuevo.xml"));
@@ -5004,8 +5037,8 @@ class LoteProcesoDiscoLleno : public LoteProceso {
 
 // A work folder with no room left: a device command cannot read the
 // device's profile, and the line before "ERROR Opening session" names the
-// folder with the system's reason. Nothing was kept of the run's trace, and
-// nothing else was blamed.
+// file of the work folder that could not be written, with the system's
+// reason. Nothing was kept of the run's trace, and nothing else was blamed.
 TEST_F(LoteProcesoDiscoLleno, AFullWorkFolderIsNamedBeforeTheSessionLine) {
   const fs::path sbs = ReleConEquipo();
   const std::vector<std::string> orden = {"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
@@ -5019,9 +5052,13 @@ TEST_F(LoteProcesoDiscoLleno, AFullWorkFolderIsNamedBeforeTheSessionLine) {
     e = Ejecuta(orden);
   }
   EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
-  EXPECT_EQ(Lineas(trabajo_ / "r.txt"),
-            (std::vector<std::string>{"[1008] Cannot write the file " + Tmp().string() + ": " + std::strerror(ENOSPC),
-                                      "ERROR Opening session"}));
+  const std::vector<std::string> lineas = Lineas(trabajo_ / "r.txt");
+  ASSERT_EQ(lineas.size(), 2u) << testing::PrintToString(lineas);
+  // A file in the work folder, not the folder.
+  EXPECT_TRUE(std::regex_match(lineas[0], std::regex("\\[1008\\] Cannot write the file " + Literal(Tmp().string()) +
+                                                      "/?[^/]+(/[^/]+)*[^/]: " + Literal(std::strerror(ENOSPC)))))
+      << lineas[0];
+  EXPECT_EQ(lineas[1], "ERROR Opening session");
 }
 
 // GETFILESET into a folder with no room left: one line names the file and

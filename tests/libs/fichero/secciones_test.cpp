@@ -424,6 +424,39 @@ TEST_F(Fichero, AHexSectionThatCannotAllGoLeavesTheFileAsItWas) {
   }
 }
 
+// A hexadecimal section for a file not there yet is appended to a file
+// made for it; when nothing of the section can go (a file size limit of 0
+// or 1 byte, its signal ignored or not, a full disk) the call answers its
+// failure and leaves no file behind.
+TEST_F(Fichero, AHexSectionThatCannotGoToANewFileLeavesNoFile) {
+  prueba::EscribeFichero("original.bin", Bytes(100));
+  for (const rlim_t tope : {rlim_t{0}, rlim_t{1}}) {
+    for (const bool ignorada : {true, false}) {
+      SCOPED_TRACE(std::to_string(tope) + (ignorada ? " ignored" : " default"));
+      const std::optional<int> respuesta = prueba::EnHijoConLimite([&] {
+        ::signal(SIGXFSZ, ignorada ? SIG_IGN : SIG_DFL);
+        const struct rlimit limite = {tope, tope};
+        if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return 125;
+        return lib.PasarFicheroAHexadecimal("original.bin", "nuevo.txt") == nullptr ? 0 : 1;
+      });
+      EXPECT_EQ(respuesta, std::optional<int>(0)) << "the call answered its path, or was ended";
+      EXPECT_FALSE(fs::exists(fs::symlink_status("nuevo.txt")));
+    }
+  }
+  fs::create_directories("lleno");
+  {
+    prueba::CarpetaLlena llena(dir() / "lleno");
+    if (!llena.motivo().empty()) GTEST_SKIP() << llena.motivo();
+    EXPECT_EQ(lib.PasarFicheroAHexadecimal("original.bin", "lleno/nuevo.txt"), nullptr);
+    EXPECT_FALSE(fs::exists(fs::symlink_status("lleno/nuevo.txt")));
+  }
+  // With room, the file is made and takes the section.
+  const char* nuevo = "nuevo.txt";
+  EXPECT_EQ(lib.PasarFicheroAHexadecimal("original.bin", nuevo), nuevo);
+  EXPECT_EQ(lib.LeerSecBrimwell("nuevo.txt"), 1);
+  EXPECT_EQ(prueba::LeeFichero("bdBrimwell.zip"), Bytes(100));
+}
+
 // Under a file size limit (ulimit -f) that the output passes, every export
 // that writes a whole file answers its failure, as on a full disk, instead
 // of being ended by the limit's signal: the old output keeps its bytes and
