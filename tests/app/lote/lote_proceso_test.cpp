@@ -2151,8 +2151,8 @@ TEST_F(LoteProceso, CheckFileSetExitsWithOneOnAnyResultButOk) {
 
 // A model of more values than a device's request list holds (the large
 // bench profile twice over: 10,560 settings, 60,960 values): GETFILESET
-// writes every value, and CHECKFILESET refuses one out of range wherever it
-// stands, in the first setting, one in the middle or the last one, and
+// writes every value, and CHECKFILESET refuses a value out of range wherever
+// it stands, in the first setting, one in the middle and the last one, and
 // passes the file as it was written.
 TEST_F(LoteProceso, CheckFileSetChecksEveryValueOfALargeModel) {
   // A first run fills the home.
@@ -2173,21 +2173,25 @@ TEST_F(LoteProceso, CheckFileSetChecksEveryValueOfALargeModel) {
   }
   ASSERT_EQ(valores.size(), 60960u);
 
-  const std::vector<std::string> comprueba = {"-MODEL", "LPDF9902", "-CMD", "CHECKFILESET", "-FILEPATH", "malo.xml",
-                                              "-R", "res.txt"};
-  for (const std::size_t k : {std::size_t{0}, valores.size() / 2, valores.size() - 1}) {
-    SCOPED_TRACE(k);
+  // One file, three values out of range: each is told, in the file's order.
+  std::string malo = xml;
+  std::vector<std::string> intids;
+  for (const std::size_t k : {valores.size() - 1, valores.size() / 2, std::size_t{0}}) {
     const auto [inicio, fin] = valores[k];
     const std::size_t ajuste = xml.rfind("intId=\"", inicio) + 7;
-    const std::string intid = xml.substr(ajuste, xml.find('"', ajuste) - ajuste);
-    prueba::EscribeFichero(trabajo_ / "malo.xml", xml.substr(0, inicio) + "99999999" + xml.substr(fin));
-    fs::remove(trabajo_ / "res.txt");
-    EXPECT_EQ(Ejecuta(comprueba).codigo, kSalidaLoteFallo);
-    const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
-    ASSERT_EQ(lineas.size(), 2u) << testing::PrintToString(lineas);
-    EXPECT_EQ(lineas[0], "[10] Invalid P&C Settings file");
-    EXPECT_EQ(lineas[1].rfind(intid + "\t", 0), 0u) << lineas[1];
-    EXPECT_NE(lineas[1].find("\tValue:99999999\t"), std::string::npos) << lineas[1];
+    intids.insert(intids.begin(), xml.substr(ajuste, xml.find('"', ajuste) - ajuste));
+    malo.replace(inicio, fin - inicio, "99999999");
+  }
+  prueba::EscribeFichero(trabajo_ / "malo.xml", malo);
+  fs::remove(trabajo_ / "res.txt");
+  EXPECT_EQ(Ejecuta({"-MODEL", "LPDF9902", "-CMD", "CHECKFILESET", "-FILEPATH", "malo.xml", "-R", "res.txt"}).codigo,
+            kSalidaLoteFallo);
+  const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+  ASSERT_EQ(lineas.size(), 4u) << testing::PrintToString(lineas);
+  EXPECT_EQ(lineas[0], "[10] Invalid P&C Settings file");
+  for (std::size_t i = 0; i < intids.size(); ++i) {
+    EXPECT_EQ(lineas[i + 1].rfind(intids[i] + "\t", 0), 0u) << lineas[i + 1];
+    EXPECT_NE(lineas[i + 1].find("\tValue:99999999\t"), std::string::npos) << lineas[i + 1];
   }
   fs::remove(trabajo_ / "res.txt");
   EXPECT_EQ(Ejecuta({"-MODEL", "LPDF9902", "-CMD", "CHECKFILESET", "-FILEPATH", "grande.xml", "-R", "res.txt"}).codigo,
