@@ -281,7 +281,36 @@ bool EsCajaFallo(unsigned estilo) {
   return tipo != MB_YESNO && tipo != MB_YESNOCANCEL && tipo != MB_OKCANCEL;
 }
 
+namespace {
+
+std::mutex g_mutex_captura;
+CapturaAvisos* g_captura = nullptr;
+
+}  // namespace
+
+CapturaAvisos::CapturaAvisos() {
+  std::lock_guard<std::mutex> l(g_mutex_captura);
+  anterior_ = g_captura;
+  g_captura = this;
+}
+
+CapturaAvisos::~CapturaAvisos() {
+  std::lock_guard<std::mutex> l(g_mutex_captura);
+  g_captura = anterior_;
+}
+
+std::vector<std::string> CapturaAvisos::Textos() const {
+  std::lock_guard<std::mutex> l(g_mutex_captura);
+  return textos_;
+}
+
 int MuestraCajaMensaje(const platform::MessageBoxRequest& peticion) {
+  {
+    std::lock_guard<std::mutex> l(g_mutex_captura);
+    if (g_captura != nullptr && g_captura->textos_.size() < CapturaAvisos::kMaxTextos) {
+      g_captura->textos_.push_back(peticion.text);
+    }
+  }
   // The progress of a work that failed is not left over its box: neither
   // the status line nor the frame's title (which carries it while the frame
   // is behind) says the work goes on.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 struct MessageBoxRequest;
@@ -78,6 +79,25 @@ bool EsCajaFallo(unsigned estilo);
 // and the title that shows it, for nothing goes on under it. Returns the
 // button chosen.
 int MuestraCajaMensaje(const platform::MessageBoxRequest& peticion);
+
+// While one lives, the text of every box the program shows is also kept, in
+// order (the first kMaxTextos): a batch run, whose boxes only reach the
+// trace, tells in its result why a step it could not take failed. They nest;
+// the innermost keeps the texts.
+class CapturaAvisos {
+ public:
+  static constexpr std::size_t kMaxTextos = 16;
+  CapturaAvisos();
+  ~CapturaAvisos();
+  CapturaAvisos(const CapturaAvisos&) = delete;
+  CapturaAvisos& operator=(const CapturaAvisos&) = delete;
+  std::vector<std::string> Textos() const;
+
+ private:
+  friend int MuestraCajaMensaje(const platform::MessageBoxRequest& peticion);
+  CapturaAvisos* anterior_;
+  std::vector<std::string> textos_;
+};
 void MensajeSoloLectura(const char* path);
 // The text of that box, in the user's language.
 std::string TextoSoloLectura(const char* path);

@@ -29,6 +29,7 @@
 #include "files/indice_xml.h"
 #include "files/intercambio_cid.h"
 #include "files/lectura_fileset.h"
+#include "files/valores_importados.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
 #include "model/rasgos_arbol.h"
@@ -647,6 +648,9 @@ bool SustituyeGrey(const std::string& lista, std::string& salida) {
 
 bool EscribeAjustesFileSet(CMeltrixXML& doc, bool tablas_que_hay) {
   if (!Abierto(doc)) return false;
+  // Each value written is read back by the file check, whose lines name the
+  // setting's identifier: found in an index, not in a walk of every entry.
+  const IndiceIdentificadoresFileSet identificadores(doc.p_LD);
   EscritorFileSet escritor(doc, tablas_que_hay);
   escritor.Empieza();
   for (int32_t i = 0; i < escritor.NumEntradas(); ++i) escritor.DesdeEquipo(i);
@@ -683,6 +687,7 @@ bool ExportaFileSet(CMeltrixXML& doc, const char* fichero_ajustes) {
   std::unordered_map<std::string, xmlNodePtr> en_fichero;
   IndexaAjustes(raiz, en_fichero);
 
+  const IndiceIdentificadoresFileSet identificadores(doc.p_LD);
   EscritorFileSet escritor(doc);
   escritor.Empieza();
   for (int32_t i = 0; i < escritor.NumEntradas(); ++i) {

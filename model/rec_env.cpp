@@ -25,6 +25,13 @@ int32_t RellenoEntero() {
   return v;
 }
 
+template <class T>
+void Recorta(std::vector<T>& v, int32_t limite) {
+  if (v.size() <= static_cast<std::size_t>(limite)) return;
+  v.resize(static_cast<std::size_t>(limite));
+  v.shrink_to_fit();
+}
+
 }  // namespace
 
 CRecEnv::CRecEnv() {
@@ -38,6 +45,22 @@ void CRecEnv::Inicializa() {
   ind_gen_ = 0;
   offset_acros_ = 0;
   offset_datos_ = 0;
+  descartados_ = 0;
+  max_elems_ = MAX_REC_ENV_ELEMS;
+  max_acros_ = MAX_REC_ENV_ACROS;
+  max_datos_ = MAX_REC_ENV_DATOS;
+  avisado_elems_ = false;
+  avisado_acros_ = false;
+  avisado_datos_ = false;
+  // What a raised list took beyond the record's own areas goes back.
+  Recorta(recibidos_, MAX_REC_ENV_ELEMS);
+  Recorta(tam_datos_, MAX_REC_ENV_ELEMS);
+  Recorta(p_acros_, MAX_REC_ENV_ELEMS);
+  Recorta(p_datos_, MAX_REC_ENV_ELEMS);
+  Recorta(off_acro_, MAX_REC_ENV_ELEMS);
+  Recorta(off_dato_, MAX_REC_ENV_ELEMS);
+  Recorta(acros_, MAX_REC_ENV_ACROS);
+  Recorta(datos_, MAX_REC_ENV_DATOS);
   std::fill(recibidos_.begin(), recibidos_.end(), kRelleno);
   std::fill(tam_datos_.begin(), tam_datos_.end(), RellenoEntero());
   std::fill(p_acros_.begin(), p_acros_.end(), nullptr);
@@ -46,9 +69,15 @@ void CRecEnv::Inicializa() {
   std::fill(datos_.begin(), datos_.end(), kRelleno);
 }
 
+void CRecEnv::AmpliaLimites() {
+  max_elems_ = MAX_AMPLIADA_ELEMS;
+  max_acros_ = MAX_AMPLIADA_ACROS;
+  max_datos_ = MAX_AMPLIADA_DATOS;
+}
+
 void CRecEnv::AseguraElems(std::size_t n) {
   if (n <= recibidos_.size()) return;
-  const std::size_t nueva = Crece(recibidos_.size(), n, MAX_REC_ENV_ELEMS);
+  const std::size_t nueva = Crece(recibidos_.size(), n, static_cast<std::size_t>(max_elems_));
   recibidos_.resize(nueva, kRelleno);
   tam_datos_.resize(nueva, RellenoEntero());
   p_acros_.resize(nueva, nullptr);
@@ -59,13 +88,13 @@ void CRecEnv::AseguraElems(std::size_t n) {
 
 void CRecEnv::AseguraAcros(std::size_t n) {
   if (n <= acros_.size()) return;
-  acros_.resize(Crece(acros_.size(), n, MAX_REC_ENV_ACROS), static_cast<char>(kRelleno));
+  acros_.resize(Crece(acros_.size(), n, static_cast<std::size_t>(max_acros_)), static_cast<char>(kRelleno));
   for (int32_t i = 0; i < ind_gen_; ++i) p_acros_[i] = acros_.data() + off_acro_[i];
 }
 
 void CRecEnv::AseguraDatos(std::size_t n) {
   if (n <= datos_.size()) return;
-  datos_.resize(Crece(datos_.size(), n, MAX_REC_ENV_DATOS), kRelleno);
+  datos_.resize(Crece(datos_.size(), n, static_cast<std::size_t>(max_datos_)), kRelleno);
   for (int32_t i = 0; i < ind_gen_; ++i) p_datos_[i] = datos_.data() + off_dato_[i];
 }
 
@@ -75,23 +104,31 @@ void CRecEnv::AnadeElemento(const char* p_acro, int32_t tam_dato, const void* p_
   bool cabe = true;
 
   // Each limit is tested one unit short of its area, as the record always
-  // did; the element is still kept while it fits.
-  if (!(ind_gen_ + 1 < MAX_REC_ENV_ELEMS)) {
-    AsercionFallida(__FILE__, __LINE__, "ind_gen + 1 < MAX_REC_ENV_ELEMS");
-    if (ind_gen_ >= MAX_REC_ENV_ELEMS) cabe = false;
+  // did; the element is still kept while it fits. A limit is reported once
+  // in a filling: a list that overflows by thousands of elements says so
+  // once, not once for each of them.
+  if (!(ind_gen_ + 1 < max_elems_)) {
+    if (!avisado_elems_) AsercionFallida(__FILE__, __LINE__, "ind_gen + 1 < MAX_REC_ENV_ELEMS");
+    avisado_elems_ = true;
+    if (ind_gen_ >= max_elems_) cabe = false;
   }
-  if (!(offset_acros_ + largo + 1 < MAX_REC_ENV_ACROS)) {
-    AsercionFallida(__FILE__, __LINE__, "offset_acros + strlen (p_acro) + 1 < MAX_REC_ENV_ACROS");
-    if (offset_acros_ + largo + 1 > MAX_REC_ENV_ACROS) cabe = false;
+  if (!(offset_acros_ + largo + 1 < max_acros_)) {
+    if (!avisado_acros_) AsercionFallida(__FILE__, __LINE__, "offset_acros + strlen (p_acro) + 1 < MAX_REC_ENV_ACROS");
+    avisado_acros_ = true;
+    if (offset_acros_ + largo + 1 > max_acros_) cabe = false;
   }
   if (tam_dato < 0) {
     AsercionFallida(__FILE__, __LINE__, "tam_dato >= 0");
     cabe = false;
-  } else if (!(static_cast<int64_t>(offset_datos_) + tam_dato + 1 < MAX_REC_ENV_DATOS)) {
-    AsercionFallida(__FILE__, __LINE__, "offset_datos + tam_dato + 1 < MAX_REC_ENV_DATOS");
-    if (static_cast<int64_t>(offset_datos_) + tam_dato > MAX_REC_ENV_DATOS) cabe = false;
+  } else if (!(static_cast<int64_t>(offset_datos_) + tam_dato + 1 < max_datos_)) {
+    if (!avisado_datos_) AsercionFallida(__FILE__, __LINE__, "offset_datos + tam_dato + 1 < MAX_REC_ENV_DATOS");
+    avisado_datos_ = true;
+    if (static_cast<int64_t>(offset_datos_) + tam_dato > max_datos_) cabe = false;
   }
-  if (!cabe) return;
+  if (!cabe) {
+    ++descartados_;
+    return;
+  }
 
   AseguraElems(static_cast<std::size_t>(ind_gen_) + 1);
   AseguraAcros(static_cast<std::size_t>(offset_acros_ + largo + 1));

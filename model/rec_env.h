@@ -27,9 +27,22 @@ class CRecEnv {
   void Inicializa();
   // Appends one element: its name, the length of its data slot and the bytes
   // to copy into it (none: the slot only is reserved and keeps its '*'). A
-  // missing name adds nothing. Crossing a limit is reported; an element that
-  // does not fit is dropped, so nothing is written outside the areas.
+  // missing name adds nothing. Crossing a limit is reported, once for each
+  // limit until the list is emptied; an element that does not fit is
+  // dropped (and counted), so nothing is written outside the areas.
   void AnadeElemento(const char* p_acro, int32_t tam_dato, const void* p_dato);
+
+  // For a list that never goes to a device (the check of a whole settings
+  // file, the export of one): the limits raised to the ones below, so that
+  // every value of the largest model fits. The storage still grows only as
+  // the list fills; Inicializa brings back the record's own limits.
+  static constexpr int32_t MAX_AMPLIADA_ELEMS = 1 << 21;
+  static constexpr int32_t MAX_AMPLIADA_ACROS = 1 << 26;
+  static constexpr int32_t MAX_AMPLIADA_DATOS = 1 << 28;
+  void AmpliaLimites();
+  // Elements dropped since the list was last emptied because they did not
+  // fit: a caller that needs the whole list refuses to go on with part of it.
+  int32_t descartados() const { return descartados_; }
 
   int32_t ind_gen() const { return ind_gen_; }
   int32_t offset_acros() const { return offset_acros_; }
@@ -59,6 +72,14 @@ class CRecEnv {
   int32_t ind_gen_ = 0;
   int32_t offset_acros_ = 0;
   int32_t offset_datos_ = 0;
+  int32_t descartados_ = 0;
+  // The limits in force, and which of them was reported in this filling.
+  int32_t max_elems_ = MAX_REC_ENV_ELEMS;
+  int32_t max_acros_ = MAX_REC_ENV_ACROS;
+  int32_t max_datos_ = MAX_REC_ENV_DATOS;
+  bool avisado_elems_ = false;
+  bool avisado_acros_ = false;
+  bool avisado_datos_ = false;
   std::vector<uint8_t> recibidos_;
   std::vector<int32_t> tam_datos_;
   std::vector<char*> p_acros_;

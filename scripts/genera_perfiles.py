@@ -2373,15 +2373,22 @@ def con_fileset_completo(p):
 # ---- the large profile for benchmarks ---------------------------------------------------------
 
 
-def perfil_grande(escala=1):
+def perfil_grande(escala=1, n_funciones=None, n_generales=None, nombre=None):
     """More than 5,000 settings over six tables: 48 functions of 105 settings with
     tables (30,240 request elements for all tables) and 240 without. With
     escala 2, twice the functions and general groups (10,560 settings) and the
-    same state and actions, to see how opening grows with the settings."""
-    nombre = "LPDF9900" if escala == 1 else "LPDF99%02d" % escala
+    same state and actions, to see how opening grows with the settings. The
+    counts of functions and of general groups (of 60 settings) may be given
+    instead, with the model's name."""
+    if nombre is None:
+        nombre = "LPDF9900" if escala == 1 else "LPDF99%02d" % escala
+    if n_funciones is None:
+        n_funciones = 48 * escala
+    if n_generales is None:
+        n_generales = 4 * escala
     p = Perfil(nombre, nombre + "0A0B0C0D", 6, "Perfil grande de pruebas de rendimiento")
     funciones = []
-    for fn in range(48 * escala):
+    for fn in range(n_funciones):
         hijos = []
         for i in range(105):
             acro = "F%02d_A%03d" % (fn, i)
@@ -2398,7 +2405,7 @@ def perfil_grande(escala=1):
                 hijos.append(d_int32(acro, "Contador %d de la función %d" % (i, fn), "", 1, 0, 1000, 1, 10))
         funciones.append(GrupoAjustes("AJS\\PROT\\F%02d" % fn, "Función %d" % fn, hijos))
     generales = []
-    for g in range(4 * escala):
+    for g in range(n_generales):
         generales.append(GrupoAjustes("AJS\\GEN\\G%d" % g, "Generales %d" % g, [
             d_float("G%d_A%03d" % (g, i), "General %d de %d" % (i, g), "", 0, 0, 1000, 0.1, 1) for i in range(60)]))
     p.ajustes = GrupoAjustes("AJS", "Ajustes", [
@@ -3470,6 +3477,8 @@ def configuracion_de(perfil):
 
 
 def main():
+    if len(sys.argv) > 1:
+        return main_grande(sys.argv[1:])
     for nombre, perfil in (("RQMA4200.prp", perfil_xum_logica()), ("AKVE3100.prp", perfil_kve_logica())):
         escribe(os.path.join(DIR_PRUEBAS, nombre), perfil)
     escribe_binario(os.path.join(DIR_PRUEBAS, "logica_RQMA4200.pr3"), logica_xum().encode("cp1252"))
@@ -3522,6 +3531,23 @@ def main():
                            perfil_kve_logica()])
     escribe(os.path.join(DIR_BENCH, "LPDF9900.prp"), perfil_grande())
     escribe(os.path.join(DIR_BENCH, "LPDF9902.prp"), perfil_grande(2))
+    return 0
+
+
+def main_grande(argumentos):
+    """--grande MODELO FUNCIONES GENERALES CARPETA: only a large profile of that
+    many functions (105 settings in six tables each) and general groups (60
+    settings each), as CARPETA/MODELO.prp, for the benchmarks and tests that
+    need a model of a given size."""
+    if len(argumentos) != 5 or argumentos[0] != "--grande":
+        sys.stderr.write("uso: genera_perfiles.py [--grande MODELO FUNCIONES GENERALES CARPETA]\n")
+        return 2
+    modelo, funciones, generales, carpeta = argumentos[1], int(argumentos[2]), int(argumentos[3]), argumentos[4]
+    perfil = perfil_grande(n_funciones=funciones, n_generales=generales, nombre=modelo)
+    datos = perfil.texto().encode("cp1252")
+    os.makedirs(carpeta, exist_ok=True)
+    with open(os.path.join(carpeta, modelo + ".prp"), "wb") as f:
+        f.write(datos)
     return 0
 
 

@@ -162,14 +162,26 @@ bool AlmacenaEnPC(LOGICAL_DEVICE* p_LD) {
 // list. Each fault the reading finds is a line of the result file; a file
 // that cannot be read at all says why in one. The count of faults (0: the
 // file passes), -1 when nothing could be read; the list stays filled.
+// Every value is checked or none: a check whose list goes to no device
+// (ampliada) raises the list's limits so that the whole model fits; one
+// whose list is sent keeps them, and a model it cannot hold whole is
+// refused with a line that says so.
 int32_t CompruebaFicheroAjustesLote(LOGICAL_DEVICE* p_LD, const char* fichero, MascaraTablas mascara,
-                                    const char* fichero_resultado) {
+                                    const char* fichero_resultado, bool ampliada) {
   CRecEnv& rec = p_LD->rec_env;
   // Clears every mark of the tree (showing when it is not built).
   MarcaSeleccionAjustes(p_LD, nullptr, true);
   MarcaAjustesGrupo(p_LD->p_grp_ajs, 0);
   rec.Inicializa();
+  if (ampliada) rec.AmpliaLimites();
   PreparaPedirAjustes(p_LD->p_grp_ajs, &rec, mascara);
+  if (rec.descartados() > 0) {
+    const std::string formato =
+        TraduceFormato("El fichero tiene más valores de los que se pueden comprobar (%d; como mucho %d)");
+    EscribeLineaEnFichero(fichero_resultado, formato.c_str(), static_cast<int>(rec.ind_gen() + rec.descartados()),
+                          static_cast<int>(rec.ind_gen()));
+    return -1;
+  }
   if (rec.ind_gen() == 0) {
     MensajeBoxId(474);
     EscribeLineaEnFichero(fichero_resultado, "%s", Traduce("Ningún ajuste cumple las condiciones de importación"));
@@ -229,10 +241,14 @@ bool Inic_ses_cli(const char* fichero_resultado) {
   }
   const CClaveCadena& tabla = TablaPerfiles();
   int32_t indice = -1;
+  std::string perfil;
   for (int32_t i = 0; i < tabla.Numero() && indice < 0; ++i) {
     const CClaveCadena::Entrada e = tabla.ObtenEntrada(i);
     if (e.cadena == nullptr) continue;
-    if (Mayusculas(fs::path(e.cadena).stem().string()) == Mayusculas(modelo)) indice = i;
+    if (Mayusculas(fs::path(e.cadena).stem().string()) == Mayusculas(modelo)) {
+      indice = i;
+      perfil = e.cadena;
+    }
   }
   if (indice < 0) {
     const std::string no_regular = PerfilNoRegular(modelo);
@@ -250,6 +266,9 @@ bool Inic_ses_cli(const char* fichero_resultado) {
   indices[0] = indice;
   ActivaCapturaTextos();
   MotivoConfiguracionLineaComandos().clear();
+  // What the opening tells only in boxes (a profile it refuses says where
+  // and why) is kept for the result.
+  const CapturaAvisos avisos;
   if (!AbreSesion(indices, SES_EMULACION, true)) {
     // A work folder that could not take the session's scratch files, or a
     // configuration file that could not be read, is no missing file.
@@ -260,6 +279,10 @@ bool Inic_ses_cli(const char* fichero_resultado) {
       } else {
         EscribeLineaEnFichero(fichero_resultado, TraduceFormato("[5] Fichero no existe %s"),
                               "Please check files(fileset, config file, ...)");
+        // The file is there: the next line says why it was not taken.
+        std::string motivo;
+        for (const std::string& t : avisos.Textos()) motivo += (motivo.empty() ? "" : "; ") + EnUnaLinea(t);
+        if (!motivo.empty()) EscribeLineaEnFichero(fichero_resultado, "%s: %s", perfil.c_str(), motivo.c_str());
       }
     }
     return false;
@@ -308,7 +331,8 @@ bool ProcesaComandoFileSet(const char* comando, const char* file_path, const cha
         return false;
       }
       // Nothing is copied from a file the device would not take whole.
-      const bool valido = CompruebaFicheroAjustesLote(p_LD, fichero_ajustes, kMascaraFileSet, fichero_resultado) == 0;
+      const bool valido =
+          CompruebaFicheroAjustesLote(p_LD, fichero_ajustes, kMascaraFileSet, fichero_resultado, true) == 0;
       rec.Inicializa();
       if (!valido) return false;
       SESION_INT* ses = SesionIntLD(p_LD);
@@ -325,7 +349,10 @@ bool ProcesaComandoFileSet(const char* comando, const char* file_path, const cha
       if (d.DestruyeDocumentoXML != nullptr) d.DestruyeDocumentoXML(equipo);
       return r;
     }
+    // The list goes to no device: it takes every setting of the largest
+    // model without a limit report.
     rec.Inicializa();
+    rec.AmpliaLimites();
     PreparaPedirAjustes(p_LD->p_grp_ajs, &rec, kMascaraFileSet);
     const bool r = GetDeviceExportaAjustesXML(file_path, XML_PLANTILLA, true, 0, p_LD, 0);
     if (!r) EscribeMotivoXML(fichero_resultado);
@@ -338,7 +365,7 @@ bool ProcesaComandoFileSet(const char* comando, const char* file_path, const cha
                           file_path != nullptr ? file_path : "");
     return false;
   }
-  const int32_t rechazados = CompruebaFicheroAjustesLote(p_LD, file_path, kMascaraFileSet, fichero_resultado);
+  const int32_t rechazados = CompruebaFicheroAjustesLote(p_LD, file_path, kMascaraFileSet, fichero_resultado, true);
   if (rechazados < 0) {
     rec.Inicializa();
     return false;
@@ -1037,7 +1064,7 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
   // a table the device lacks, a table given twice, an unknown identifier)
   // is told, one line each, and nothing is sent.
   TextoEstado(-1, -1, Traduce("Importando ajustes"));
-  const int32_t rechazados = CompruebaFicheroAjustesLote(p_LD, fichero, mascara, fichero_resultado);
+  const int32_t rechazados = CompruebaFicheroAjustesLote(p_LD, fichero, mascara, fichero_resultado, false);
   BorraTextoEstado();
   if (rechazados != 0) {
     // A file that could not be read at all is the send's failure too.

@@ -97,10 +97,52 @@ TEST_F(RecEnv, ElementLimitIsReportedAndNothingIsWrittenBeyondIt) {
   ASSERT_EQ(host().boxes().size(), 1u);
   EXPECT_NE(host().boxes()[0].text.find("Aserción fallida: ind_gen + 1 < MAX_REC_ENV_ELEMS"), std::string::npos);
 
-  l().AnadeElemento("F", 1, "w");  // no room: dropped
+  // No room: dropped and counted, and the limit is not reported again in
+  // this filling, however many more come.
+  for (int i = 0; i < 1000; ++i) l().AnadeElemento("F", 1, "w");
   EXPECT_EQ(l().ind_gen(), 32768);
-  EXPECT_EQ(host().boxes().size(), 2u);
+  EXPECT_EQ(l().descartados(), 1000);
+  EXPECT_EQ(host().boxes().size(), 1u);
   EXPECT_EQ(l().offset_datos(), 32768);
+
+  // A new filling reports it again, once.
+  l().Inicializa();
+  EXPECT_EQ(l().descartados(), 0);
+  for (int i = 0; i < CRecEnv::MAX_REC_ENV_ELEMS + 10; ++i) l().AnadeElemento("G", 1, "v");
+  EXPECT_EQ(l().ind_gen(), 32768);
+  EXPECT_EQ(l().descartados(), 10);
+  EXPECT_EQ(host().boxes().size(), 2u);
+}
+
+// A list that goes to no device holds every value of a large model without
+// a report; once emptied it has the record's limits again.
+TEST_F(RecEnv, RaisedListHoldsTheWholeModelUntilEmptied) {
+  l().AmpliaLimites();
+  constexpr int kElementos = 120000;
+  for (int i = 0; i < kElementos; ++i) {
+    const std::string nombre = Formato("SG%d\\F%03d_A%03d", i % 6, i / 630, i % 105);
+    const int32_t valor = i;
+    l().AnadeElemento(nombre.c_str(), 4, &valor);
+  }
+  ASSERT_EQ(l().ind_gen(), kElementos);
+  EXPECT_EQ(l().descartados(), 0);
+  EXPECT_TRUE(host().boxes().empty());
+  EXPECT_GT(l().offset_acros(), CRecEnv::MAX_REC_ENV_ACROS);
+  for (int i = 0; i < kElementos; i += 997) {
+    int32_t leido = 0;
+    std::memcpy(&leido, l().p_datos()[i], 4);
+    ASSERT_EQ(leido, i);
+    ASSERT_EQ(std::string(l().p_acros()[i]), Formato("SG%d\\F%03d_A%03d", i % 6, i / 630, i % 105));
+  }
+
+  l().Inicializa();
+  EXPECT_LE(l().capacidad_elems(), static_cast<std::size_t>(CRecEnv::MAX_REC_ENV_ELEMS));
+  EXPECT_LE(l().tam_acros(), static_cast<std::size_t>(CRecEnv::MAX_REC_ENV_ACROS));
+  for (int i = 0; i < CRecEnv::MAX_REC_ENV_ELEMS + 1; ++i) l().AnadeElemento("E", 1, "v");
+  EXPECT_EQ(l().ind_gen(), CRecEnv::MAX_REC_ENV_ELEMS);
+  EXPECT_EQ(l().descartados(), 1);
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_NE(host().boxes()[0].text.find("ind_gen + 1 < MAX_REC_ENV_ELEMS"), std::string::npos);
 }
 
 TEST_F(RecEnv, NameAreaLimit) {
@@ -123,22 +165,24 @@ TEST_F(RecEnv, DataAreaLimitAndNegativeLength) {
   l().AnadeElemento("UNO", 1, "x");  // reported; ends exactly at the end
   EXPECT_EQ(l().ind_gen(), 2);
   EXPECT_EQ(l().offset_datos(), CRecEnv::MAX_REC_ENV_DATOS - 1);
-  l().AnadeElemento("DOS", 1, "y");
+  l().AnadeElemento("DOS", 1, "y");  // reported already in this filling
   EXPECT_EQ(l().ind_gen(), 3);
   EXPECT_EQ(l().offset_datos(), CRecEnv::MAX_REC_ENV_DATOS);
   l().AnadeElemento("TRES", 1, "z");  // no room: dropped
   EXPECT_EQ(l().ind_gen(), 3);
-  ASSERT_EQ(host().boxes().size(), 3u);
-  EXPECT_NE(host().boxes()[2].text.find("offset_datos + tam_dato + 1 < MAX_REC_ENV_DATOS"), std::string::npos);
+  EXPECT_EQ(l().descartados(), 1);
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_NE(host().boxes()[0].text.find("offset_datos + tam_dato + 1 < MAX_REC_ENV_DATOS"), std::string::npos);
   EXPECT_EQ(l().p_datos()[0][CRecEnv::MAX_REC_ENV_DATOS - 3], '*');
   EXPECT_EQ(l().p_datos()[2][0], 'y');
 
-  // A negative length would move the offsets backwards: refused.
+  // A negative length would move the offsets backwards: refused, each time.
   CRecEnv otra;
+  otra.AnadeElemento("NEG", -4, nullptr);
   otra.AnadeElemento("NEG", -4, nullptr);
   EXPECT_EQ(otra.ind_gen(), 0);
   EXPECT_EQ(otra.offset_acros(), 0);
-  EXPECT_EQ(host().boxes().size(), 4u);
+  EXPECT_EQ(host().boxes().size(), 3u);
 }
 
 }  // namespace

@@ -2258,6 +2258,83 @@ TEST_F(LoteProceso, CheckFileSetExitsWithOneOnAnyResultButOk) {
   }
 }
 
+// A model of more values than a device's request list holds (the large
+// bench profile twice over: 10,560 settings, 60,960 values): GETFILESET
+// writes every value, and CHECKFILESET refuses a value out of range wherever
+// it stands, in the first setting, one in the middle and the last one, and
+// passes the file as it was written.
+TEST_F(LoteProceso, CheckFileSetChecksEveryValueOfALargeModel) {
+  // A first run fills the home.
+  ASSERT_EQ(Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "muestra.xml", "-R", "res.txt"}).codigo,
+            kSalidaLoteBien);
+  fs::remove(trabajo_ / "res.txt");
+  const fs::path perfiles = cfg_->cfg().GetPathPrp();
+  fs::copy_file(kDatos + "/bench/LPDF9902.prp", perfiles / "LPDF9902.prp");
+  ASSERT_EQ(Ejecuta({"-MODEL", "LPDF9902", "-CMD", "GETFILESET", "-FILEPATH", "grande.xml", "-R", "res.txt"}).codigo,
+            kSalidaLoteBien);
+  EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
+  const std::string xml = prueba::LeeFichero(trabajo_ / "grande.xml");
+  // Where each value's text starts and ends.
+  std::vector<std::pair<std::size_t, std::size_t>> valores;
+  for (std::size_t p = xml.find("<value"); p != std::string::npos; p = xml.find("<value", p + 1)) {
+    const std::size_t inicio = xml.find('>', p) + 1;
+    valores.emplace_back(inicio, xml.find("</value>", inicio));
+  }
+  ASSERT_EQ(valores.size(), 60960u);
+
+  // One file, three values out of range: each is told, in the file's order.
+  std::string malo = xml;
+  std::vector<std::string> intids;
+  for (const std::size_t k : {valores.size() - 1, valores.size() / 2, std::size_t{0}}) {
+    const auto [inicio, fin] = valores[k];
+    const std::size_t ajuste = xml.rfind("intId=\"", inicio) + 7;
+    intids.insert(intids.begin(), xml.substr(ajuste, xml.find('"', ajuste) - ajuste));
+    malo.replace(inicio, fin - inicio, "99999999");
+  }
+  prueba::EscribeFichero(trabajo_ / "malo.xml", malo);
+  fs::remove(trabajo_ / "res.txt");
+  EXPECT_EQ(Ejecuta({"-MODEL", "LPDF9902", "-CMD", "CHECKFILESET", "-FILEPATH", "malo.xml", "-R", "res.txt"}).codigo,
+            kSalidaLoteFallo);
+  const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+  ASSERT_EQ(lineas.size(), 4u) << testing::PrintToString(lineas);
+  EXPECT_EQ(lineas[0], "[10] Invalid P&C Settings file");
+  for (std::size_t i = 0; i < intids.size(); ++i) {
+    EXPECT_EQ(lineas[i + 1].rfind(intids[i] + "\t", 0), 0u) << lineas[i + 1];
+    EXPECT_NE(lineas[i + 1].find("\tValue:99999999\t"), std::string::npos) << lineas[i + 1];
+  }
+  fs::remove(trabajo_ / "res.txt");
+  EXPECT_EQ(Ejecuta({"-MODEL", "LPDF9902", "-CMD", "CHECKFILESET", "-FILEPATH", "grande.xml", "-R", "res.txt"}).codigo,
+            kSalidaLoteBien);
+  EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
+  // Nothing was cut short on the way: the list's limit was never crossed.
+  EXPECT_EQ(Traza().find("MAX_REC_ENV_ELEMS"), std::string::npos);
+}
+
+// A profile whose fileSet lists more settings than a profile may (20,000)
+// is refused as a file that is not there, and the next line says which file
+// it is and why it was not taken.
+TEST_F(LoteProceso, ProfileOverTheLimitSaysWhyItWasRefused) {
+  // A first run fills the home.
+  ASSERT_EQ(Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "muestra.xml", "-R", "res.txt"}).codigo,
+            kSalidaLoteBien);
+  fs::remove(trabajo_ / "res.txt");
+  const fs::path perfiles = cfg_->cfg().GetPathPrp();
+  std::string perfil = prueba::LeeFichero(kDatos + "/bench/LPDF9900.prp");
+  const std::string cuenta = "[{FILESET]\r\n5280\r\n";
+  const std::size_t p = perfil.find(cuenta);
+  ASSERT_NE(p, std::string::npos);
+  perfil.replace(p, cuenta.size(), "[{FILESET]\r\n20001\r\n");
+  prueba::EscribeFichero(perfiles / "LPDF9900.prp", perfil);
+  EXPECT_EQ(Ejecuta({"-MODEL", "LPDF9900", "-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml", "-R", "res.txt"}).codigo,
+            kSalidaLoteFallo);
+  const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+  ASSERT_EQ(lineas.size(), 2u) << testing::PrintToString(lineas);
+  EXPECT_EQ(lineas[0], "[5] File does not exist Please check files(fileset, config file, ...)");
+  EXPECT_EQ(lineas[1].rfind((perfiles / "LPDF9900.prp").string() + ": ", 0), 0u) << lineas[1];
+  EXPECT_NE(lineas[1].find("Value 20001 is above the limit 20000"), std::string::npos) << lineas[1];
+  EXPECT_FALSE(fs::exists(trabajo_ / "nuevo.xml"));
+}
+
 // The three commands that take a settings file check it the same way: a
 // file with a table the device lacks and an empty value is refused by
 // CHECKFILESET with the same lines that keep GETFILESET from copying it and
