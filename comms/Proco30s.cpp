@@ -355,7 +355,7 @@ int RecibeTrama(DatosCom* datos, int intento, bool sigue) {
   const bool red = EsCanalRed(datos);
   if (ConPrefijoRecepcion(datos) && datos->time_out == 0) {
     const int n = static_cast<int>(datos->n_cars_rec);
-    TrazaTexto(BytesAHex(datos->buffer_rec, n < 30 ? n : 30, true, ' ').c_str());
+    if (TrazaActiva()) TrazaTexto(BytesAHex(datos->buffer_rec, n < 30 ? n : 30, true, ' ').c_str());
     switch (QuitaPrefijoRed(datos->buffer_rec, &datos->n_cars_rec)) {
       case PrefijoRecibido::SinRespuesta:
         datos->time_out = 1;

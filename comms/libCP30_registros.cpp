@@ -345,7 +345,7 @@ void VuelcaBandasHistoricos(const uint8_t* registros, uint32_t longitud_total, u
   uint32_t ind_dat = 0;
   while (longitud_total - ind_dat >= tam_registro) {
     const uint8_t* r = registros + ind_dat;
-    TrazaPrintf("%s", BytesAHex(r, static_cast<int>(tam_registro), true, ' ').c_str());
+    if (TrazaActiva()) TrazaPrintf("%s", BytesAHex(r, static_cast<int>(tam_registro), true, ' ').c_str());
     const uint16_t ms = Lee16(r);
     const std::string fecha = Formato("%02d/%02d/%04d %02d:%02d:%02d.%03d", r[4] & 0x1F, r[5] & 0x0F, r[6] & 0x7F,
                                       r[3] & 0x1F, r[2] & 0x3F, ms / 1000, ms % 1000);

@@ -211,7 +211,9 @@ void FijaDetectorTramaClave(DetectorTramaClave detector) {
 }
 
 CTraceMaker::CTraceMaker() = default;
-CTraceMaker::~CTraceMaker() = default;
+CTraceMaker::~CTraceMaker() {
+  CierraFichero();
+}
 
 std::string CTraceMaker::Fichero() const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -233,22 +235,38 @@ bool CTraceMaker::SoloVentanaPropia() const {
   return solo_ventana_propia_;
 }
 
+void CTraceMaker::CierraFichero() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void CTraceMaker::FijaFichero(const std::string& nombre) {
+  if (nombre != fichero_) CierraFichero();
+  fichero_ = nombre;
+}
+
 void CTraceMaker::EscribeFichero(std::string_view texto) {
-  // Caller holds mutex_. A file over the cap is deleted and the line starts a
-  // new one; if the delete fails the line is dropped rather than retried.
+  // Caller holds mutex_. The file is judged through the door once and then
+  // held: a line costs a look at the handle and one write. A file no name
+  // holds any more (removed, or replaced by another) is let go and the name
+  // judged again. A file over the cap is emptied through the handle and the
+  // line starts it anew; if that fails the line is dropped rather than
+  // retried.
   if (fichero_.empty()) return;
   for (int intento = 0; intento < 2; ++intento) {
-    // A trace made anew follows the umask, as the program's other files.
-    int fd = platform::OpenRegularForWriting(fichero_, O_RDWR | O_APPEND, nullptr);
-    if (fd < 0) return;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && static_cast<unsigned long long>(info.st_size) <= tam_maximo_) {
-      EscribeTodo(fd, texto);
-      ::close(fd);
-      return;
+    if (fd_ < 0) {
+      // A trace made anew follows the umask, as the program's other files.
+      fd_ = platform::OpenRegularForWriting(fichero_, O_RDWR | O_APPEND, nullptr);
+      if (fd_ < 0) return;
     }
-    ::close(fd);
-    if (::unlink(fichero_.c_str()) != 0) return;
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || info.st_nlink == 0) {
+      CierraFichero();
+      continue;
+    }
+    if (static_cast<unsigned long long>(info.st_size) > tam_maximo_ && ::ftruncate(fd_, 0) != 0) return;
+    EscribeTodo(fd_, texto);
+    return;
   }
 }
 
@@ -305,11 +323,11 @@ void CTraceMaker::Configura(const char* nombre, int nivel_tam, int modo_ventana,
       crear = true;
     } else if (modo_ventana == 2) {
       modo_ventana_ = 2;
-      if (hay_nombre) fichero_ = nombre;
+      if (hay_nombre) FijaFichero(nombre);
       crear = true;
     } else {
       modo_ventana_ = 0;
-      if (hay_nombre) fichero_ = nombre;
+      if (hay_nombre) FijaFichero(nombre);
     }
   }
   if (crear) CreaVentana();
@@ -337,19 +355,21 @@ void CTraceMaker::RestauraVentana() {
 }
 
 void CTraceMaker::Vacia() {
-  // Every line is closed once written: there is nothing held in memory.
+  // Every line goes straight to the file: there is nothing held in memory.
 }
 
 bool CTraceMaker::ActivaTraza(bool activa, const char* nombre) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const bool anterior = Activa();
-  fichero_ = (nombre != nullptr && std::strlen(nombre) >= 2) ? nombre : "_TraceLog.txt";
+  FijaFichero((nombre != nullptr && std::strlen(nombre) >= 2) ? nombre : "_TraceLog.txt");
   std::string marca_fichero = MarcaComms() + "Trace file=" + fichero_ + "\r\n";
   const char* estado = activa ? "tracer_enable switch to TRUE" : "tracer_enable switch to FALSE";
   if (anterior) {
     Escribe(marca_fichero);
     Escribe(MarcaComms() + estado + "\r\n");
     activa_.store(activa);
+    // Nothing more is written while off: the file is not held.
+    if (!activa) CierraFichero();
   } else {
     activa_.store(activa);
     if (activa) Escribe(MarcaComms() + estado + "\r\n");
@@ -360,6 +380,8 @@ bool CTraceMaker::ActivaTraza(bool activa, const char* nombre) {
 void CTraceMaker::BorraFichero() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!fichero_.empty()) ::unlink(fichero_.c_str());
+  // The name is judged again: it may have been a link to the file held.
+  CierraFichero();
   Escribe(fichero_ + " user reset\r\n");
 }
 

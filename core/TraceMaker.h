@@ -1,6 +1,8 @@
 #pragma once
-// The trace log: one file, each line opened, appended and closed so that the
-// file is complete even if the program dies; a size cap restarts the file.
+// The trace log: one file, judged through the doors once and held open, each
+// line appended by one write straight to it (nothing is kept in memory, so
+// the file is complete even if the program dies); a file removed or replaced
+// meanwhile is judged and opened again, and a size cap restarts the file.
 // Called from the user-interface thread and from the channel reader threads:
 // every write is serialised.
 
@@ -52,10 +54,15 @@ class CTraceMaker {
 
  private:
   void EscribeFichero(std::string_view texto);
+  // The name the file goes by from now on: the file held for another name
+  // is let go. Caller holds mutex_.
+  void FijaFichero(const std::string& nombre);
+  void CierraFichero();
 
   std::atomic<bool> activa_{false};
   mutable std::recursive_mutex mutex_;
   std::string fichero_;
+  int fd_ = -1;  // the file fichero_ named when it was judged
   bool solo_ventana_propia_ = false;
   uint32_t tam_maximo_ = kTamMaximoInicial;
   int modo_ventana_ = 0;

@@ -126,7 +126,7 @@ bool LeeBytes(const std::string& path, std::string& bytes) {
 }
 
 template <class Entrada, class Lector>
-void LeeCache(const std::string& path, std::vector<Entrada>& cache, Lector lector, const char* sin_fichero) {
+void LeeCache(const std::string& path, CacheIdentificacion<Entrada>& cache, Lector lector, const char* sin_fichero) {
   cache.clear();
   std::string bytes;
   if (!LeeBytes(path, bytes)) {
@@ -210,13 +210,13 @@ APERTURAS_IDENTIFICACION& AperturasIdentificacion() {
   return aperturas;
 }
 
-std::vector<ENTRADA_CACHE_PERFIL>& CachePerfiles() {
-  static std::vector<ENTRADA_CACHE_PERFIL> cache;
+CacheIdentificacion<ENTRADA_CACHE_PERFIL>& CachePerfiles() {
+  static CacheIdentificacion<ENTRADA_CACHE_PERFIL> cache;
   return cache;
 }
 
-std::vector<ENTRADA_CACHE_CONFIGURACION>& CacheConfiguraciones() {
-  static std::vector<ENTRADA_CACHE_CONFIGURACION> cache;
+CacheIdentificacion<ENTRADA_CACHE_CONFIGURACION>& CacheConfiguraciones() {
+  static CacheIdentificacion<ENTRADA_CACHE_CONFIGURACION> cache;
   return cache;
 }
 
@@ -243,19 +243,22 @@ void InicCacheConfiguraciones() {
 
 bool EscribeCachePerfiles(const std::string& path, const std::vector<ENTRADA_CACHE_PERFIL>& entradas, int* error) {
   std::string lineas;
+  lineas.reserve(entradas.size() * 128);
+  std::string linea;
   int32_t n = 0;
   char numeros[64];
   for (const auto& e : entradas) {
     if (n == kMaxEntradasCache) break;
     if (e.version < 0 || e.version > kMaxVersionCache) continue;  // the reader would stop there
-    std::string linea;
+    linea.clear();
     if (!CampoCache(e.path, kMaxCaracteresPathCache, linea)) continue;
     linea += ", ";
     if (!CampoCache(e.nombre, kMaxCaracteresPathCache, linea)) continue;
     linea += ", ";
     if (!CampoCache(e.identificador, kMaxCaracteresIdentCache, linea)) continue;
     std::snprintf(numeros, sizeof numeros, ", %d, %" PRId64 "\n", e.version, e.tiempo);
-    lineas += linea + numeros;
+    lineas += linea;
+    lineas += numeros;
     ++n;
   }
   return EscribeFicheroCache(path, std::to_string(n) + "\n" + lineas + "\nf\nf\n", error);
@@ -264,16 +267,19 @@ bool EscribeCachePerfiles(const std::string& path, const std::vector<ENTRADA_CAC
 bool EscribeCacheConfiguraciones(const std::string& path, const std::vector<ENTRADA_CACHE_CONFIGURACION>& entradas,
                                  int* error) {
   std::string lineas;
+  lineas.reserve(entradas.size() * 128);
+  std::string linea;
   int32_t n = 0;
   char numeros[64];
   for (const auto& e : entradas) {
     if (n == kMaxEntradasCache) break;
-    std::string linea;
+    linea.clear();
     if (!CampoCache(e.path, kMaxCaracteresPathCache, linea)) continue;
     linea += ", ";
     if (!CampoCache(e.identidad, kMaxCaracteresIdentidadCache, linea)) continue;
     std::snprintf(numeros, sizeof numeros, ",  %" PRId64 "\n", e.tiempo);
-    lineas += linea + numeros;
+    lineas += linea;
+    lineas += numeros;
     ++n;
   }
   return EscribeFicheroCache(path, std::to_string(n) + "\n" + lineas + "\nf\nf\n", error);
@@ -281,25 +287,21 @@ bool EscribeCacheConfiguraciones(const std::string& path, const std::vector<ENTR
 
 bool BuscaCachePerfiles(const std::string& path, std::string& nombre, std::string& identificador, int32_t& version,
                         int64_t tiempo) {
-  for (const auto& e : CachePerfiles()) {
-    if (e.path == path && e.tiempo == tiempo) {
-      nombre = e.nombre;
-      identificador = e.identificador;
-      EnmascaraIdentificador(identificador);
-      version = e.version;
-      return true;
-    }
+  if (const ENTRADA_CACHE_PERFIL* e = CachePerfiles().Busca(path, tiempo)) {
+    nombre = e->nombre;
+    identificador = e->identificador;
+    EnmascaraIdentificador(identificador);
+    version = e->version;
+    return true;
   }
   TrazaPrintf("Los datos de %s no están en la cache de perfiles", path.c_str());
   return false;
 }
 
 bool BuscaCacheConfiguraciones(const std::string& path, std::string& identidad, int64_t tiempo) {
-  for (const auto& e : CacheConfiguraciones()) {
-    if (e.path == path && e.tiempo == tiempo) {
-      identidad = e.identidad;
-      return true;
-    }
+  if (const ENTRADA_CACHE_CONFIGURACION* e = CacheConfiguraciones().Busca(path, tiempo)) {
+    identidad = e->identidad;
+    return true;
   }
   return false;
 }

@@ -12,7 +12,10 @@
 // byte.
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct ENTRADA_CACHE_PERFIL {
@@ -31,9 +34,66 @@ struct ENTRADA_CACHE_CONFIGURACION {
 
 constexpr int32_t kMaxEntradasCache = 32767;
 
+// An in-memory cache: its entries in the file's order, and their positions
+// by path, so that a look-up costs the entries of its own path and not the
+// whole cache. Whatever may change the entries (filling, emptying, an entry
+// reached to be written) makes the positions be taken again at the next
+// look-up.
+template <class Entrada>
+class CacheIdentificacion {
+ public:
+  std::size_t size() const { return entradas_.size(); }
+  bool empty() const { return entradas_.empty(); }
+  const Entrada& operator[](std::size_t i) const { return entradas_[i]; }
+  const Entrada& front() const { return entradas_.front(); }
+  typename std::vector<Entrada>::const_iterator begin() const { return entradas_.begin(); }
+  typename std::vector<Entrada>::const_iterator end() const { return entradas_.end(); }
+  const std::vector<Entrada>& Entradas() const { return entradas_; }
+  operator const std::vector<Entrada>&() const { return entradas_; }
+
+  Entrada& operator[](std::size_t i) {
+    indexada_ = false;
+    return entradas_[i];
+  }
+  void clear() {
+    indexada_ = false;
+    entradas_.clear();
+  }
+  void push_back(Entrada e) {
+    indexada_ = false;
+    entradas_.push_back(std::move(e));
+  }
+  CacheIdentificacion& operator=(std::vector<Entrada> entradas) {
+    indexada_ = false;
+    entradas_ = std::move(entradas);
+    return *this;
+  }
+
+  // The first entry with the same path (exact) and the same time, or null.
+  const Entrada* Busca(const std::string& path, int64_t tiempo) {
+    if (!indexada_) {
+      posiciones_.clear();
+      posiciones_.reserve(entradas_.size());
+      for (std::size_t i = 0; i < entradas_.size(); ++i) posiciones_[entradas_[i].path].push_back(i);
+      indexada_ = true;
+    }
+    const auto it = posiciones_.find(path);
+    if (it == posiciones_.end()) return nullptr;
+    for (const std::size_t i : it->second) {
+      if (entradas_[i].tiempo == tiempo) return &entradas_[i];
+    }
+    return nullptr;
+  }
+
+ private:
+  std::vector<Entrada> entradas_;
+  std::unordered_map<std::string, std::vector<std::size_t>> posiciones_;
+  bool indexada_ = false;
+};
+
 // The in-memory caches (process-wide).
-std::vector<ENTRADA_CACHE_PERFIL>& CachePerfiles();
-std::vector<ENTRADA_CACHE_CONFIGURACION>& CacheConfiguraciones();
+CacheIdentificacion<ENTRADA_CACHE_PERFIL>& CachePerfiles();
+CacheIdentificacion<ENTRADA_CACHE_CONFIGURACION>& CacheConfiguraciones();
 
 // Empty the cache and fill it from the configuration's cache file (a missing
 // file leaves it empty; a broken entry keeps the entries before it).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -88,6 +89,59 @@ TEST_F(Traza, FileOverTheCapRestartsExactCapIsAppended) {
     TrazaTexto("nueva");
     EXPECT_EQ(Contenido(), "nueva\r\n");
   }
+}
+
+// The file is held between lines: one removed, or replaced by another file,
+// is let go and the name opened again, and a file over the cap restarts
+// through the handle held, a link to it staying a link.
+TEST_F(Traza, FileRemovedReplacedOrOverTheCapIsWrittenWhereTheNameLeads) {
+  Activa();
+  TrazaTexto("uno");
+  EXPECT_EQ(Contenido(), "uno\r\n");
+  fs::remove(dir() / "traza.txt");
+  TrazaTexto("dos");
+  EXPECT_EQ(Contenido(), "dos\r\n");
+  prueba::EscribeFichero(dir() / "nueva.txt", "otra\r\n");
+  fs::rename(dir() / "nueva.txt", dir() / "traza.txt");
+  TrazaTexto("tres");
+  EXPECT_EQ(Contenido(), "otra\r\ntres\r\n");
+
+  prueba::EscribeFichero(dir() / "destino.txt", "");
+  fs::create_symlink("destino.txt", dir() / "enlace.txt");
+  ActivaTraza(true, "enlace.txt");
+  TrazaTexto("por el enlace");
+  ASSERT_EQ(::truncate((dir() / "destino.txt").c_str(), static_cast<off_t>(CTraceMaker::kTamMaximoInicial) + 1), 0);
+  TrazaTexto("de nuevo");
+  EXPECT_TRUE(fs::is_symlink(dir() / "enlace.txt"));
+  EXPECT_EQ(Contenido("destino.txt"), "de nuevo\r\n");
+}
+
+// A link another user left in a sticky world-writable folder is never
+// followed: not when the trace is switched on there, nor when it takes the
+// place of the trace file held.
+TEST_F(Traza, AnotherUsersLinkIsNeverWrittenThrough) {
+  const fs::path comun = dir() / "comun";
+  fs::create_directory(comun);
+  ASSERT_EQ(::chmod(comun.c_str(), 01777), 0);
+  prueba::EscribeFichero(dir() / "victima.txt", "intacto");
+  const auto planta = [&](const fs::path& enlace) {
+    fs::create_symlink(dir() / "victima.txt", enlace);
+    return ::lchown(enlace.c_str(), 54321, 54321) == 0;
+  };
+  if (!planta(comun / "ajeno.txt")) GTEST_SKIP() << "no link can be given to another user";
+  ActivaTraza(true, (comun / "ajeno.txt").c_str());
+  TrazaTexto("no");
+  EXPECT_EQ(Contenido("victima.txt"), "intacto");
+
+  ActivaTraza(true, (comun / "traza.txt").c_str());
+  TrazaTexto("propia");
+  EXPECT_NE(Contenido("comun/traza.txt").find("propia\r\n"), std::string::npos);
+  fs::remove(comun / "traza.txt");
+  ASSERT_TRUE(planta(comun / "traza.txt"));
+  TrazaTexto("tampoco");
+  EXPECT_EQ(Contenido("victima.txt"), "intacto");
+  EXPECT_TRUE(fs::is_symlink(comun / "traza.txt"));
+  ActivaTraza(false, "");
 }
 
 TEST_F(Traza, SizeLevelsOfTheConfiguration) {

@@ -143,6 +143,66 @@ TEST_F(IdentificacionPerfil, CacheHitNeedsBothPathAndTime) {
   EXPECT_EQ(nombre, "VIEJO");
 }
 
+// Look-ups by path answer as a scan of the whole cache in its order would:
+// the first entry of that path and time, after every way the cache changes
+// (read from a file, emptied, added to, assigned, an entry edited in place).
+TEST_F(IdentificacionPerfil, LookUpsGiveTheFirstEntryOfPathAndTimeAfterEveryChange) {
+  const auto busca = [](const std::string& path, int64_t tiempo) {
+    std::string nombre = "-";
+    std::string ident;
+    int32_t version = 0;
+    return BuscaCachePerfiles(path, nombre, ident, version, tiempo) ? nombre : std::string("-");
+  };
+  const auto busca_cfg = [](const std::string& path, int64_t tiempo) {
+    std::string identidad = "-";
+    BuscaCacheConfiguraciones(path, identidad, tiempo);
+    return identidad;
+  };
+  // Copies of a path with other times, and one path twice with one time.
+  std::vector<ENTRADA_CACHE_PERFIL> perfiles;
+  std::vector<ENTRADA_CACHE_CONFIGURACION> configuraciones;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string path = "/p/P" + std::to_string(i % 1000) + ".prp";
+    perfiles.push_back({path, "N" + std::to_string(i), "ID", 1, 100 + i / 1000});
+    configuraciones.push_back({path, "C" + std::to_string(i), 100 + i / 1000});
+  }
+  perfiles.push_back({"/p/P7.prp", "SEGUNDA", "ID", 1, 100});
+  ASSERT_TRUE(EscribeCachePerfiles("cache_perfiles.txt", perfiles));
+  ASSERT_TRUE(EscribeCacheConfiguraciones("cache_configuraciones.txt", configuraciones));
+  LeeCachePerfiles("cache_perfiles.txt");
+  LeeCacheConfiguraciones("cache_configuraciones.txt");
+  ASSERT_EQ(CachePerfiles().size(), perfiles.size());
+  struct Caso {
+    const char* path;
+    int64_t tiempo;
+    const char* nombre;
+  };
+  const Caso casos[] = {{"/p/P0.prp", 100, "N0"},     {"/p/P0.prp", 101, "N1000"}, {"/p/P999.prp", 101, "N1999"},
+                        {"/p/P7.prp", 100, "N7"},     {"/p/P7.prp", 102, "-"},     {"/p/P1000.prp", 100, "-"},
+                        {"/p/P0.prp ", 100, "-"},     {"/P/P0.prp", 100, "-"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.tiempo));
+    EXPECT_EQ(busca(c.path, c.tiempo), c.nombre);
+    const std::string cfg = c.nombre[0] == 'N' ? std::string("C") + (c.nombre + 1) : std::string("-");
+    EXPECT_EQ(busca_cfg(c.path, c.tiempo), cfg);
+  }
+
+  CachePerfiles()[7].path = "/p/otro.prp";  // edited in place: the second one answers now
+  EXPECT_EQ(busca("/p/P7.prp", 100), "SEGUNDA");
+  EXPECT_EQ(busca("/p/otro.prp", 100), "N7");
+  CachePerfiles().clear();
+  EXPECT_EQ(busca("/p/P0.prp", 100), "-");
+  CachePerfiles().push_back({"/p/P0.prp", "NUEVA", "ID", 1, 100});
+  EXPECT_EQ(busca("/p/P0.prp", 100), "NUEVA");
+  CachePerfiles() = kPerfiles;
+  EXPECT_EQ(busca("/p/P0.prp", 100), "-");
+  EXPECT_EQ(busca(kPerfiles[2].path, kPerfiles[2].tiempo), kPerfiles[2].nombre);
+  LeeCachePerfiles("cache_perfiles.txt");  // the same size as before, read again
+  EXPECT_EQ(busca("/p/P999.prp", 100), "N999");
+  CacheConfiguraciones().clear();
+  EXPECT_EQ(busca_cfg("/p/P0.prp", 100), "-");
+}
+
 TEST_F(IdentificacionPerfil, BadCountLeavesTheCacheEmptyAfterItsMessage) {
   CachePerfiles() = kPerfiles;
   for (const char* cuenta : {"x", "32768", "-1"}) {
