@@ -281,9 +281,8 @@ void CDlgCfgEmu::mouseDoubleClickEvent(QMouseEvent* evento) {
 }
 
 CDlgCfgSes::CDlgCfgSes(QWidget* padre, const std::string& path, uint8_t mascara[32], int* direccion, bool* hilos,
-                       bool* listo, const INSTALACION_SBS* leida)
+                       bool* listo)
     : QDialog(padre), cfg_(LeeCfgSesion(path)), mascara_(mascara), direccion_(direccion), hilos_(hilos) {
-  if (cfg_.listo && leida != nullptr) cfg_.sbs = *leida;
   *listo = cfg_.listo;
   PonIdControl(this, IDD_CFG_SES);
   setWindowIcon(IconoRecurso(IDI_APLICACION));
@@ -344,11 +343,11 @@ void CDlgCfgSes::OnOK() {
   accept();
 }
 
-bool DialogoComunicar(QWidget* padre, const std::string& path, const INSTALACION_SBS* leida) {
+bool DialogoComunicar(QWidget* padre, const std::string& path) {
   uint8_t mascara[32] = {};
   int direccion = -1;
   bool hilos = false, listo = false;
-  CDlgCfgSes dlg(padre, path, mascara, &direccion, &hilos, &listo, leida);
+  CDlgCfgSes dlg(padre, path, mascara, &direccion, &hilos, &listo);
   if (!listo) return false;
   if (dlg.exec() != QDialog::Accepted || direccion < 0) return false;
   return AbreSesionComunicacion(dlg.Cfg().sbs, path.c_str(), 256, mascara, hilos ? 1 : 0, TeclasEspeciales() ? 1 : 0,

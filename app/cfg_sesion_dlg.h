@@ -83,10 +83,7 @@ class CDlgCfgSes : public QDialog {
   // listo is true when the installation file could be read. On "Aceptar"
   // the chosen addresses are the bits of mascara (256 bits) and the first
   // one is *direccion; "Cancelar" ends with -1.
-  // `leida`: the installation the session goes on, when it is not the
-  // file's as it stands.
-  CDlgCfgSes(QWidget* padre, const std::string& path, uint8_t mascara[32], int* direccion, bool* hilos, bool* listo,
-             const INSTALACION_SBS* leida = nullptr);
+  CDlgCfgSes(QWidget* padre, const std::string& path, uint8_t mascara[32], int* direccion, bool* hilos, bool* listo);
 
   void OnOK();
   const CFG_SESION& Cfg() const { return cfg_; }
@@ -105,8 +102,8 @@ class CDlgCfgSes : public QDialog {
 };
 
 // "Comunicar" on an installation: its dialog, then the session on the
-// chosen addresses; false when nothing opened. `leida` as CDlgCfgSes's.
-bool DialogoComunicar(QWidget* padre, const std::string& path, const INSTALACION_SBS* leida = nullptr);
+// chosen addresses; false when nothing opened.
+bool DialogoComunicar(QWidget* padre, const std::string& path);
 // "Emular": its dialog over the catalogue, then the session of the
 // assignment (a simulation with Ctrl, Shift and Alt held).
 bool DialogoEmular(QWidget* padre);

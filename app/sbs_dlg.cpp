@@ -593,9 +593,8 @@ std::string ObtenPathSbsDeDialogo(const QFileDialog& dialogo) {
   return PathSbsDeNombre(elegidos.front().toStdString());
 }
 
-bool AbreInstalacion(QWidget* padre, const std::string& path, LISTA_RECIENTES* ultimos, const RelojUltimos& reloj,
-                     const INSTALACION_SBS* leida) {
-  if (!DialogoComunicar(padre, path, leida)) return false;
+bool AbreInstalacion(QWidget* padre, const std::string& path, LISTA_RECIENTES* ultimos, const RelojUltimos& reloj) {
+  if (!DialogoComunicar(padre, path)) return false;
   INSTALACION_SBS sbs;
   const bool existe = LeeFicheroSbs(&sbs, path);
   ASERCION_TEXTO(existe, "existe == TRUE");
@@ -622,9 +621,9 @@ void ComandoInstalaciones(QWidget* padre, LISTA_RECIENTES* ultimos, const RelojU
         PonValoresPorDefectoSbs(&sbs);
         if (ultimos != nullptr) BorraUltimo(*ultimos, path);
       }
-      // A modem line this computer lacks became a local one: the editor
-      // shows it so, and only its "Aceptar" writes the file.
-      CompruebaLineaModem(&sbs);
+      // A modem line this computer lacks became a local one: only then is
+      // the file written before the editor opens.
+      if (CompruebaLineaModem(&sbs) && !nueva) EscribeFicheroSbs(&sbs, path);
       CEdit_SbsDlg edit(padre, &sbs, path, nueva);
       if (edit.exec() == QDialog::Accepted && ultimos != nullptr) {
         RenombraUltimo(*ultimos, {path, sbs.texto_subestacion, 0});
@@ -638,10 +637,8 @@ void ComandoInstalaciones(QWidget* padre, LISTA_RECIENTES* ultimos, const RelojU
       if (ultimos != nullptr) BorraUltimo(*ultimos, path);
       return;
     }
-    // A modem line this computer lacks: the session goes on the local line,
-    // and the file stays as the user wrote it.
-    const bool local = CompruebaLineaModem(&sbs);
-    AbreInstalacion(padre, path, ultimos, reloj, local ? &sbs : nullptr);
+    if (CompruebaLineaModem(&sbs)) EscribeFicheroSbs(&sbs, path);
+    AbreInstalacion(padre, path, ultimos, reloj);
     return;
   }
 }

@@ -126,10 +126,7 @@ using RelojUltimos = std::function<int64_t()>;
 
 // A session on the installation through the session-open dialog; once open,
 // the installation becomes the newest of the recent list (when given).
-// `leida`: the installation as it goes on the line, when it is not the
-// file's as it stands (a modem line this computer lacks made local).
-bool AbreInstalacion(QWidget* padre, const std::string& path, LISTA_RECIENTES* ultimos, const RelojUltimos& reloj,
-                     const INSTALACION_SBS* leida = nullptr);
+bool AbreInstalacion(QWidget* padre, const std::string& path, LISTA_RECIENTES* ultimos, const RelojUltimos& reloj);
 
 // The installations command: the chooser again and again; "Editar" edits the
 // chosen file (a new installation when it cannot be read, which leaves the

@@ -1,9 +1,7 @@
 // Archivo › Instalaciones as a user meets it, against the test relay: a
 // click on an installation in the chooser's list selects it, shows its path
 // and its text, and leaves the file as it was; "Comunicar" then opens the
-// session on it. The file changes only by the editor's "Aceptar": choosing,
-// communicating or cancelling the editor leaves its bytes alone, also on a
-// desktop that opens files with one click.
+// session on it, also on a desktop that opens files with one click.
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -145,55 +143,6 @@ TEST_F(InstalacionesVentana, OneClickSelectsTheInstallationShowsItAndCommunicate
   EXPECT_TRUE(v.sesion);
   EXPECT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
   EXPECT_EQ(prueba::LeeFichero(sbs_), antes);
-}
-
-// A modem installation whose line this computer lacks: "Editar" shows it
-// as a local line, and cancelling the editor leaves the file as it was;
-// only the editor's "Aceptar" writes it.
-TEST_F(InstalacionesVentana, AMissingModemLineChangesTheFileOnlyByTheEditorsOk) {
-  const fs::path path = prueba::CopiaInstalacionRele("modem_rele.sbs", 0, cfg().GetPathSbs());
-  ASSERT_FALSE(path.empty());
-  // A line identifier no computer offers.
-  std::string texto = prueba::LeeFichero(path);
-  const std::size_t id = texto.find("0X0ea201e9");
-  ASSERT_NE(id, std::string::npos);
-  texto.replace(id, 10, "0X7fffff01");
-  prueba::EscribeFichero(path, texto);
-  for (const bool acepta : {false, true}) {
-    SCOPED_TRACE(acepta);
-    int choosers = 0;
-    bool local = false;
-    prueba::ConModales(
-        [&](QWidget* w) {
-          if (auto* elec = dynamic_cast<CElec_SbsDlg*>(w)) {
-            elec->selectFile(QString::fromStdString(path.string()));
-            if (choosers++ == 0) {
-              elec->accept();  // "Editar"
-            } else {
-              elec->reject();
-            }
-          } else if (auto* edit = dynamic_cast<CEdit_SbsDlg*>(w)) {
-            local = edit->Combo(IDC_TIPO_SBS)->currentData().toInt() == COM_RS232;
-            if (acepta) {
-              edit->OnOK();
-            } else {
-              edit->reject();
-            }
-          } else {
-            w->close();
-          }
-        },
-        [&] { marco_->Accion(ID_INSTALACIONES)->trigger(); });
-    EXPECT_EQ(choosers, 2);
-    EXPECT_TRUE(local);
-    INSTALACION_SBS leida;
-    ASSERT_TRUE(LeeFicheroSbs(&leida, path.string()));
-    if (acepta) {
-      EXPECT_EQ(leida.datos_com.tipo_de_Comunicacion, COM_RS232);
-    } else {
-      EXPECT_EQ(prueba::LeeFichero(path), texto);
-    }
-  }
 }
 
 }  // namespace
