@@ -184,7 +184,9 @@ int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento, bo
     TrazaPrintf("Se descarta una respuesta tardía que no responde a la trama enviada");
     ++Estado().tardias;
     descartada = true;
-    if (datos->debido.NotaTardia(dir, HuellaRespuesta(r), !PuedeResponder(trama, longitud, r))) {
+    const bool confirmacion = r == RX_FIJA && (Estado().ultima_fija[1] & 0x0F) == FUNCION_ACK;
+    if (datos->debido.NotaTardia(dir, HuellaRespuesta(r), !PuedeResponder(trama, longitud, r),
+                                 confirmacion && PideDatos(trama, longitud))) {
       // The device's last confirmation, which nothing else could bring
       // again: its answer to this frame, having lost the frame count.
       // Nothing of the frame's own is to come.

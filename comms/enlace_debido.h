@@ -162,9 +162,22 @@ struct EnlaceDebido {
   // said again, and only as that; any other answer read past is one that
   // came late. True when that is the restart for certain (see
   // `confirmacion_unica`): the try hears nothing more of its own.
-  bool NotaTardia(uint8_t dir, uint32_t huella, bool ajena = false) {
+  // A confirmation read past by a poll (`confirmacion_a_sondeo`) is one
+  // that came late only while a try of a frame a confirmation answers is
+  // still unconfirmed (`confirmaciones_en_camino`): each such try brings
+  // one at most. Past them the device is saying its last answer again to
+  // the poll's FCB, which it takes for the one it answered: it lost the
+  // frame count, and would say it to every poll that keeps that FCB.
+  bool NotaTardia(uint8_t dir, uint32_t huella, bool ajena = false, bool confirmacion_a_sondeo = false) {
     tardia_repetida = EsUltimaRespuesta(dir, huella);
     if (tardia_repetida && ajena && confirmacion_unica[dir] != 0) reinicio_cierto = true;
+    if (confirmacion_a_sondeo) {
+      if (confirmaciones_en_camino[dir] > 0) {
+        --confirmaciones_en_camino[dir];
+      } else {
+        reinicio_cierto = true;
+      }
+    }
     return reinicio_cierto;
   }
   // Whether a try of the exchange met the restart for certain: no more go.
@@ -180,6 +193,8 @@ struct EnlaceDebido {
   // A frame of the address took the answer whose mark is `huella`.
   void NotaRespuesta(uint8_t dir, uint32_t huella, Tomada tomada = Tomada::Otra) {
     huella_ultima[dir] = huella;
+    // The device answers in order: no earlier frame's confirmation comes now.
+    confirmaciones_en_camino[dir] = 0;
     if (tomada == Tomada::DeDatos) sin_confirmar[dir] = 0;
     confirmacion_unica[dir] = tomada == Tomada::Confirmacion && sin_confirmar[dir] == 0 ? 1 : 0;
   }
@@ -188,7 +203,11 @@ struct EnlaceDebido {
   void NotaSinConfirmar(uint8_t dir) {
     sin_confirmar[dir] = 1;
     confirmacion_unica[dir] = 0;
+    if (confirmaciones_en_camino[dir] < UINT8_MAX) ++confirmaciones_en_camino[dir];
   }
+  // Tries of frames a confirmation answers that heard none since the last
+  // answer a frame took: each confirmation may still come, late, once.
+  uint8_t confirmaciones_en_camino[NUM_DIRECCIONES_DEBIDAS] = {};
   // Whether a late answer read past, of mark `huella`, is the address's
   // last answer said again.
   bool EsUltimaRespuesta(uint8_t dir, uint32_t huella) const {

@@ -67,6 +67,7 @@ struct Paso {
   EnlaceDebido::Tomada tomada = EnlaceDebido::Tomada::Otra;
   bool ajena = false;
   bool cierto = false;
+  bool a_sondeo = false;  // the answer read past is a confirmation, the frame a poll
 };
 
 struct Guion {
@@ -128,6 +129,13 @@ Paso IntentoAjeno(uint32_t tardia, bool reinicio, bool cierto) {
   Paso p = Intento(tardia, false, reinicio);
   p.ajena = true;
   p.cierto = cierto;
+  return p;
+}
+// A try of a poll that read past a confirmation of mark `tardia` and heard
+// nothing of its own.
+Paso SondeoConConfirmacion(uint32_t tardia, bool cierto) {
+  Paso p = IntentoAjeno(tardia, cierto, cierto);
+  p.a_sondeo = true;
   return p;
 }
 Paso NoPedida(int type_id, bool reinicio, bool pendiente, uint8_t abandono = 0) {
@@ -249,6 +257,21 @@ const Guion kGuiones[] = {
       Intento(0, false, false), Confirmacion(kConfirmacion), Intercambio(), IntentoAjeno(kConfirmacion, true, false),
       Intercambio(), DeDatos(kOtra), Confirmacion(kConfirmacion), Intercambio(), Intento(kConfirmacion, false, true),
       IntentoAjeno(kConfirmacion, true, true)}},
+    // A confirmation read past by a poll came late only while a try of a
+    // frame a confirmation answers went unconfirmed, one for each such
+    // try, until a frame takes an answer (the device answers in order):
+    // past them the device says its last answer again to the poll's FCB,
+    // having lost the frame count, and would say it to every poll that
+    // keeps it. That try met the restart for certain.
+    {"AConfirmationSaidToAPollPastThoseThatMayComeLateIsARestart",
+     {DeDatos(kOtra), SinConfirmar(), Intercambio(), SondeoConConfirmacion(kConfirmacion, false),
+      SondeoConConfirmacion(kConfirmacion, true), Intercambio(), Intento(0, false, false)}},
+    {"EachUnconfirmedTryMayBringOneLateConfirmationToAPoll",
+     {DeDatos(kOtra), SinConfirmar(), SinConfirmar(), SinConfirmar(), Intercambio(),
+      SondeoConConfirmacion(kConfirmacion, false), SondeoConConfirmacion(kConfirmacion, false),
+      SondeoConConfirmacion(kConfirmacion, false), Intercambio(), SondeoConConfirmacion(kConfirmacion, true)}},
+    {"AnAnswerTakenEndsTheConfirmationsThatMayComeLate",
+     {SinConfirmar(), Respuesta(kOtra), Intercambio(), SondeoConConfirmacion(kConfirmacion, true)}},
     // An identification no question asked for is a restart too.
     {"AnUnaskedIdentificationIsARestart",
      {Pregunta(), Sondeo(0, 3, false, false, 0, true), NoPedida(65, false, true), NoPedida(5, true, false, ABANDONO_TODO),
@@ -416,7 +439,7 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
       case Op::Intento:
         d.EmpiezaIntento();
         if (p.huella != 0) {
-          EXPECT_EQ(d.NotaTardia(kDir, p.huella, p.ajena), p.cierto);
+          EXPECT_EQ(d.NotaTardia(kDir, p.huella, p.ajena, p.a_sondeo), p.cierto);
         }
         d.NotaIntento(!p.llega);
         EXPECT_EQ(d.ReinicioCierto(), p.cierto);
