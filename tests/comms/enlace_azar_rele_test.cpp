@@ -153,7 +153,9 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
           r = PideFaltasCP30_A075_A226(&sesion_, &equipo_, k.tipo, k.tipo, kPendientes, k.inf, nullptr, nullptr, &o0,
                                        &tam, &datos, nullptr);
         }
-        if (!r && RegistrosEntregadosPerdidos()) aviso_ = true;
+        // A read that gives what came, or nothing, may say that records the
+        // device handed out may be lost (a restart at its request).
+        if (RegistrosEntregadosPerdidos()) aviso_ = true;
         EXPECT_EQ(datos.size() % k.tam, 0u) << "a part of a record was given";
         const std::size_t i = static_cast<std::size_t>(&k - kClases);
         // The device's records repeat in turn: a record may be given as
