@@ -165,9 +165,10 @@ struct EnlaceDebido {
   // A confirmation read past by a poll (`confirmacion_a_sondeo`) is one
   // that came late only while a try of a frame a confirmation answers is
   // still unconfirmed (`confirmaciones_en_camino`): each such try brings
-  // one at most. Past them the device is saying its last answer again to
-  // the poll's FCB, which it takes for the one it answered: it lost the
-  // frame count, and would say it to every poll that keeps that FCB.
+  // one at most. Past them it is the device's last answer said again, as
+  // to a poll whose FCB it takes for the one it answered: when the try
+  // then hears nothing of its own, the device lost the frame count, and
+  // would say it to every poll that keeps that FCB.
   bool NotaTardia(uint8_t dir, uint32_t huella, bool ajena = false, bool confirmacion_a_sondeo = false) {
     tardia_repetida = EsUltimaRespuesta(dir, huella);
     if (tardia_repetida && ajena && confirmacion_unica[dir] != 0) reinicio_cierto = true;
@@ -175,7 +176,7 @@ struct EnlaceDebido {
       if (confirmaciones_en_camino[dir] > 0) {
         --confirmaciones_en_camino[dir];
       } else {
-        reinicio_cierto = true;
+        tardia_repetida = true;
       }
     }
     return reinicio_cierto;

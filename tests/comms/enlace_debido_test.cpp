@@ -132,9 +132,18 @@ Paso IntentoAjeno(uint32_t tardia, bool reinicio, bool cierto) {
   return p;
 }
 // A try of a poll that read past a confirmation of mark `tardia` and heard
-// nothing of its own.
-Paso SondeoConConfirmacion(uint32_t tardia, bool cierto) {
-  Paso p = IntentoAjeno(tardia, cierto, cierto);
+// nothing of its own: whether that is the device's restart, should every
+// try end so.
+Paso SondeoConConfirmacion(uint32_t tardia, bool reinicio) {
+  Paso p = IntentoAjeno(tardia, reinicio, false);
+  p.a_sondeo = true;
+  return p;
+}
+// A try of a poll that read past a confirmation of mark `tardia`, then
+// heard its own answer.
+Paso ConfirmacionYRespuestaDelSondeo(uint32_t tardia) {
+  Paso p = Intento(tardia, true, false);
+  p.ajena = true;
   p.a_sondeo = true;
   return p;
 }
@@ -260,9 +269,11 @@ const Guion kGuiones[] = {
     // A confirmation read past by a poll came late only while a try of a
     // frame a confirmation answers went unconfirmed, one for each such
     // try, until a frame takes an answer (the device answers in order):
-    // past them the device says its last answer again to the poll's FCB,
-    // having lost the frame count, and would say it to every poll that
-    // keeps it. That try met the restart for certain.
+    // past them, a try that then hears nothing met the device saying its
+    // last answer again to the poll's FCB, having lost the frame count (it
+    // would say it to every poll that keeps it): when every try ends so,
+    // that is its restart. A try that goes on to hear its own answer met
+    // a stray confirmation, and no restart.
     {"AConfirmationSaidToAPollPastThoseThatMayComeLateIsARestart",
      {DeDatos(kOtra), SinConfirmar(), Intercambio(), SondeoConConfirmacion(kConfirmacion, false),
       SondeoConConfirmacion(kConfirmacion, true), Intercambio(), Intento(0, false, false)}},
@@ -272,6 +283,8 @@ const Guion kGuiones[] = {
       SondeoConConfirmacion(kConfirmacion, false), Intercambio(), SondeoConConfirmacion(kConfirmacion, true)}},
     {"AnAnswerTakenEndsTheConfirmationsThatMayComeLate",
      {SinConfirmar(), Respuesta(kOtra), Intercambio(), SondeoConConfirmacion(kConfirmacion, true)}},
+    {"AStrayConfirmationBeforeThePollsOwnAnswerIsNoRestart",
+     {DeDatos(kOtra), Intercambio(), ConfirmacionYRespuestaDelSondeo(kConfirmacion)}},
     // An identification no question asked for is a restart too.
     {"AnUnaskedIdentificationIsARestart",
      {Pregunta(), Sondeo(0, 3, false, false, 0, true), NoPedida(65, false, true), NoPedida(5, true, false, ABANDONO_TODO),
