@@ -103,7 +103,11 @@ class InstalacionesVentana : public prueba::MarcoConRele {
             QTest::qWait(200);
             if (vivo.isNull() || !vivo->isVisible() || QApplication::activeModalWidget() != vivo) return;
             v.sigue = true;
-            v.ruta = vivo->ValorPath()->text().toStdString();
+            // A path longer than the label holds gets invisible breaks
+            // after its separators: the path is what is left.
+            QString ruta = vivo->ValorPath()->text();
+            ruta.remove(QChar(0x200B));
+            v.ruta = ruta.toStdString();
             v.vista = vivo->VistaPrevia()->toPlainText().toStdString();
             vivo->Comunicar()->click();
           } else if (auto* edit = dynamic_cast<CEdit_SbsDlg*>(w)) {
