@@ -303,7 +303,7 @@ bool PideHistoricosCP30_A078(SESION_INT* sesion, PAR_EQ* equipo, uint8_t selecto
       ocupado) {
     return false;
   }
-  uint8_t head[2];
+  uint8_t head[2] = {};
   std::vector<uint8_t> registros;
   if (!SeparaCabecera(&respuesta, 2, head, &registros)) return false;
   const uint32_t longitud_total = static_cast<uint32_t>(registros.size());
