@@ -167,7 +167,9 @@ uint32_t HuellaRespuesta(int r) {
 // device's own comes behind it. `oida`: the try heard the device (an
 // answer, a late or spoiled one too).
 int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento, bool* oida = nullptr) {
-  TrazaPrintf("t_inter_mens=%d", static_cast<int>(ObtenRelojComms().AhoraMs() - datos->debido.t_ultimo_mensaje));
+  if (TrazaActiva()) {
+    TrazaPrintf("t_inter_mens=%d", static_cast<int>(ObtenRelojComms().AhoraMs() - datos->debido.t_ultimo_mensaje));
+  }
   const uint8_t dir = DireccionTrama(trama, longitud);
   datos->debido.EmpiezaIntento();
   if (!procome_30s_envia_trama(datos, trama, longitud, intento)) {

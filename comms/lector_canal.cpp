@@ -57,13 +57,18 @@ bool Pasado(const timespec& limite) {
 
 }  // namespace
 
-MinimoPuerto::MinimoPuerto(DatosCom* datos, int fd) : datos_(datos), fd_(fd) {
-  activo_ = ::tcgetattr(fd, &modo_) == 0;
-}
+MinimoPuerto::MinimoPuerto(DatosCom* datos, int fd) : datos_(datos), fd_(fd) {}
 
 void MinimoPuerto::Fija(int bytes) {
-  if (!activo_ || datos_->hndl_port != fd_) return;
   const cc_t vmin = static_cast<cc_t>(bytes <= 1 ? 0 : bytes > 255 ? 255 : bytes);
+  if (!leido_) {
+    // The port rests as it was opened (VMIN 0, VTIME 0): a frame that came
+    // whole in its first read asks it nothing.
+    if (vmin == 0) return;
+    leido_ = true;
+    activo_ = ::tcgetattr(fd_, &modo_) == 0;
+  }
+  if (!activo_ || datos_->hndl_port != fd_) return;
   if (modo_.c_cc[VMIN] == vmin && modo_.c_cc[VTIME] == 0) return;
   modo_.c_cc[VMIN] = vmin;
   modo_.c_cc[VTIME] = 0;

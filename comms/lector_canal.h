@@ -25,7 +25,8 @@
 // one receive; back to a read that returns at once when the receive ends,
 // unless the port was closed meanwhile. 0 and 1 both wake on one byte. A
 // wait then costs a few wake-ups a frame, not one for each byte the line
-// brings.
+// brings. The port's mode is read only when a wait first asks for more than
+// one byte.
 class MinimoPuerto {
  public:
   MinimoPuerto(DatosCom* datos, int fd);
@@ -39,6 +40,7 @@ class MinimoPuerto {
   DatosCom* datos_;
   int fd_;
   termios modo_{};
+  bool leido_ = false;
   bool activo_ = false;
 };
 

@@ -175,7 +175,9 @@ void TrazaLeidos(const DatosCom* datos, uint32_t antes) {
   TrazaPrintfSinSalto("%s ", Hex(datos->buffer_rec + antes, static_cast<int>(datos->n_cars_rec - antes)).c_str());
 }
 
+// The port's queues, asked only for a trace that is on.
 void TrazaEstadoPuerto(int fd) {
+  if (!TrazaActiva()) return;
   int entrada = 0;
   int salida = 0;
   if (::ioctl(fd, FIONREAD, &entrada) != 0) entrada = -1;
@@ -765,7 +767,7 @@ void GuardaResto(DatosCom* datos) {
 void Recibe(DatosCom* datos, int intento, bool sigue) {
   AvisaVentana(MSG_CANAL_ANTES_RX, intento);
   const uint32_t resto = sigue ? datos->n_resto_rec : 0;
-  std::memset(datos->buffer_rec, 0, sizeof datos->buffer_rec);
+  // Nothing reads the buffer past n_cars_rec: it is not emptied octet by octet.
   if (resto > 0) std::memcpy(datos->buffer_rec, datos->resto_rec, resto);
   datos->n_cars_rec = resto;
   datos->n_resto_rec = 0;
