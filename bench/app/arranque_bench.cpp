@@ -12,7 +12,10 @@
 // flush of its backing store, which Qt's own "qt.widgets.painting" log
 // tells), with libraries, the Qt application, the main window and its
 // repaints in it. Arg: every core kept busy by the benchmark itself. Our
-// goal: at most 0.5 s with every core busy.
+// goal: at most 0.5 s with every core busy. BM_ProcesoHastaLoginPerfiles
+// times the same start with 300 to 10,000 profiles and as many
+// configurations: what a profile adds to it (ms_perfil_mas, from the
+// smallest size) stays the same at every size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -30,6 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -67,7 +71,7 @@ std::string Sustituye(std::string texto, const std::string& de, const std::strin
 // place of the samples; removed at the end.
 class Maquina {
  public:
-  Maquina() {
+  explicit Maquina(int perfiles = kPerfiles) {
     char plantilla[] = "/tmp/setara_arranque_XXXXXX";
     if (::mkdtemp(plantilla) == nullptr) return;
     home_ = plantilla;
@@ -87,7 +91,7 @@ class Maquina {
     const std::string perfil = Lee(datos / "programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp");
     const std::string configuracion = Lee(datos / "configs/CFG_LPDF7200.cfp");
     if (perfil.empty() || configuracion.empty()) return;
-    for (int i = 0; i < kPerfiles; ++i) {
+    for (int i = 0; i < perfiles; ++i) {
       char modelo[16];
       std::snprintf(modelo, sizeof modelo, "GEN%05d", i);
       std::ofstream(prp / (std::string(modelo) + ".prp"), std::ios::binary) << Sustituye(perfil, "LPDF7200", modelo);
@@ -196,9 +200,9 @@ Pintada LeePintada(const std::string& linea) {
 }
 
 // One start of the program as a process, until its login window is painted
-// (at most 30 s); it is then ended at once: nothing it keeps was being
+// (at most `plazo_s`); it is then ended at once: nothing it keeps was being
 // written by then.
-ArranqueProceso ArrancaProceso() {
+ArranqueProceso ArrancaProceso(int plazo_s = 30) {
   ArranqueProceso r;
   int tubo[2];
   if (::pipe2(tubo, O_CLOEXEC) != 0) {
@@ -232,13 +236,13 @@ ArranqueProceso ArrancaProceso() {
     r.fallo = std::string("the program did not start: ") + std::strerror(e);
     return r;
   }
-  const auto limite = inicio + std::chrono::seconds(30);
+  const auto limite = inicio + std::chrono::seconds(plazo_s);
   std::string pendiente;
   char bytes[4096];
   while (r.segundos < 0 && r.fallo.empty()) {
     const auto ahora = std::chrono::steady_clock::now();
     if (ahora >= limite) {
-      r.fallo = "no login window in 30 s";
+      r.fallo = "no login window in " + std::to_string(plazo_s) + " s";
       break;
     }
     pollfd p{tubo[0], POLLIN, 0};
@@ -309,6 +313,70 @@ void BM_ProcesoHastaLogin300Perfiles(benchmark::State& state) {
 BENCHMARK(BM_ProcesoHastaLogin300Perfiles)
     ->Arg(0)
     ->Arg(1)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Arg: profiles, and as many configurations, each size in a machine of its
+// own. ms_perfil_mas: what each profile beyond the smallest size adds to the
+// start (the median start against that of 300 profiles, measured in the same
+// run); flat from one size to the next while the start is linear.
+void BM_ProcesoHastaLoginPerfiles(benchmark::State& state) {
+  constexpr int kMenor = 300;
+  const int perfiles = static_cast<int>(state.range(0));
+  const char* antes = std::getenv("SETARA_HOME");
+  const std::string home_antes = antes != nullptr ? antes : "";
+  static double menor_s = -1;
+  std::string fallo;
+  {
+    const Maquina maquina(perfiles);
+    if (!maquina.Lista()) {
+      fallo = "no se pudo preparar la carpeta del programa";
+    } else {
+      std::vector<double> tiempos;
+      double cpu_ms = 0;
+      if (ArrancaProceso(300).fallo.empty()) {
+        for (auto _ : state) {
+          const ArranqueProceso a = ArrancaProceso();
+          if (!a.fallo.empty()) {
+            fallo = a.fallo;
+            break;
+          }
+          tiempos.push_back(a.segundos);
+          cpu_ms += a.cpu_ms;
+          state.SetIterationTime(a.segundos);
+        }
+      } else {
+        fallo = "the first start, which writes the caches, failed";
+      }
+      if (fallo.empty()) {
+        std::sort(tiempos.begin(), tiempos.end());
+        const double mediana = tiempos[tiempos.size() / 2];
+        if (perfiles == kMenor) menor_s = mediana;
+        state.counters["mediana_ms"] = mediana * 1000.0;
+        state.counters["min_ms"] = tiempos.front() * 1000.0;
+        state.counters["max_ms"] = tiempos.back() * 1000.0;
+        state.counters["cpu_programa_ms"] = cpu_ms / static_cast<double>(tiempos.size());
+        state.counters["ms_perfil"] = mediana * 1000.0 / perfiles;
+        if (perfiles > kMenor && menor_s > 0) {
+          state.counters["ms_perfil_mas"] = (mediana - menor_s) * 1000.0 / (perfiles - kMenor);
+        }
+      }
+    }
+  }
+  if (antes != nullptr) {
+    ::setenv("SETARA_HOME", home_antes.c_str(), 1);
+  } else {
+    ::unsetenv("SETARA_HOME");
+  }
+  if (!fallo.empty()) state.SkipWithError(fallo.c_str());
+}
+BENCHMARK(BM_ProcesoHastaLoginPerfiles)
+    ->Arg(300)
+    ->Arg(600)
+    ->Arg(1200)
+    ->Arg(3000)
+    ->Arg(10000)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -178,6 +178,7 @@ void BM_ArranqueConCachePerfiles(benchmark::State& state) {
 }
 BENCHMARK(BM_ArranqueConCachePerfiles)
     ->Arg(300)
+    ->Arg(600)
     ->Arg(1200)
     ->Arg(3000)
     ->Arg(10000)
