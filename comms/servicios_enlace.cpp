@@ -1168,7 +1168,7 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     // settings set's.
     // A device busy for it never took it, and one that restarted lost it:
     // no answer is to come.
-    descartada = ErrorEnlace() == ERRBUSY || ErrorEnlace() == ERRREINICIO;
+    descartada = PreguntaNoTomada(ErrorEnlace());
     if ((!registros && !conjunto_ajustes) || descartada) return termina(false, true);
     error_envio = ErrorEnlace() != ERR_ENLACE_OK ? ErrorEnlace() : ERRTOUT;
     TrazaPrintf("Se sondea la respuesta de una petición sin confirmar");
