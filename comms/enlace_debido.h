@@ -173,7 +173,10 @@ struct EnlaceDebido {
   // would say it to every poll that keeps that FCB.
   bool NotaTardia(uint8_t dir, uint32_t huella, bool ajena = false, bool confirmacion_a_sondeo = false) {
     tardia_repetida = EsUltimaRespuesta(dir, huella);
-    if (tardia_repetida && ajena && confirmacion_unica[dir] != 0) reinicio_cierto = true;
+    if (tardia_repetida && ajena && confirmacion_unica[dir] != 0 &&
+        Ante(dir, EventoEnlace::ReinicioCierto).accion == AccionEnlace::CortaIntercambio) {
+      reinicio_cierto = true;
+    }
     if (confirmacion_a_sondeo) {
       if (confirmaciones_en_camino[dir] > 0) {
         --confirmaciones_en_camino[dir];
