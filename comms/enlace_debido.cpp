@@ -79,6 +79,7 @@ void EnlaceDebido::NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ah
   if (!SilencioRinde(s, t_primer_sondeo[dir], ahora, pausa_linea)) return;
   // Given up: the reset that goes before the next question makes the device
   // drop everything it held, the answer owed with it.
+  if (Ante(dir, EventoEnlace::SilencioRinde).accion != AccionEnlace::AbandonaTodo) return;
   OlvidaFalta(*this, dir);
   respuesta_abandonada[dir] = ABANDONO_TODO;
   rendida[dir] = 1;
@@ -147,4 +148,18 @@ bool EnlaceDebido::TomaDebida(uint8_t dir, const RespuestaDebida& debida) {
   t_ultima_trama[dir] = debida.t_ultima_trama;
   PorVaciar(dir, true);
   return true;
+}
+
+FaseEnlace EnlaceDebido::Fase(uint8_t dir) const {
+  if (otro_equipo[dir] != 0) return FaseEnlace::OtroEquipo;
+  if (RespuestaPendiente(dir)) {
+    if (reabierta[dir] != 0) return FaseEnlace::ReabiertaDebida;
+    if (reiniciado[dir] != 0 || rendida[dir] != 0) return FaseEnlace::DebidaAntesDeReset;
+    return tras_cota[dir] != 0 ? FaseEnlace::SilencioTrasCota : FaseEnlace::Debida;
+  }
+  if (reabierta[dir] != 0) return FaseEnlace::Reabierta;
+  if (reiniciado[dir] != 0) return FaseEnlace::Reiniciado;
+  if (rendida[dir] != 0) return FaseEnlace::Rendida;
+  if (CotaAlcanzada(dir)) return FaseEnlace::CotaAlcanzada;
+  return FaseEnlace::Asentado;
 }

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "comms/enlace_estados.h"
+
 // Poll frames sent to an address with the same FCB, their answer missing,
 // before a frame toggles it after all: the device then drops the answer it
 // keeps. Every frame counts, each try of a poll and the polls of every
@@ -171,7 +173,10 @@ struct EnlaceDebido {
   // would say it to every poll that keeps that FCB.
   bool NotaTardia(uint8_t dir, uint32_t huella, bool ajena = false, bool confirmacion_a_sondeo = false) {
     tardia_repetida = EsUltimaRespuesta(dir, huella);
-    if (tardia_repetida && ajena && confirmacion_unica[dir] != 0) reinicio_cierto = true;
+    if (tardia_repetida && ajena && confirmacion_unica[dir] != 0 &&
+        Ante(dir, EventoEnlace::ReinicioCierto).accion == AccionEnlace::CortaIntercambio) {
+      reinicio_cierto = true;
+    }
     if (confirmacion_a_sondeo) {
       if (confirmaciones_en_camino[dir] > 0) {
         --confirmaciones_en_camino[dir];
@@ -338,13 +343,16 @@ struct EnlaceDebido {
   // first (nothing while one is missing), then its link's reset and its
   // identification (true).
   bool ReinicioAntesDePregunta(uint8_t dir) const {
-    return (reabierta[dir] != 0 || reiniciado[dir] != 0 || rendida[dir] != 0) && !RespuestaPendiente(dir);
+    return Ante(dir, EventoEnlace::Pregunta).accion == AccionEnlace::ReiniciaEIdentifica;
   }
   // Whether a frame may go to the address on a line that opened again and
   // whose device is not reset yet: the polls of what it owes and the reset
   // itself, never a question (a variable frame), which would reach a device
   // nobody identified.
-  bool VaTrasReapertura(uint8_t dir, bool pregunta) const { return !pregunta || reabierta[dir] == 0; }
+  bool VaTrasReapertura(uint8_t dir, bool pregunta) const {
+    const FaseEnlace e = Fase(dir);
+    return !pregunta || (e != FaseEnlace::Reabierta && e != FaseEnlace::ReabiertaDebida);
+  }
   // The address's reset and identification go: once after the line opened
   // again, whatever comes of them (a failed one fails the question it went
   // before, not every later one). After a restart they go until the reset
@@ -357,7 +365,7 @@ struct EnlaceDebido {
   // opened again: nothing more goes to the address until the line opens
   // again (and leads to the device identified) or a new line is opened.
   uint8_t otro_equipo[NUM_DIRECCIONES_DEBIDAS] = {};
-  bool OtroEquipo(uint8_t dir) const { return otro_equipo[dir] != 0; }
+  bool OtroEquipo(uint8_t dir) const { return Ante(dir, EventoEnlace::Pregunta).accion == AccionEnlace::Rehusa; }
   // Whether what the address's device hands out is held: the line opened
   // again and no device identified there since.
   bool Retenido(uint8_t dir) const { return desconocido[dir] != 0; }
@@ -371,6 +379,13 @@ struct EnlaceDebido {
   // has not said. A line with an exchange of its own left there keeps its
   // own (false).
   bool TomaDebida(uint8_t dir, const RespuestaDebida& debida);
+
+  // The state of the address's link as the machine of the link sees it
+  // (enlace_estados.h): of the flags above that hold, the one that decides
+  // what goes next, in the order a question meets them.
+  FaseEnlace Fase(uint8_t dir) const;
+  // What the machine does on `evento` in the address's state.
+  TransicionEnlace Ante(uint8_t dir, EventoEnlace evento) const { return Transicion(Fase(dir), evento); }
 
   // Whether an exchange of the address failed after the device may have
   // taken its question, so that the device may still hold answers that are

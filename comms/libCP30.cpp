@@ -6,6 +6,7 @@
 
 #include "comms/Proco30s.h"
 #include "comms/dlg_cancelar.h"
+#include "comms/enlace_estados.h"
 #include "comms/libCP30_interno.h"
 #include "comms/reloj_comms.h"
 #include "comms/servicios_enlace.h"
@@ -54,14 +55,14 @@ bool EsOcupado() {
 }
 
 bool OtraVezOcupado(DatosCom* datos, uint8_t dir, int* ocupados, int intentos) {
-  if (++*ocupados >= intentos) return false;
+  if (TrasOcupado(ocupados, intentos) != AccionEnlace::RepiteTrasPausa) return false;
   TrazaPrintf("DDD:%d", *ocupados);
   ObtenRelojComms().Espera(datos->debido.EsperaAntesDeRepetir(dir, ObtenRelojComms().AhoraMs(), PAUSA_OCUPADO_MS));
   return true;
 }
 
 bool FalloDeLinea(uint16_t error) {
-  return error == ERRTOUT || error == ERRLRC || error == ERRBUSY || error == ERRREINICIO;
+  return PreguntaOtraVezPorFallo(error);
 }
 
 }  // namespace cp30

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "comms/Proco30s.h"
+#include "comms/enlace_estados.h"
 #include "comms/servicios_enlace.h"
 #include "comms/tramas_ft12.h"
 #include "core/TraceMaker.h"
@@ -200,20 +201,7 @@ LECTURA_AJUSTES& LecturaAjustes() {
 }
 
 bool TablaPerdidaEnLinea(uint16_t fallo) {
-  switch (fallo) {
-    case ERRTOUT:
-    case ERRLRC:
-    case ERRBUSY:
-    case ERRAJENA:
-    case ERRNACK:
-    case ERRREINICIO:
-    case ERRFMT:
-    case ERRSECUENCIA:
-    case ERREXCESO:
-      return true;
-    default:
-      return false;
-  }
+  return PerdidaEnLinea(fallo);
 }
 
 uint32_t BitTOOAsdu66(int too) {

@@ -372,7 +372,7 @@ bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   VaciaEnlace(datos, dir);
   if (!IdentificaAntesDePregunta(datos, dir)) return false;
   datos->debido.PorVaciar(dir, true);
-  if (!RespuestaPendiente(datos, dir)) return true;
+  if (datos->debido.Ante(dir, EventoEnlace::Pregunta).accion != AccionEnlace::Sondea) return true;
   // The reason is what the last poll for it met: nothing, or an answer
   // spoiled on the way.
   const uint16_t e = ErrorEnlace();
@@ -1168,7 +1168,7 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     // settings set's.
     // A device busy for it never took it, and one that restarted lost it:
     // no answer is to come.
-    descartada = ErrorEnlace() == ERRBUSY || ErrorEnlace() == ERRREINICIO;
+    descartada = PreguntaNoTomada(ErrorEnlace());
     if ((!registros && !conjunto_ajustes) || descartada) return termina(false, true);
     error_envio = ErrorEnlace() != ERR_ENLACE_OK ? ErrorEnlace() : ERRTOUT;
     TrazaPrintf("Se sondea la respuesta de una petición sin confirmar");
@@ -1810,7 +1810,7 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
     datos->debido.PorVaciar(dir, true);
     VaciaEnlace(datos, dir);
   }
-  if (RespuestaPendiente(datos, dir)) {
+  if (datos->debido.Ante(dir, EventoEnlace::Pregunta).accion == AccionEnlace::Sondea) {
     PonErrorEnlace(ERRTOUT);
     TrazaFallo("No se reinicia el enlace: falta una respuesta del equipo", __FILE__, __LINE__);
     return IDENTIFICA_DEBIDA;

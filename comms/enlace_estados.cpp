@@ -1,0 +1,232 @@
+#include "comms/enlace_estados.h"
+
+#include "comms/tramas_ft12.h"
+
+namespace {
+
+using EstE = FaseEnlace;
+using EvE = EventoEnlace;
+using AcE = AccionEnlace;
+
+// The states in which an answer is missing and its polls keep the FCB.
+bool DebeEnEstado(EstE e) {
+  return e == EstE::Debida || e == EstE::SilencioTrasCota || e == EstE::ReabiertaDebida ||
+         e == EstE::DebidaAntesDeReset;
+}
+
+// The states whose next question waits for the link's reset and the
+// device's identification.
+bool ReinicioDebidoEnEstado(EstE e) {
+  return e == EstE::Reabierta || e == EstE::Reiniciado || e == EstE::Rendida;
+}
+
+// What a question's failure leads to: the state stays (the polls' events
+// say what is owed), the question is asked again for a fault of the line,
+// after a pause for a busy device, and fails for what the device said.
+TransicionEnlace TrasFalloDePreguntaEnEstado(EstE e, EvE v) {
+  switch (v) {
+    case EvE::Ocupado:
+      return {e, AcE::RepiteTrasPausa};
+    case EvE::Silencio:
+    case EvE::Estropeada:
+      return {e, AcE::PreguntaDeNuevo};
+    default:
+      return {e, AcE::Falla};
+  }
+}
+
+}  // namespace
+
+TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento) {
+  const EstE e = estado;
+  // Nothing goes to another device, whatever it says, until the line opens
+  // again (to the device identified, or not) or a new line is opened.
+  if (e == EstE::OtroEquipo) {
+    switch (evento) {
+      case EvE::Reapertura: return {EstE::Reabierta, AcE::Nada};
+      case EvE::LineaNueva: return {EstE::Asentado, AcE::Nada};
+      case EvE::Respuesta:
+      case EvE::SondeoSinRespuesta:
+      case EvE::Cota: return {e, AcE::Nada};
+      // What it owed is given up all the same: nothing it held is asked for.
+      case EvE::SilencioRinde: return {e, AcE::AbandonaTodo};
+      default: return {e, AcE::Rehusa};
+    }
+  }
+  switch (evento) {
+    case EvE::Pregunta:
+      if (DebeEnEstado(e)) return {e, AcE::Sondea};
+      if (ReinicioDebidoEnEstado(e)) return {e, AcE::ReiniciaEIdentifica};
+      // At the bound the question moves the FCB on: the device drops the
+      // answer it kept saying.
+      return {EstE::Asentado, AcE::Pregunta};
+    case EvE::Respuesta:
+      if (e == EstE::ReabiertaDebida) return {EstE::Reabierta, AcE::Nada};
+      if (e == EstE::DebidaAntesDeReset) return {EstE::Reiniciado, AcE::Nada};
+      if (ReinicioDebidoEnEstado(e)) return {e, AcE::Nada};
+      return {EstE::Asentado, AcE::Nada};
+    case EvE::SondeoSinRespuesta:
+      if (e == EstE::ReabiertaDebida || e == EstE::Reabierta) return {EstE::ReabiertaDebida, AcE::Sondea};
+      // Past the bound the silence's polls count toward a bound of their own.
+      if (e == EstE::SilencioTrasCota || e == EstE::CotaAlcanzada) return {EstE::SilencioTrasCota, AcE::Sondea};
+      // A restarted device, or one whose answer was given up, owes the
+      // answer of a poll sent since: it is polled for before the reset.
+      if (e == EstE::Reiniciado || e == EstE::Rendida || e == EstE::DebidaAntesDeReset) {
+        return {EstE::DebidaAntesDeReset, AcE::Sondea};
+      }
+      return {EstE::Debida, AcE::Sondea};
+    case EvE::Cota:
+      // On a line that opened again, or to a device to reset, the reset
+      // goes: what the device held is dropped with it.
+      if (e == EstE::ReabiertaDebida) return {EstE::Reabierta, AcE::ReiniciaEIdentifica};
+      if (e == EstE::DebidaAntesDeReset) return {EstE::Reiniciado, AcE::ReiniciaEIdentifica};
+      if (ReinicioDebidoEnEstado(e)) return {e, AcE::ReiniciaEIdentifica};
+      return {EstE::CotaAlcanzada, AcE::SondeaDejando};
+    case EvE::SilencioRinde:
+      if (e == EstE::ReabiertaDebida) return {EstE::Reabierta, AcE::AbandonaTodo};
+      if (DebeEnEstado(e) || e == EstE::CotaAlcanzada) return {EstE::Rendida, AcE::AbandonaTodo};
+      // Nothing is owed: nothing to give up.
+      return {e, AcE::Nada};
+    case EvE::Reinicio:
+      // The device lost everything it owed; the question that met it is
+      // asked again once its link is reset and it identified.
+      if (e == EstE::Reabierta || e == EstE::ReabiertaDebida) return {EstE::Reabierta, AcE::PreguntaDeNuevo};
+      return {EstE::Reiniciado, AcE::PreguntaDeNuevo};
+    case EvE::ReinicioCierto:
+      if (e == EstE::Reabierta || e == EstE::ReabiertaDebida) return {EstE::Reabierta, AcE::CortaIntercambio};
+      return {EstE::Reiniciado, AcE::CortaIntercambio};
+    case EvE::Reapertura:
+      // Behind it may stand another device: what is owed is polled first,
+      // then the reset and the identification go before any question.
+      if (DebeEnEstado(e)) return {EstE::ReabiertaDebida, AcE::Sondea};
+      return {EstE::Reabierta, AcE::Nada};
+    case EvE::ResetConfirmado:
+      // The device dropped everything it held: the open kept answers say so.
+      return {EstE::Asentado, AcE::AbandonaTodo};
+    case EvE::ResetFallido:
+      // After a line opened again the reset goes once: the question it went
+      // before fails, the next ones go as on any line. After a restart, or
+      // an answer given up, it goes until it is confirmed.
+      if (e == EstE::Reabierta) return {EstE::Asentado, AcE::Falla};
+      return {e, AcE::Falla};
+    case EvE::OtroIdentificado:
+      return {EstE::OtroEquipo, AcE::Rehusa};
+    case EvE::LineaNueva:
+      // A new line takes up what the closed one left owed, and identifies
+      // its devices as it opens: the rest is not handed over.
+      if (e == EstE::SilencioTrasCota) return {e, AcE::Sondea};
+      if (DebeEnEstado(e)) return {EstE::Debida, AcE::Sondea};
+      return {EstE::Asentado, AcE::Nada};
+    case EvE::Ocupado:
+    case EvE::Silencio:
+    case EvE::Estropeada:
+    case EvE::SinDatos:
+    case EvE::Ajena:
+    case EvE::MalFormada:
+      return TrasFalloDePreguntaEnEstado(e, evento);
+    case EvE::kNum:
+      break;
+  }
+  return {e, AcE::Falla};
+}
+
+EventoEnlace EventoDeFallo(uint16_t error) {
+  switch (error) {
+    case ERRBUSY: return EvE::Ocupado;
+    case ERRTOUT: return EvE::Silencio;
+    case ERRLRC: return EvE::Estropeada;
+    case ERRNACK: return EvE::SinDatos;
+    case ERRAJENA: return EvE::Ajena;
+    case ERRFMT:
+    case ERRSECUENCIA:
+    case ERREXCESO: return EvE::MalFormada;
+    case ERRREINICIO: return EvE::Reinicio;
+    case ERROTROEQUIPO: return EvE::OtroIdentificado;
+    default: return EvE::kNum;
+  }
+}
+
+bool PerdidaEnLinea(uint16_t error) {
+  const EvE v = EventoDeFallo(error);
+  if (v == EvE::kNum) return false;
+  const AcE a = Transicion(EstE::Asentado, v).accion;
+  return a != AcE::Rehusa;
+}
+
+bool PreguntaOtraVezPorFallo(uint16_t error) {
+  const EvE v = EventoDeFallo(error);
+  if (v == EvE::kNum) return false;
+  const AcE a = Transicion(EstE::Asentado, v).accion;
+  return a == AcE::PreguntaDeNuevo || a == AcE::RepiteTrasPausa;
+}
+
+bool PreguntaNoTomada(uint16_t error) {
+  const EvE v = EventoDeFallo(error);
+  return v == EvE::Ocupado || v == EvE::Reinicio;
+}
+
+AccionEnlace TrasOcupado(int* ocupados, int intentos) {
+  const AcE a = Transicion(EstE::Asentado, EvE::Ocupado).accion;
+  if (a != AcE::RepiteTrasPausa) return a;
+  return ++*ocupados >= intentos ? AcE::Falla : a;
+}
+
+const char* NombreFase(FaseEnlace estado) {
+  switch (estado) {
+    case EstE::Asentado: return "Asentado";
+    case EstE::Debida: return "Debida";
+    case EstE::CotaAlcanzada: return "CotaAlcanzada";
+    case EstE::SilencioTrasCota: return "SilencioTrasCota";
+    case EstE::Reiniciado: return "Reiniciado";
+    case EstE::Rendida: return "Rendida";
+    case EstE::Reabierta: return "Reabierta";
+    case EstE::ReabiertaDebida: return "ReabiertaDebida";
+    case EstE::DebidaAntesDeReset: return "DebidaAntesDeReset";
+    case EstE::OtroEquipo: return "OtroEquipo";
+    case EstE::kNum: break;
+  }
+  return "?";
+}
+
+const char* NombreEvento(EventoEnlace evento) {
+  switch (evento) {
+    case EvE::Pregunta: return "Pregunta";
+    case EvE::Respuesta: return "Respuesta";
+    case EvE::SondeoSinRespuesta: return "SondeoSinRespuesta";
+    case EvE::Cota: return "Cota";
+    case EvE::SilencioRinde: return "SilencioRinde";
+    case EvE::Reinicio: return "Reinicio";
+    case EvE::ReinicioCierto: return "ReinicioCierto";
+    case EvE::Reapertura: return "Reapertura";
+    case EvE::ResetConfirmado: return "ResetConfirmado";
+    case EvE::ResetFallido: return "ResetFallido";
+    case EvE::OtroIdentificado: return "OtroIdentificado";
+    case EvE::LineaNueva: return "LineaNueva";
+    case EvE::Ocupado: return "Ocupado";
+    case EvE::Silencio: return "Silencio";
+    case EvE::Estropeada: return "Estropeada";
+    case EvE::SinDatos: return "SinDatos";
+    case EvE::Ajena: return "Ajena";
+    case EvE::MalFormada: return "MalFormada";
+    case EvE::kNum: break;
+  }
+  return "?";
+}
+
+const char* NombreAccion(AccionEnlace accion) {
+  switch (accion) {
+    case AcE::Nada: return "Nada";
+    case AcE::Pregunta: return "Pregunta";
+    case AcE::Sondea: return "Sondea";
+    case AcE::SondeaDejando: return "SondeaDejando";
+    case AcE::ReiniciaEIdentifica: return "ReiniciaEIdentifica";
+    case AcE::RepiteTrasPausa: return "RepiteTrasPausa";
+    case AcE::PreguntaDeNuevo: return "PreguntaDeNuevo";
+    case AcE::AbandonaTodo: return "AbandonaTodo";
+    case AcE::CortaIntercambio: return "CortaIntercambio";
+    case AcE::Falla: return "Falla";
+    case AcE::Rehusa: return "Rehusa";
+    case AcE::kNum: break;
+  }
+  return "?";
+}

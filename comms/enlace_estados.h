@@ -1,0 +1,98 @@
+#pragma once
+// The link to one device address as one machine, with no I/O: the states
+// it can be in, the events the line and the device bring, and, for each
+// state and event, the state that follows and what the link does. The
+// owed-answer part (EnlaceDebido) keeps the counts and the clock, and says
+// which state an address is in; the services ask the machine what to do
+// and do it. Every state has its way out: some run of events leads back to
+// the settled state, and no event leaves a state undefined.
+
+#include <cstdint>
+
+enum class FaseEnlace : uint8_t {
+  Asentado,          // nothing owed, the device known: a question goes
+  Debida,            // an answer is missing: its polls keep the FCB, no question goes
+  CotaAlcanzada,     // the polls reached the bound: the next frame moves the FCB on and the device drops it
+  SilencioTrasCota,  // past the bound the device is silent: its polls keep the FCB, toward a bound of their own
+  Reiniciado,        // the device restarted: its link is reset and it identifies before the next question
+  Rendida,           // the answer owed was given up: the same reset and identification first
+  Reabierta,         // the line opened again: what is owed was polled, the reset and identification go next
+  ReabiertaDebida,   // the line opened again owing an answer: it is polled for before the reset
+  DebidaAntesDeReset,  // restarted, or an answer given up, and a poll since owes its answer: polled for first
+  OtroEquipo,        // another device than the one identified answers there: nothing goes to it
+  kNum
+};
+
+enum class EventoEnlace : uint8_t {
+  Pregunta,            // a question is to go
+  Respuesta,           // an answer came whole (a "no data" too)
+  SondeoSinRespuesta,  // a poll missed its answer, within the bound
+  Cota,                // the polls with one FCB reached the bound
+  SilencioRinde,       // the silence past the bound reached its own bound (SilencioRinde)
+  Reinicio,            // the device restarted: its last answer said again, an identification unasked
+  ReinicioCierto,      // a try heard the device's last confirmation where none can come: restarted, at once
+  Reapertura,          // the line opened again after its far end went
+  ResetConfirmado,     // the link's reset was confirmed and the same device identified
+  ResetFallido,        // the reset or the identification failed
+  OtroIdentificado,    // another device identified at the address
+  LineaNueva,          // a new line (a new session) to the device
+  // How a question failed, as the link's error says (EventoDeFallo).
+  Ocupado,             // the device was busy and did not take it
+  Silencio,            // nothing whole came back
+  Estropeada,          // an answer came spoiled (checksum)
+  SinDatos,            // the device said it had nothing for it (a refusal of data)
+  Ajena,               // only answers to other questions came
+  MalFormada,          // the answer came, but out of sequence, too long or not forming one
+  kNum
+};
+
+enum class AccionEnlace : uint8_t {
+  Nada,                 // nothing goes for this event: what it says is noted
+  Pregunta,             // the question goes
+  Sondea,               // poll for what is owed, keeping the FCB; no question goes meanwhile
+  SondeaDejando,        // the next frame moves the FCB on: the device drops the answer it kept
+  ReiniciaEIdentifica,  // the link's reset and the device's identification go before the question
+  RepiteTrasPausa,      // the same question again after the line's pause (busy), within its tries
+  PreguntaDeNuevo,      // the question is asked again, after the reset and identification if due
+  AbandonaTodo,         // the device dropped everything it held: the open kept answers say so
+  CortaIntercambio,     // no more tries of the frame: it met the device's restart
+  Falla,                // the question fails with its reason
+  Rehusa,               // nothing goes: the device is not the one identified
+  kNum
+};
+
+struct TransicionEnlace {
+  FaseEnlace siguiente;
+  AccionEnlace accion;
+};
+
+// The table: what follows `evento` in `estado`. Defined for every pair.
+TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento);
+
+// The event a question's failure is, from the link's error (ErrorEnlace):
+// a line fault (Silencio, Estropeada), busy, a refusal of data, an answer
+// that is not the question's, one spoiled in its form, the device's
+// restart, another device. `EventoEnlace::kNum` for no fault of the link
+// or the device (no error, a cancel, a local fault).
+EventoEnlace EventoDeFallo(uint16_t error);
+// Whether the failure lost the question's answer on the line (the device
+// may have taken the question, or answered it where nobody took it),
+// rather than the device refusing it or the line reaching another device.
+bool PerdidaEnLinea(uint16_t error);
+// Whether a read that changes nothing in the device is asked again for the
+// failure: a line fault, busy or a restart.
+bool PreguntaOtraVezPorFallo(uint16_t error);
+
+// Whether the device did not take a question whose frame failed so: busy,
+// it refused the frame; restarted, it lost it. No answer to it is to come.
+bool PreguntaNoTomada(uint16_t error);
+
+// The busy tries of a question: `ocupados` busy answers so far (counted
+// here), of `intentos` requests in all. RepiteTrasPausa while another may
+// go, Falla once they are spent.
+AccionEnlace TrasOcupado(int* ocupados, int intentos);
+
+// Names for the trace and for tests.
+const char* NombreFase(FaseEnlace estado);
+const char* NombreEvento(EventoEnlace evento);
+const char* NombreAccion(AccionEnlace accion);
