@@ -49,7 +49,9 @@ const char kEquipo[] = SETARA_DIR_DATOS "/rele/sesion_LPDF7200.txt";
 constexpr uint8_t kPendientes = 132;
 
 // The walks CI runs; a seed that once failed is kept here.
-const uint32_t kSemillasFijas[] = {1, 2, 3, 4, 5, 6, 7, 8};
+// 1003: two restarts at an events request, the second flipping the frame
+// count bit back (a relay's fault).
+const uint32_t kSemillasFijas[] = {1, 2, 3, 4, 5, 6, 7, 8, 1003};
 constexpr int kPasos = 14;
 
 struct Clase {
