@@ -10,7 +10,8 @@
 //
 // A seed names a whole walk: a failing one is printed and stays in the list
 // of fixed walks below. SETARA_SEMILLAS_AZAR=<n> runs n further seeds after
-// the fixed ones, from SETARA_PRIMERA_SEMILLA (1000 by default).
+// the fixed ones, from SETARA_PRIMERA_SEMILLA (1000 by default), over
+// prefixed TCP and over a serial line (the relay's pseudo-terminal).
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@
 #include "comms/reloj_comms.h"
 #include "comms/servicios_enlace.h"
 #include "core/TraceMaker.h"
+#include "platform/serial_port.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/support/id_unico.h"
@@ -48,10 +50,17 @@ const char kEquipo[] = SETARA_DIR_DATOS "/rele/sesion_LPDF7200.txt";
 
 constexpr uint8_t kPendientes = 132;
 
-// The walks CI runs; a seed that once failed is kept here.
+// The walks CI runs; a seed that once failed is kept here. They run as four
+// test suites, one ctest test each, so that their waits overlap.
 // 1003: two restarts at an events request, the second flipping the frame
 // count bit back (a relay's fault).
-const uint32_t kSemillasFijas[] = {1, 2, 3, 4, 5, 6, 7, 8, 1003};
+// 30, 44: answers lost from a message of a records answer that the step's
+// read never reached (the walk left that fault in place for the question
+// after the step).
+const uint32_t kSemillasFijas[] = {1, 2, 3, 4, 5, 6, 7, 8, 1003, 30, 44};
+// The walks CI runs over the serial line.
+const uint32_t kSemillasSerie[] = {1};
+constexpr char kPuertoSerie[] = "COM37";
 constexpr int kPasos = 14;
 
 struct Clase {
@@ -97,17 +106,23 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
     IniciaRecepcionCP30();
     // SETARA_AZAR_TRAZA=<file>: the link's trace of the walk, to follow a failing seed.
     if (const char* traza = std::getenv("SETARA_AZAR_TRAZA")) ObtenTraceMaker()->ActivaTraza(true, traza);
-    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo);
+    rele_ = std::make_unique<ReleProceso>(serie_ ? ReleProceso::Linea::Pty : ReleProceso::Linea::TcpPrefijo);
     ASSERT_TRUE(rele_->Listo());
     Orden(std::string("equipo 1 ") + kEquipo);
     sesion_ = SESION_INT{};
     equipo_ = PAR_EQ{};
     DatosCom& d = sesion_.datos_com;
-    // The relay's gateway says at once when the device gave no answer; a
-    // wait is spent only on an answer the device gives late or drops
-    // while another it says is on its way.
-    prueba::LineaTcpRele(&d, *rele_, 1500);
-    d.t_primer_caracter = 1500;
+    if (serie_) {
+      // Every answer lost costs the wait for its first octet.
+      prueba::LineaSerieRele(&d, *rele_, kPuertoSerie, 300);
+      puerto_ = true;
+    } else {
+      // The relay's gateway says at once when the device gave no answer; a
+      // wait is spent only on an answer the device gives late or drops
+      // while another it says is on its way.
+      prueba::LineaTcpRele(&d, *rele_, 1500);
+      d.t_primer_caracter = 1500;
+    }
     d.n_reintentos = 3;
     ASSERT_TRUE(AbreCanalCOM(&d, false));
     equipo_.dir = 1;
@@ -123,6 +138,8 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
   void Cierra() {
     if (rele_) CierraCanalDeComunicaciones(&sesion_.datos_com);
     rele_.reset();
+    if (puerto_) platform::UnregisterSerialPort(kPuertoSerie);
+    puerto_ = false;
   }
 
   void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
@@ -211,9 +228,10 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
     g.insert(g.end(), nuevos.begin(), nuevos.end());
   }
 
-  // Every fault the relay still holds taken away.
+  // Every fault the relay still holds taken away, those placed at a
+  // question or a message that the step never reached too.
   void QuitaFallos() {
-    for (const char* f : {"silencio 0", "sinrespuesta 0", "checksum 0", "ocupado 0", "retardo 0 0"}) Orden(f);
+    for (const char* f : {"sintras", "silencio 0", "sinrespuesta 0", "checksum 0", "ocupado 0", "retardo 0 0"}) Orden(f);
     EXPECT_TRUE(rele_->EsperaSalida(30000));
   }
 
@@ -226,16 +244,21 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
   std::vector<std::string> dados_[3];
   std::vector<std::string> generados_[3];
   bool aviso_ = false;
+  bool serie_ = false;  // the walk goes over the serial line
+  bool puerto_ = false;
 };
 
 // A fault, as the relay's command that makes it, placed now, at the k-th
 // question of the step's TypeID, or before the k-th message of its answer.
-std::string Fallo(std::mt19937& azar, int tipo, bool registros) {
+// A serial line has no gateway to say that no answer came: there the lost
+// answers are silences, fewer, each costing the wait for a first octet.
+std::string Fallo(std::mt19937& azar, int tipo, bool registros, bool serie) {
   auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
+  const std::string perdida = serie ? "silencio " : "sinrespuesta ";
   std::string que;
   switch (entre(0, 9)) {
-    case 0: que = "sinrespuesta " + std::to_string(entre(1, 3)); break;
-    case 1: que = "sinrespuesta " + std::to_string(entre(4, 45)); break;
+    case 0: que = perdida + std::to_string(entre(1, 3)); break;
+    case 1: que = perdida + std::to_string(entre(4, serie ? 20 : 45)); break;
     case 2: que = "retardo 1500 1"; break;
     case 3: que = "checksum " + std::to_string(entre(1, 3)); break;
     case 4: que = "reinicia 1 0 0"; break;
@@ -265,7 +288,7 @@ void AzarEnlaceRele::Camina(uint32_t semilla) {
     // One fault or two, one on top of the other.
     std::vector<std::string> fallos;
     for (int n = entre(1, 2); n > 0; --n) {
-      const std::string f = Fallo(azar, tipo, p == Pregunta::Registros);
+      const std::string f = Fallo(azar, tipo, p == Pregunta::Registros, serie_);
       if (!f.empty()) fallos.push_back(f);
     }
     if (entre(0, 3) == 0) Genera(k, entre(1, 30));
@@ -320,6 +343,15 @@ TEST_P(AzarEnlaceReleSemilla, RandomQuestionsUnderRandomFaultsLoseNothingUnsaidA
   if (HasFailure()) ADD_FAILURE() << "failing seed: " << GetParam();
 }
 
+// The same walks over a serial line.
+class AzarEnlaceReleSerieSemilla : public AzarEnlaceReleSemilla {};
+
+TEST_P(AzarEnlaceReleSerieSemilla, RandomQuestionsUnderRandomFaultsLoseNothingUnsaidAndTheNextQuestionWorks) {
+  serie_ = true;
+  Camina(GetParam());
+  if (HasFailure()) ADD_FAILURE() << "failing seed over the serial line: " << GetParam();
+}
+
 // The seeds a run asks for beyond the fixed ones.
 std::vector<uint32_t> SemillasPedidas() {
   std::vector<uint32_t> semillas;
@@ -333,9 +365,22 @@ std::vector<uint32_t> SemillasPedidas() {
 
 std::string NombreSemilla(const testing::TestParamInfo<uint32_t>& info) { return "Semilla" + std::to_string(info.param); }
 
-INSTANTIATE_TEST_SUITE_P(Fijas, AzarEnlaceReleSemilla, testing::ValuesIn(kSemillasFijas), NombreSemilla);
+// The fixed seeds of one of the four groups.
+std::vector<uint32_t> Grupo(std::size_t g) {
+  std::vector<uint32_t> semillas;
+  for (std::size_t i = g; i < std::size(kSemillasFijas); i += 4) semillas.push_back(kSemillasFijas[i]);
+  return semillas;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fijas, AzarEnlaceReleSemilla, testing::ValuesIn(Grupo(0)), NombreSemilla);
+INSTANTIATE_TEST_SUITE_P(Fijas1, AzarEnlaceReleSemilla, testing::ValuesIn(Grupo(1)), NombreSemilla);
+INSTANTIATE_TEST_SUITE_P(Fijas2, AzarEnlaceReleSemilla, testing::ValuesIn(Grupo(2)), NombreSemilla);
+INSTANTIATE_TEST_SUITE_P(Fijas3, AzarEnlaceReleSemilla, testing::ValuesIn(Grupo(3)), NombreSemilla);
 INSTANTIATE_TEST_SUITE_P(Pedidas, AzarEnlaceReleSemilla, testing::ValuesIn(SemillasPedidas()), NombreSemilla);
+INSTANTIATE_TEST_SUITE_P(Fijas, AzarEnlaceReleSerieSemilla, testing::ValuesIn(kSemillasSerie), NombreSemilla);
+INSTANTIATE_TEST_SUITE_P(Pedidas, AzarEnlaceReleSerieSemilla, testing::ValuesIn(SemillasPedidas()), NombreSemilla);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AzarEnlaceReleSemilla);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AzarEnlaceReleSerieSemilla);
 
 }  // namespace
 }  // namespace SETARA_ID_UNICO
