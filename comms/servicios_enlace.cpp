@@ -516,6 +516,14 @@ RespuestaRegistros SacaRespuestaGuardada(DatosCom* datos, RespuestaRegistros* g)
 // open answers learn it: one that was being filled has a gap from there,
 // one with nothing yet may have lost its first message; a reset leaves
 // none open.
+// Whether the device restarted while the records read under way waited for
+// its own answer: what the device held for it may be lost, whatever comes
+// after.
+bool& PropiaCerradaPorReinicio() {
+  static bool cerrada = false;
+  return cerrada;
+}
+
 void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
   const uint8_t abandono = datos->debido.TomaAbandono(dir);
   if (abandono == 0) return;
@@ -526,6 +534,7 @@ void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
         break;
       case Abandono::CerradaPorReinicio:
         TrazaPrintf("La respuesta guardada se cierra: el equipo reinició su enlace (%d mensajes)", static_cast<int>(n));
+        if (&g == propia) PropiaCerradaPorReinicio() = true;
         break;
       case Abandono::MensajePerdido:
         TrazaPrintf("La respuesta guardada pierde un mensaje: el equipo lo dejó (%d mensajes)", static_cast<int>(n));
@@ -1087,6 +1096,7 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
   // owed nor kept: the device gives it again, so every read asks it.
   const bool conjunto_ajustes = intentos > 0 && LecturaConjuntoAjustes(type_id);
   Registros() = EstadoRegistros{};
+  PropiaCerradaPorReinicio() = false;
   // Records are handed out once. Every message of their answer taken is
   // kept: when the read fails, for the same question asked again; a read
   // whose answer was kept takes it, instead of asking for records the
@@ -1151,6 +1161,9 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     }
     if (registros) NotaRespuestaDebida(datos, dir);
     if (dejadas) Registros().perdidos = true;
+    // The device restarted under the read: an answer it gave after is
+    // taken, but what it held before may be lost.
+    if (registros && PropiaCerradaPorReinicio()) Registros().perdidos = true;
     TerminaIntercambio(datos, dir, resultado, resultado);
     if (repetida) datos->debido.PorVaciar(dir, true);
     return resultado;

@@ -10,7 +10,8 @@
 //
 // A seed names a whole walk: a failing one is printed and stays in the list
 // of fixed walks below. SETARA_SEMILLAS_AZAR=<n> runs n further seeds after
-// the fixed ones, from SETARA_PRIMERA_SEMILLA (1000 by default).
+// the fixed ones, from SETARA_PRIMERA_SEMILLA (1000 by default), over
+// prefixed TCP and over a serial line (the relay's pseudo-terminal).
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "comms/reloj_comms.h"
 #include "comms/servicios_enlace.h"
 #include "core/TraceMaker.h"
+#include "platform/serial_port.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/support/id_unico.h"
@@ -48,8 +51,46 @@ const char kEquipo[] = SETARA_DIR_DATOS "/rele/sesion_LPDF7200.txt";
 
 constexpr uint8_t kPendientes = 132;
 
-// The walks CI runs; a seed that once failed is kept here.
-const uint32_t kSemillasFijas[] = {1, 2, 3, 4, 5, 6, 7, 8};
+// The walks CI runs; a seed that once failed is kept here. They run as four
+// test suites, one ctest test each, so that their waits overlap.
+// 1003: two restarts at an events request, the second flipping the frame
+// count bit back (a relay's fault).
+// 30, 44: answers lost from a message of a records answer that the step's
+// read never reached (the walk left that fault in place for the question
+// after the step).
+const uint32_t kSemillasFijas[] = {1, 2, 3, 4, 5, 6, 7, 8, 1003, 30, 44};
+// The walks CI runs over the serial line. 3, 14: a device that restarts at
+// a records question whose confirmation is lost or late, saying its
+// identification, gave its new answer with no warning that the records of
+// the first may be lost.
+const uint32_t kSemillasSerie[] = {1, 3, 14};
+constexpr char kPuertoSerie[] = "COM37";
+// The walks CI runs with, at times, another device at the address.
+const uint32_t kSemillasOtro[] = {6, 12};
+
+// The device's identification (that of its description file) and another
+// model's, which the relay gives at the address while another device is
+// there.
+const char kIdentidadPropia[] = "05 81 04 01 ff 00 02 4c 50 44 46 37 32 30 30 0f 01 02 03";
+const char kIdentidadOtra[] = "05 81 04 01 ff 00 02 4c 50 44 46 37 33 30 30 0f 01 02 03";
+
+// What a frame the relay heard is: "reset", "sondeo", "asdu <TypeID>".
+std::string QueEs(const std::string& hex) {
+  std::vector<uint8_t> b;
+  try {
+    b = prueba::Bytes(hex);
+  } catch (const std::invalid_argument&) {
+    return "?";  // a spoiled message, or another note of the relay
+  }
+  if (b.size() > 10 && b[0] != 0x10 && b[0] != 0x68) b.erase(b.begin(), b.begin() + 10);  // the prefix
+  if (b.size() == 5 && b[0] == 0x10) {
+    if ((b[1] & 0x0F) == 0) return "reset";
+    if ((b[1] & 0x0F) == 10) return "sondeo";
+    return "fija";
+  }
+  if (b.size() > 6 && b[0] == 0x68) return "asdu " + std::to_string(b[6]);
+  return "?";
+}
 constexpr int kPasos = 14;
 
 struct Clase {
@@ -95,21 +136,33 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
     IniciaRecepcionCP30();
     // SETARA_AZAR_TRAZA=<file>: the link's trace of the walk, to follow a failing seed.
     if (const char* traza = std::getenv("SETARA_AZAR_TRAZA")) ObtenTraceMaker()->ActivaTraza(true, traza);
-    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo);
+    rele_ = std::make_unique<ReleProceso>(serie_ ? ReleProceso::Linea::Pty : ReleProceso::Linea::TcpPrefijo);
     ASSERT_TRUE(rele_->Listo());
     Orden(std::string("equipo 1 ") + kEquipo);
     sesion_ = SESION_INT{};
     equipo_ = PAR_EQ{};
     DatosCom& d = sesion_.datos_com;
-    // The relay's gateway says at once when the device gave no answer; a
-    // wait is spent only on an answer the device gives late or drops
-    // while another it says is on its way.
-    prueba::LineaTcpRele(&d, *rele_, 1500);
-    d.t_primer_caracter = 1500;
+    if (serie_) {
+      // Every answer lost costs the wait for its first octet.
+      prueba::LineaSerieRele(&d, *rele_, kPuertoSerie, 300);
+      puerto_ = true;
+    } else {
+      // The relay's gateway says at once when the device gave no answer; a
+      // wait is spent only on an answer the device gives late or drops
+      // while another it says is on its way.
+      prueba::LineaTcpRele(&d, *rele_, 1500);
+      d.t_primer_caracter = 1500;
+    }
     d.n_reintentos = 3;
     ASSERT_TRUE(AbreCanalCOM(&d, false));
     equipo_.dir = 1;
     ASSERT_TRUE(procome_30s_reset_remote_link(&d, 1));
+    // Where another device may come to the address, the link knows the
+    // device first, as a session's opening makes it known.
+    if (otro_) {
+      char identificacion[64] = {};
+      ASSERT_EQ(procome_30s_identifica(&d, &equipo_, identificacion, sizeof identificacion), IDENTIFICA_HECHO);
+    }
     // The records the device holds pending from the start are owed too.
     for (const Clase& k : kClases) {
       dados_[&k - kClases].clear();
@@ -121,6 +174,8 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
   void Cierra() {
     if (rele_) CierraCanalDeComunicaciones(&sesion_.datos_com);
     rele_.reset();
+    if (puerto_) platform::UnregisterSerialPort(kPuertoSerie);
+    puerto_ = false;
   }
 
   void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
@@ -209,9 +264,10 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
     g.insert(g.end(), nuevos.begin(), nuevos.end());
   }
 
-  // Every fault the relay still holds taken away.
+  // Every fault the relay still holds taken away, those placed at a
+  // question or a message that the step never reached too.
   void QuitaFallos() {
-    for (const char* f : {"silencio 0", "sinrespuesta 0", "checksum 0", "ocupado 0", "retardo 0 0"}) Orden(f);
+    for (const char* f : {"sintras", "silencio 0", "sinrespuesta 0", "checksum 0", "ocupado 0", "retardo 0 0"}) Orden(f);
     EXPECT_TRUE(rele_->EsperaSalida(30000));
   }
 
@@ -224,16 +280,22 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
   std::vector<std::string> dados_[3];
   std::vector<std::string> generados_[3];
   bool aviso_ = false;
+  bool serie_ = false;  // the walk goes over the serial line
+  bool otro_ = false;   // at times the line leads to another device
+  bool puerto_ = false;
 };
 
 // A fault, as the relay's command that makes it, placed now, at the k-th
 // question of the step's TypeID, or before the k-th message of its answer.
-std::string Fallo(std::mt19937& azar, int tipo, bool registros) {
+// A serial line has no gateway to say that no answer came: there the lost
+// answers are silences, fewer, each costing the wait for a first octet.
+std::string Fallo(std::mt19937& azar, int tipo, bool registros, bool serie) {
   auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
+  const std::string perdida = serie ? "silencio " : "sinrespuesta ";
   std::string que;
   switch (entre(0, 9)) {
-    case 0: que = "sinrespuesta " + std::to_string(entre(1, 3)); break;
-    case 1: que = "sinrespuesta " + std::to_string(entre(4, 45)); break;
+    case 0: que = perdida + std::to_string(entre(1, 3)); break;
+    case 1: que = perdida + std::to_string(entre(4, serie ? 20 : 45)); break;
     case 2: que = "retardo 1500 1"; break;
     case 3: que = "checksum " + std::to_string(entre(1, 3)); break;
     case 4: que = "reinicia 1 0 0"; break;
@@ -250,9 +312,39 @@ std::string Fallo(std::mt19937& azar, int tipo, bool registros) {
   }
 }
 
+// On a serial line an answer lost, spoiled or late is tried again with the
+// same frame count bit; a device that restarted at that question (or
+// message), having lost that bit, takes the try as a new question and
+// answers it afresh. Its
+// records handed out with the lost answer are then gone with nothing a
+// link can hear, so such a restart says its identification.
+void DiceReinicioTrasRepeticion(std::vector<std::string>* fallos) {
+  auto lugar = [](const std::string& f) {
+    for (const char* orden : {"reinicia", "silencio", "checksum", "retardo"}) {
+      const std::size_t i = f.find(orden);
+      if (i != std::string::npos) return std::make_pair(f.substr(0, i), std::string(orden));
+    }
+    return std::make_pair(f, std::string());
+  };
+  for (std::string& r : *fallos) {
+    const auto [donde, orden] = lugar(r);
+    if (donde.empty() || orden != "reinicia" || r.find("identifica") != std::string::npos) continue;
+    for (const std::string& otro : *fallos) {
+      const auto [alli, cual] = lugar(otro);
+      if (&otro != &r && alli == donde && !cual.empty() && cual != "reinicia") {
+        r += " identifica";
+        break;
+      }
+    }
+  }
+}
+
 void AzarEnlaceRele::Camina(uint32_t semilla) {
   std::mt19937 azar(semilla);
   auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
+  // Whether a step finds another device at the address: drawn apart, so
+  // that a seed's questions and faults are the same with it and without.
+  std::mt19937 azar_otro(semilla ^ 0x9E3779B9u);
   Abre();
   if (HasFatalFailure()) return;
   for (const Clase& k : kClases) Genera(k, entre(5, 40));
@@ -263,16 +355,37 @@ void AzarEnlaceRele::Camina(uint32_t semilla) {
     // One fault or two, one on top of the other.
     std::vector<std::string> fallos;
     for (int n = entre(1, 2); n > 0; --n) {
-      const std::string f = Fallo(azar, tipo, p == Pregunta::Registros);
+      const std::string f = Fallo(azar, tipo, p == Pregunta::Registros, serie_);
       if (!f.empty()) fallos.push_back(f);
     }
+    if (serie_) DiceReinicioTrasRepeticion(&fallos);
     if (entre(0, 3) == 0) Genera(k, entre(1, 30));
+    const bool otro = otro_ && std::uniform_int_distribution<int>(0, 3)(azar_otro) == 0;
     std::ostringstream paso_txt;
     paso_txt << "seed " << semilla << ", step " << paso << ": question " << tipo;
     for (const std::string& f : fallos) paso_txt << ", " << f;
+    if (otro) paso_txt << ", another device at the address";
     SCOPED_TRACE(paso_txt.str());
     for (const std::string& f : fallos) Orden(f);
+    if (otro) {
+      // The line closes and, opened again, leads to another device.
+      Orden(std::string("identidad 1 ") + kIdentidadOtra);
+      Orden("cierra");
+      rele_->Registro();
+    }
     const bool r = Pide(p, k);
+    if (otro) {
+      // It is sent nothing but the link's resets and polls, and the
+      // question fails.
+      EXPECT_FALSE(r) << "a question answered by another device";
+      for (const std::string& t : rele_->Registro()) {
+        const std::string que = QueEs(t);
+        EXPECT_TRUE(que == "reset" || que == "sondeo" || que == "?") << "another device was sent " << que;
+      }
+      // The line leads back to the device.
+      Orden(std::string("identidad 1 ") + kIdentidadPropia);
+      Orden("cierra");
+    }
     if (std::getenv("SETARA_AZAR_DETALLE")) {
       std::fprintf(stderr, "%s: %s, given %zu/%zu/%zu of %zu/%zu/%zu, warned %d\n", paso_txt.str().c_str(),
                    r ? "answered" : "failed", dados_[0].size(), dados_[1].size(), dados_[2].size(),
@@ -318,6 +431,15 @@ TEST_P(AzarEnlaceReleSemilla, RandomQuestionsUnderRandomFaultsLoseNothingUnsaidA
   if (HasFailure()) ADD_FAILURE() << "failing seed: " << GetParam();
 }
 
+// The same walks over a serial line.
+class AzarEnlaceReleSerieSemilla : public AzarEnlaceReleSemilla {};
+
+TEST_P(AzarEnlaceReleSerieSemilla, RandomQuestionsUnderRandomFaultsLoseNothingUnsaidAndTheNextQuestionWorks) {
+  serie_ = true;
+  Camina(GetParam());
+  if (HasFailure()) ADD_FAILURE() << "failing seed over the serial line: " << GetParam();
+}
+
 // The seeds a run asks for beyond the fixed ones.
 std::vector<uint32_t> SemillasPedidas() {
   std::vector<uint32_t> semillas;
@@ -331,9 +453,35 @@ std::vector<uint32_t> SemillasPedidas() {
 
 std::string NombreSemilla(const testing::TestParamInfo<uint32_t>& info) { return "Semilla" + std::to_string(info.param); }
 
-INSTANTIATE_TEST_SUITE_P(Fijas, AzarEnlaceReleSemilla, testing::ValuesIn(kSemillasFijas), NombreSemilla);
+// The same walks over prefixed TCP, where at times the line, closed by the
+// far end, opens again to another device at the address, and back.
+class AzarEnlaceReleOtroSemilla : public AzarEnlaceReleSemilla {};
+
+TEST_P(AzarEnlaceReleOtroSemilla, AnotherDeviceAtTheAddressIsAskedNothingAndTheDeviceBackIsAskedAgain) {
+  otro_ = true;
+  Camina(GetParam());
+  if (HasFailure()) ADD_FAILURE() << "failing seed with another device: " << GetParam();
+}
+
+// The fixed seeds of one of the four groups.
+std::vector<uint32_t> Grupo(std::size_t g) {
+  std::vector<uint32_t> semillas;
+  for (std::size_t i = g; i < std::size(kSemillasFijas); i += 4) semillas.push_back(kSemillasFijas[i]);
+  return semillas;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fijas, AzarEnlaceReleSemilla, testing::ValuesIn(Grupo(0)), NombreSemilla);
+INSTANTIATE_TEST_SUITE_P(Fijas1, AzarEnlaceReleSemilla, testing::ValuesIn(Grupo(1)), NombreSemilla);
+INSTANTIATE_TEST_SUITE_P(Fijas2, AzarEnlaceReleSemilla, testing::ValuesIn(Grupo(2)), NombreSemilla);
+INSTANTIATE_TEST_SUITE_P(Fijas3, AzarEnlaceReleSemilla, testing::ValuesIn(Grupo(3)), NombreSemilla);
 INSTANTIATE_TEST_SUITE_P(Pedidas, AzarEnlaceReleSemilla, testing::ValuesIn(SemillasPedidas()), NombreSemilla);
+INSTANTIATE_TEST_SUITE_P(Fijas, AzarEnlaceReleSerieSemilla, testing::ValuesIn(kSemillasSerie), NombreSemilla);
+INSTANTIATE_TEST_SUITE_P(Pedidas, AzarEnlaceReleSerieSemilla, testing::ValuesIn(SemillasPedidas()), NombreSemilla);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AzarEnlaceReleSemilla);
+INSTANTIATE_TEST_SUITE_P(Fijas, AzarEnlaceReleOtroSemilla, testing::ValuesIn(kSemillasOtro), NombreSemilla);
+INSTANTIATE_TEST_SUITE_P(Pedidas, AzarEnlaceReleOtroSemilla, testing::ValuesIn(SemillasPedidas()), NombreSemilla);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AzarEnlaceReleSerieSemilla);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AzarEnlaceReleOtroSemilla);
 
 }  // namespace
 }  // namespace SETARA_ID_UNICO

@@ -367,6 +367,20 @@ TEST_P(EnlaceRele, ARestartIsNamedOnlyForTheExchangeThatHeardIt) {
   }
 }
 
+// A device that restarts again before it heard a frame is one restarted
+// device: the next poll still gets its last answer again, however many
+// restarts came in between.
+TEST_P(EnlaceRele, ARestartOnARestartedDeviceLeavesItAsOneRestart) {
+  for (const int reinicios : {2, 3}) {
+    SCOPED_TRACE(std::to_string(reinicios) + " restarts");
+    EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+    EXPECT_TRUE(EnviaConfirmado(1, "14 81 14 01 ff 00"));
+    for (int i = 0; i < reinicios; ++i) ASSERT_TRUE(rele_->Orden("reinicia 1 0 0"));
+    EXPECT_EQ(Clase1(1), "");
+    EXPECT_EQ(ErrorEnlace(), ERRREINICIO);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceRele, ::testing::ValuesIn(kLineas),
                          [](const ::testing::TestParamInfo<Linea>& i) { return std::string(i.param.nombre); });
 

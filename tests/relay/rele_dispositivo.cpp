@@ -99,7 +99,10 @@ void Dispositivos::Reinicia(int direccion, int ms, int dfc, bool identifica) {
   e.dfc_reinicio = dfc;
   const int fcb = e.ultimo_fcb;
   EmpiezaReinicio(e);
-  e.ultimo_fcb = fcb ^ 0x20;
+  // A device restarted again before it heard a frame is as lost as after
+  // one restart: the next frame still gets its last answer again.
+  e.ultimo_fcb = e.reiniciado ? fcb : fcb ^ 0x20;
+  e.reiniciado = true;
 }
 
 bool Dispositivos::CargaEquipo(int direccion, const std::string& path, std::string* error) {
@@ -133,6 +136,7 @@ std::optional<Bytes> Dispositivos::Atiende(const Trama& t, Fallos* fallos) {
   Estado& e = estado_[t.direccion];
   // A restarting device hears nothing.
   if (std::chrono::steady_clock::now() < e.silencio_hasta) return std::nullopt;
+  e.reiniciado = false;
   const uint8_t funcion = t.control & 0x0F;
   const bool fcv = (t.control & 0x10) != 0;
   const int fcb = t.control & 0x20;

@@ -121,6 +121,8 @@ class Dispositivos {
     int ms_reinicio = 0;
     int dfc_reinicio = 0;
     std::chrono::steady_clock::time_point silencio_hasta{};
+    // Restarted by "reinicia" and no frame heard since.
+    bool reiniciado = false;
   };
   void EmpiezaReinicio(Estado& e);
   Bytes Procesa(const Trama& t, Estado& e, Fallos* fallos);

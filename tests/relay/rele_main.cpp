@@ -137,6 +137,7 @@ address answers the link only. Commands:
                            messages of that TypeID, before the k-th goes out: for
                            instance "trasmensaje 1 72 2 retardo 3000 1" makes the
                            second message of the next events answer come late
+  sintras                  drop every "tras" and "trasmensaje" command not yet run
   registro                 "TRAMA <hex>" or "MALA <hex>" for every message received since
                            the last registro, prefix included; "MODEM <command>" for
                            the modem's commands; "TLS ..." for the TLS sessions
@@ -644,6 +645,8 @@ void Orden(Rele& r, const std::string& linea) {
     r.stop_linea = stop;
   } else if (orden == "cierra") {
     CierraConexion(r);
+  } else if (orden == "sintras") {
+    r.disparos.clear();
   } else if (orden == "tras" || orden == "trasmensaje") {
     Rele::Disparo d;
     d.mensajes = orden == "trasmensaje";
