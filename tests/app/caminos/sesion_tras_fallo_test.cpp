@@ -143,12 +143,14 @@ class SesionTrasFallo : public prueba::MarcoConRele {
 // the user cancels under the "Comunicaciones" dialog, a read and a send:
 // each asks the device or says why in a box. Once the device answers again
 // (with other values), a read asks for the settings and shows them, in the
-// same session. In Spanish and in English.
+// same session. In Spanish, the line's pauses taking no time, and in
+// English on the system's clock, paced as the user's program is.
 TEST_F(SesionTrasFallo, AfterAFailedAndACancelledReadEveryReadAndSendAsksTheDeviceOrSaysWhy) {
   for (const bool ingles : {false, true}) {
-    SCOPED_TRACE(ingles ? "English" : "Spanish");
+    SCOPED_TRACE(ingles ? "English, the system's clock" : "Spanish");
     if (ingles) {
       ASSERT_NO_FATAL_FAILURE(Ingles());
+      FijaRelojComms(nullptr);
     }
     ASSERT_NO_FATAL_FAILURE(Abre());
     InstalaDlgCancelar(marco_.get());
