@@ -135,7 +135,18 @@ class Lote {
   void LeeClaveEntrada();
   bool PreparaResultado();
   bool CarpetasPreparadas();
-  void Linea(const char* texto) { EscribeLineaEnFichero(resultado_.c_str(), "%s", texto); }
+  // A line of the run; a read of the run that gave up an answer the device
+  // owed says first, once, that records it handed out may be lost.
+  void Linea(const char* texto) {
+    LineaRendida();
+    EscribeLineaEnFichero(resultado_.c_str(), "%s", texto);
+  }
+  void LineaRendida() {
+    if (!TomaRespuestaRendida()) return;
+    EscribeLineaEnFichero(resultado_.c_str(), "%s",
+                          Traduce(TEXTO_ENTORNO("El equipo puede haber entregado registros pendientes "
+                                                "que no han llegado: la petición «Todos» los muestra")));
+  }
   bool CaminoFicheros();
   bool TamanoAdmitido(const char* path, const char* nombre = nullptr);
   bool CompruebaModelo(const char* path, const char* modelo = nullptr, const char* nombre = nullptr);
@@ -611,6 +622,7 @@ bool Lote::PideMedidas(LOGICAL_DEVICE* p_LD) {
     Linea("ERROR PETICION MEDIDAS");
     return false;
   }
+  LineaRendida();
   return true;
 }
 

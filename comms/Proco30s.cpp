@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "comms/enlace_debido.h"
 #include "comms/libComBajoNivel.h"
@@ -260,6 +261,7 @@ bool AcdUltimaRespuesta() {
 
 void ReiniciaEstadoEnlace() {
   Estado() = EstadoEnlace{};
+  RespuestaRendida() = false;
 }
 
 void BorraTramasEnviadas() {
@@ -553,10 +555,22 @@ SondeoDebido Sondeo(DatosCom* datos, uint8_t direccion) {
 // the FCB; one that met the device's restart leaves nothing owed.
 void NotaSondeo(DatosCom* datos, uint8_t direccion, bool llegada) {
   const EstadoEnlace& e = Estado();
+  const bool rendida = datos->debido.Rendida(direccion);
   datos->debido.NotaSondeo(direccion, llegada, e.intentos, ObtenRelojComms().AhoraMs(), e.oidos);
+  // The poll gave the owed answer up: the request it went for says so.
+  if (!rendida && datos->debido.Rendida(direccion)) RespuestaRendida() = true;
 }
 
 }  // namespace
+
+bool& RespuestaRendida() {
+  static bool rendida = false;
+  return rendida;
+}
+
+bool TomaRespuestaRendida() {
+  return std::exchange(RespuestaRendida(), false);
+}
 
 uint8_t FcbTramaNueva(DatosCom* datos, uint8_t direccion) {
   bool deja = false;

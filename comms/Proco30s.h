@@ -88,6 +88,13 @@ inline bool RespuestaPendiente(const DatosCom* datos, uint8_t direccion) {
   return datos->debido.RespuestaPendiente(direccion);
 }
 
+// An answer a device owed was given up past every bound of its polls (its
+// link is reset before the next question): records it handed out and did
+// not give whole may be lost. Set by the poll that gave it up; the request
+// under way says it once and forgets it (TomaRespuestaRendida).
+bool& RespuestaRendida();
+bool TomaRespuestaRendida();
+
 // Clears the address's frame-count bit and resets its link; true when
 // confirmed, and then every answer the device held is gone (ABANDONO_TODO).
 bool procome_30s_reset_remote_link(DatosCom* datos, uint8_t direccion);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "comms/Proco30s.h"
 #include "comms/dlg_cancelar.h"
 #include "comms/segmentos_cp30.h"
 #include "comms/servicios_enlace.h"
@@ -102,10 +103,41 @@ SESION_INT* SesionInt(LOGICAL_DEVICE* p_LD) {
   return p_LD->p_ses != nullptr ? p_LD->p_ses->p_ses_int : nullptr;
 }
 
+// The warning that the device may have handed out records that did not
+// come, and where they are still to be seen.
+std::string TextoRegistrosPerdidos() {
+  return Traduce(TEXTO_ENTORNO("El equipo puede haber entregado registros pendientes "
+                               "que no han llegado: la petición «Todos» los muestra"));
+}
+
+// A request that gave up an answer the device owed (its link is reset)
+// says once that records the device handed out may be lost: the warning,
+// or nothing.
+std::string AvisoRendida() {
+  return TomaRespuestaRendida() ? TextoRegistrosPerdidos() : std::string();
+}
+std::string ConAvisoRendida(const std::string& caja) {
+  const std::string aviso = AvisoRendida();
+  if (aviso.empty()) return caja;
+  return caja.empty() ? aviso : caja + "\n\n" + aviso;
+}
+
+// What gives up an owed answer in a request whose boxes are its own: said
+// in a box of its own as the request ends, unless one of them said it.
+struct DiceRendida {
+  DiceRendida() = default;
+  DiceRendida(const DiceRendida&) = delete;
+  DiceRendida& operator=(const DiceRendida&) = delete;
+  ~DiceRendida() {
+    const std::string aviso = AvisoRendida();
+    if (!aviso.empty()) MensajeFallo("%s", aviso.c_str());
+  }
+};
+
 bool Alcanzable(LOGICAL_DEVICE* p_LD) {
   char mensaje[kTamMensaje] = {};
   if (PosibleComunicar(p_LD, mensaje, sizeof mensaje, true)) return true;
-  MensajeFallo("%s", mensaje);
+  MensajeFallo("%s", ConAvisoRendida(mensaje).c_str());
   return false;
 }
 
@@ -147,6 +179,11 @@ void MuestraFallo(LOGICAL_DEVICE* p_LD, bool con_detalles, bool una_caja = false
   std::string detalle;
   TextoErrorProtocolo(p_LD, texto, detalle);
   BorraTextoEstado();
+  // An owed answer the read gave up is said in its box.
+  const std::string rendida = AvisoRendida();
+  auto con_rendida = [&](const std::string& caja) {
+    return rendida.empty() ? caja : caja.empty() ? rendida : caja + "\n\n" + rendida;
+  };
   if (una_caja) {
     std::string razon;
     if (!motivo.empty()) {
@@ -156,19 +193,25 @@ void MuestraFallo(LOGICAL_DEVICE* p_LD, bool con_detalles, bool una_caja = false
     } else if (texto != TEXTO_NO_SACAR) {
       razon = texto;
     }
-    const std::string caja = razon.empty() ? aviso : aviso.empty() ? razon : razon + "\n\n" + aviso;
+    // The records warning is said once.
+    const std::string caja = razon.empty() ? (aviso.empty() ? rendida : aviso)
+                             : aviso.empty() ? con_rendida(razon) : razon + "\n\n" + aviso;
     if (!caja.empty()) MensajeFallo("%s", caja.c_str());
     return;
   }
   if (!motivo.empty()) {
-    MensajeFallo(TraduceFormato("No se ha podido completar la lectura: %s"), motivo.c_str());
+    MensajeFallo("%s", con_rendida(Formato(TraduceFormato("No se ha podido completar la lectura: %s"), motivo.c_str()))
+                           .c_str());
     return;
   }
-  if (texto == TEXTO_NO_SACAR) return;
+  if (texto == TEXTO_NO_SACAR || texto.empty()) {
+    if (!rendida.empty()) MensajeFallo("%s", rendida.c_str());
+    return;
+  }
   if (con_detalles) {
-    MensajeFalloComms(texto.c_str(), detalle.c_str());
-  } else if (!texto.empty()) {
-    MensajeFallo("%s", texto.c_str());
+    MensajeFalloComms(con_rendida(texto).c_str(), detalle.c_str());
+  } else {
+    MensajeFallo("%s", con_rendida(texto).c_str());
   }
 }
 
@@ -639,9 +682,10 @@ bool PedirAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/, bool solo_cambiados
     ~Fin() { en_curso.erase(std::find(en_curso.begin(), en_curso.end(), p)); }
   } fin{p_LD};
   char mensaje[kTamMensaje] = {};
+  const DiceRendida rendida;
   if (!PosibleComunicar(p_LD, mensaje, sizeof mensaje, true)) {
     const std::string aviso = NoLeidos(p_LD, solo_cambiados, modo);
-    MensajeFallo("%s", aviso.empty() ? mensaje : (std::string(mensaje) + "\n\n" + aviso).c_str());
+    MensajeFallo("%s", ConAvisoRendida(aviso.empty() ? mensaje : std::string(mensaje) + "\n\n" + aviso).c_str());
     return false;
   }
   const platform::ScopedCursor cursor(platform::kCursorComunicacion);
@@ -930,9 +974,9 @@ bool PideConEsqueleto(LOGICAL_DEVICE* p_LD, const std::string& estado, const cha
 // The warning that the device may have handed out records that did not
 // come, when the last records read says so; empty otherwise.
 std::string AvisoRegistrosPerdidos() {
-  return RegistrosEntregadosPerdidos() ? Traduce(TEXTO_ENTORNO("El equipo puede haber entregado registros pendientes "
-                                                               "que no han llegado: la petición «Todos» los muestra"))
-                                       : "";
+  // An owed answer the read gave up says the same, once.
+  const bool rendida = TomaRespuestaRendida();
+  return RegistrosEntregadosPerdidos() || rendida ? TextoRegistrosPerdidos() : "";
 }
 
 // A records read that failed says why in one box. When the device may have

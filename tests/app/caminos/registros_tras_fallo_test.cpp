@@ -910,6 +910,80 @@ TEST_F(RegistrosTrasFallo, KeptEventsOfAReplacedDeviceAreGivenUpWithTheWarning) 
   }
 }
 
+// The device hands out nothing of its events answer and stays silent: the
+// events read left alone fails with its box. Every settings read after it
+// asks the device (polls for what it owes) and says it still owes an
+// earlier answer, until that answer is given up past its bound (the user
+// waits between reads, on the line's clock): the read that gives it up
+// resets the device's link and says, once, that records the device handed
+// out may be lost and that «Todos» shows them; no later read says it
+// again. Once the device answers again, the next settings read reads the
+// settings, and the next events read works.
+TEST_F(RegistrosTrasFallo, AReadThatGivesUpTheOwedAnswerSaysTheRecordsMayBeLostOnce) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  InstalaDlgCancelar(marco_.get());
+  DatosCom& linea = CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_ses_int->datos_com;
+  const int32_t espera = linea.t_mensaje_red;
+  linea.t_mensaje_red = 300;
+  ASSERT_TRUE(rele_->Orden("genera 1 72 20 60"));
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 1 silencio siempre"));
+  EXPECT_EQ(Pide(kTodosPendientes), 0);
+  EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  const std::string debida = TextoRespuestaDebida();
+  int rendida = -1;  // the read that reset the device's link
+  int avisos = 0;
+  for (int lectura = 0; lectura < 40 && rendida < 0; ++lectura) {
+    // The user waits ten seconds before the next read.
+    reloj_.Espera(10000);
+    (void)rele_->Registro();
+    host().Clear();
+    ASSERT_TRUE(prueba::PulsaBoton(Vista(), ID_CMD_PEDIR));
+    const std::vector<std::string> tramas = rele_->Registro();
+    const std::string cajas = Cajas();
+    SCOPED_TRACE("read " + std::to_string(lectura) + ": " + cajas + testing::PrintToString(tramas));
+    EXPECT_GT(std::count_if(tramas.begin(), tramas.end(), [](const std::string& t) { return EsSondeo(t) || EsReset(t); }),
+              0);
+    const bool reset = std::count_if(tramas.begin(), tramas.end(), EsReset) > 0;
+    if (reset) rendida = lectura;
+    const bool aviso = cajas.find(kAviso) != std::string::npos;
+    avisos += aviso ? 1 : 0;
+    EXPECT_EQ(aviso, reset);
+    if (!reset) {
+      EXPECT_NE(cajas.find(debida), std::string::npos);
+    }
+  }
+  ASSERT_GE(rendida, 1) << "the owed answer was never given up";
+  EXPECT_EQ(avisos, 1);
+  // Still silent: the read after asks again, and says nothing of records.
+  (void)rele_->Registro();
+  host().Clear();
+  ASSERT_TRUE(prueba::PulsaBoton(Vista(), ID_CMD_PEDIR));
+  std::vector<std::string> tramas = rele_->Registro();
+  EXPECT_GT(tramas.size(), 0u);
+  EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
+  EXPECT_NE(Cajas(), "");
+
+  // The device answers again.
+  ASSERT_TRUE(rele_->Orden("reinicia 1 0 0"));
+  ASSERT_TRUE(rele_->Orden("silencio 0"));
+  linea.t_mensaje_red = espera;
+  (void)rele_->TiposAsduRecibidos();
+  host().Clear();
+  ASSERT_TRUE(prueba::PulsaBoton(Vista(), ID_CMD_PEDIR));
+  EXPECT_EQ(Cajas(), "");
+  const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+  EXPECT_GT(std::count(tipos.begin(), tipos.end(), 67), 0) << testing::PrintToString(tipos);
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  Pide(kTodosPendientes);
+  EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
+  EXPECT_EQ(Cajas().find(debida), std::string::npos) << Cajas();
+  QuitaDlgCancelar();
+}
+
 }  // namespace
 
 }  // namespace SETARA_ID_UNICO

@@ -24,7 +24,10 @@
 #include "tests/app/caminos/marco_rele_prueba.h"
 #include "tests/app/conduce_marco.h"
 #include "tests/support/id_unico.h"
+#include "views/settings/filas_ajustes.h"
+#include "views/settings/paneles_ajustes.h"
 #include "widgets/controles.h"
+#include "widgets/dlg_cancelar_qt.h"
 
 namespace SETARA_ID_UNICO {
 
@@ -110,6 +113,17 @@ class SesionTrasFallo : public prueba::MarcoConRele {
     }
     return p;
   }
+  // What the settings list shows in the device column of the setting's
+  // row (its table 1 when the list shows the device's current table).
+  std::string Columna(const NODO_AJUSTE* a) {
+    auto* l = dynamic_cast<CAjsGrpListCtrl*>(Vista()->Panel());
+    if (l == nullptr) return "(no settings list)";
+    const int fila = prueba::FilaAjuste(l, a);
+    if (fila < 0) return "(no row)";
+    std::string t;
+    if (!TextoValorItemAjuste(t, l->Item(fila), REMOTO)) return "";
+    return t;
+  }
   static std::string Texto(const Paso& p) {
     std::string t = "resets " + std::to_string(p.resets) + ", polls " + std::to_string(p.sondeos) + ", ASDUs";
     for (const int a : p.asdus) t += " " + std::to_string(a);
@@ -126,41 +140,81 @@ class SesionTrasFallo : public prueba::MarcoConRele {
 
 // A device that takes the first settings set's question and answers
 // nothing more: the read left alone fails with its box. After it, a read
-// the user cancels, a read and a send: each asks the device or says why in
-// a box. Once the device answers again (with other values), a read asks
-// for the settings and shows them, in the same session.
+// the user cancels under the "Comunicaciones" dialog, a read and a send:
+// each asks the device or says why in a box. Once the device answers again
+// (with other values), a read asks for the settings and shows them, in the
+// same session. In Spanish, the line's pauses taking no time, and in
+// English on the system's clock, paced as the user's program is.
 TEST_F(SesionTrasFallo, AfterAFailedAndACancelledReadEveryReadAndSendAsksTheDeviceOrSaysWhy) {
+  for (const bool ingles : {false, true}) {
+    SCOPED_TRACE(ingles ? "English, the system's clock" : "Spanish");
+    if (ingles) {
+      ASSERT_NO_FATAL_FAILURE(Ingles());
+      FijaRelojComms(nullptr);
+    }
+    ASSERT_NO_FATAL_FAILURE(Abre());
+    InstalaDlgCancelar(marco_.get());
+    Paso p = Pulsa(ID_CMD_PEDIR);
+    ASSERT_TRUE(p.cajas.empty()) << Texto(p);
+    ASSERT_GT(p.Asdus(67), 0) << Texto(p);
+
+    ASSERT_TRUE(rele_->Orden("tras 1 67 1 silencio siempre"));
+    p = Pulsa(ID_CMD_PEDIR);
+    ASSERT_EQ(p.cajas.size(), 1u) << Texto(p);
+
+    {
+      prueba::VigiaLectura vigia(marco_.get(), 2000);
+      p = Pulsa(ID_CMD_PEDIR);
+      SCOPED_TRACE("cancelled read");
+      EXPECT_GE(vigia.cancelado_ms, 0) << Texto(p);
+      PreguntoODijo(p);
+    }
+    for (const int boton : {ID_CMD_PEDIR, ID_CMD_ENVIAR, ID_CMD_PEDIR}) {
+      SCOPED_TRACE(boton);
+      p = Pulsa(boton);
+      PreguntoODijo(p);
+    }
+
+    ASSERT_TRUE(rele_->Orden("silencio 0"));
+    ASSERT_NO_FATAL_FAILURE(ValorRele(ingles ? 0.77f : 0.66f));
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE("answering " + std::to_string(i));
+      p = Pulsa(ID_CMD_PEDIR);
+      PreguntoODijo(p);
+    }
+    // The second read at the latest reads the settings whole.
+    EXPECT_TRUE(p.cajas.empty()) << Texto(p);
+    EXPECT_GT(p.Asdus(67), 0) << Texto(p);
+    NODO_AJUSTE* z2 = Ajuste("Z2_T_FASES");
+    ASSERT_NE(z2, nullptr);
+    EXPECT_EQ(z2->bits_valor_rele & 0xFu, 0xFu);
+    EXPECT_FLOAT_EQ(LeeRealAjuste(static_cast<const uint8_t*>(DamePunteroValorAjuste(z2, 0, REMOTO))),
+                    ingles ? 0.77f : 0.66f);
+    QuitaDlgCancelar();
+    host().Clear();
+    EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+  }
+}
+
+// A device busy for the two answers after it took the first settings
+// set's question: the read asks it again and reads every table, or says in
+// a box what it did not read; the next read reads them all.
+TEST_F(SesionTrasFallo, ABusyDeviceInTheMiddleOfAReadIsAskedAgainOrTheReadSaysWhy) {
   ASSERT_NO_FATAL_FAILURE(Abre());
-  Paso p = Pulsa(ID_CMD_PEDIR);
-  ASSERT_TRUE(p.cajas.empty()) << Texto(p);
-  ASSERT_GT(p.Asdus(67), 0) << Texto(p);
-
-  ASSERT_TRUE(rele_->Orden("tras 1 67 1 silencio siempre"));
-  p = Pulsa(ID_CMD_PEDIR);
-  ASSERT_EQ(p.cajas.size(), 1u) << Texto(p);
-
-  {
-    prueba::VigiaLectura vigia(marco_.get(), 2000);
+  InstalaDlgCancelar(marco_.get());
+  NODO_AJUSTE* z2 = Ajuste("Z2_T_FASES");
+  ASSERT_NE(z2, nullptr);
+  for (const char* orden : {"tras 1 67 1 ocupado 2", "tras 1 67 2 ocupado 2", "tras 1 67 1 ocupado 1"}) {
+    SCOPED_TRACE(orden);
+    ASSERT_TRUE(rele_->Orden(orden));
+    Paso p = Pulsa(ID_CMD_PEDIR);
+    EXPECT_TRUE(p.cajas.size() == 1u || (z2->bits_valor_rele & 0xFu) == 0xFu) << Texto(p);
+    EXPECT_LE(p.cajas.size(), 1u) << Texto(p);
     p = Pulsa(ID_CMD_PEDIR);
-    SCOPED_TRACE("cancelled read");
-    PreguntoODijo(p);
+    EXPECT_TRUE(p.cajas.empty()) << Texto(p);
+    EXPECT_EQ(z2->bits_valor_rele & 0xFu, 0xFu) << Texto(p);
   }
-  for (const int boton : {ID_CMD_PEDIR, ID_CMD_ENVIAR, ID_CMD_PEDIR}) {
-    SCOPED_TRACE(boton);
-    p = Pulsa(boton);
-    PreguntoODijo(p);
-  }
-
-  ASSERT_TRUE(rele_->Orden("silencio 0"));
-  ASSERT_NO_FATAL_FAILURE(ValorRele(0.66f));
-  for (int i = 0; i < 2; ++i) {
-    SCOPED_TRACE("answering " + std::to_string(i));
-    p = Pulsa(ID_CMD_PEDIR);
-    PreguntoODijo(p);
-  }
-  // The second read at the latest reads the settings whole.
-  EXPECT_TRUE(p.cajas.empty()) << Texto(p);
-  EXPECT_GT(p.Asdus(67), 0) << Texto(p);
+  QuitaDlgCancelar();
 }
 
 // The user's edits outlive a read that fails. Read, accepted, two values
@@ -214,6 +268,8 @@ TEST_F(SesionTrasFallo, AFailedReadKeepsTheEditsAndTheSendAsksForARead) {
   EXPECT_NE(p.cajas[0].find(lee), std::string::npos) << Texto(p);
   EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), ordenes);
 
+  EXPECT_EQ(Columna(z2), "");
+
   // Read again: the edits differ again, and the send sends them.
   p = Pulsa(ID_CMD_PEDIR);
   ASSERT_TRUE(p.cajas.empty()) << Texto(p);
@@ -227,6 +283,7 @@ TEST_F(SesionTrasFallo, AFailedReadKeepsTheEditsAndTheSendAsksForARead) {
   EXPECT_FLOAT_EQ(rele(z2), 0.55f);
   EXPECT_FLOAT_EQ(rele(r79), 45.5f);
   EXPECT_EQ(z2->bits_diff & 1u, 0u);
+  EXPECT_NE(Columna(z2), "");
 
   // The device restarts once it took the change order: the send's outcome
   // is unknown, and so is the value the device now holds.
@@ -236,6 +293,8 @@ TEST_F(SesionTrasFallo, AFailedReadKeepsTheEditsAndTheSendAsksForARead) {
   ASSERT_EQ(p.cajas.size(), 1u) << Texto(p);
   EXPECT_NE(p.cajas[0].find("desconocido"), std::string::npos) << Texto(p);
   EXPECT_EQ(z2->bits_valor_rele & 1u, 0u) << "the old value is still shown as the device's";
+  // The list's device column shows no value for it, not the old one.
+  EXPECT_EQ(Columna(z2), "") << "the list shows the old value as the device's";
   EXPECT_FLOAT_EQ(pc(z2), 0.66f);
   const std::size_t tras_reinicio = rele_->OrdenesCambioAjustes(1).size();
   p = Pulsa(ID_CMD_ENVIAR);
