@@ -210,6 +210,7 @@ bool TablaPerdidaEnLinea(uint16_t fallo) {
     case ERRFMT:
     case ERRSECUENCIA:
     case ERREXCESO:
+    case ERROTROEQUIPO:
       return true;
     default:
       return false;
