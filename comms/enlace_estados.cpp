@@ -147,10 +147,9 @@ EventoEnlace EventoDeFallo(uint16_t error) {
 }
 
 bool PerdidaEnLinea(uint16_t error) {
-  const EvE v = EventoDeFallo(error);
-  if (v == EvE::kNum) return false;
-  const AcE a = Transicion(EstE::Asentado, v).accion;
-  return a != AcE::Rehusa;
+  // Every fault the link knows lost the table on the line, another device
+  // at the end of it too: the question went nowhere it was meant to.
+  return EventoDeFallo(error) != EvE::kNum;
 }
 
 bool PreguntaOtraVezPorFallo(uint16_t error) {

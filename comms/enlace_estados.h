@@ -76,8 +76,8 @@ TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento);
 // or the device (no error, a cancel, a local fault).
 EventoEnlace EventoDeFallo(uint16_t error);
 // Whether the failure lost the question's answer on the line (the device
-// may have taken the question, or answered it where nobody took it),
-// rather than the device refusing it or the line reaching another device.
+// may have taken the question, or answered it where nobody took it, or the
+// line reached another device), rather than a fault of no link.
 bool PerdidaEnLinea(uint16_t error);
 // Whether a read that changes nothing in the device is asked again for the
 // failure: a line fault, busy or a restart.

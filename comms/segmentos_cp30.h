@@ -113,8 +113,8 @@ struct LECTURA_AJUSTES {
 LECTURA_AJUSTES& LecturaAjustes();
 // Whether the link's failure `fallo` that left a table unread means the
 // line lost it (silence, spoiled or foreign answers, the device's restart,
-// no answer yet, a device busy through every try), not that the device
-// refused it.
+// no answer yet, a device busy through every try, a line that opened again
+// to another device), not that the device refused it.
 bool TablaPerdidaEnLinea(uint16_t fallo);
 
 // Set when the user cancels a file send; the record views clear and read it.

@@ -245,12 +245,22 @@ bool& Identificando() {
   return identificando;
 }
 
+// The identification under way is the one that goes before the first
+// question on a line that opened again.
+bool& IdentificandoTrasReapertura() {
+  static bool tras_reapertura = false;
+  return tras_reapertura;
+}
+
 // The identification the device of the address gave last on the line's
 // end point ("" none).
 std::string IdentidadAnotada(const DatosCom* datos, uint8_t dir);
 // The device identified at the address stays `identidad`: another that
 // answered there is not the one the line should lead to.
 void MantieneIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identidad);
+// What the device of the address owed, kept across a line that opened
+// again (defined with the kept answers).
+void DebidaAlReabrir(DatosCom* datos, uint8_t dir);
 
 // What the line reached instead of the device identified before: that
 // device's identification, and the one that answered (see
@@ -291,13 +301,19 @@ bool IdentificaAntesDePregunta(DatosCom* datos, uint8_t dir) {
   equipo.p_ctl_clave = datos->clave_en_linea;
   Areas pregunta = A();
   const RESPUESTA_NO_PEDIDA no_pedida = NoPedida();
+  const bool tras_reapertura = IdentificandoTrasReapertura();
+  IdentificandoTrasReapertura() = reabierta;
   const int r = procome_30s_identifica(datos, &equipo, nullptr, 0);
+  IdentificandoTrasReapertura() = tras_reapertura;
   A() = pregunta;
   Borra(&pregunta, sizeof pregunta);
   NoPedida() = no_pedida;
   if (r == IDENTIFICA_HECHO) {
     const std::string ahora = IdentidadAnotada(datos, dir);
     if (antes.empty() || ahora == antes) return true;
+    // The reset went to the other device: what the first one handed out
+    // and still owes stays its own, held for it.
+    datos->debido.TomaAbandono(dir);
     datos->debido.otro_equipo[dir] = 1;
     MantieneIdentidad(datos, dir, antes);
     OtroEquipoNotado() = {true, dir, antes, ahora};
@@ -368,6 +384,7 @@ bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
     TrazaFallo("No se pregunta: la línea no se abre", __FILE__, __LINE__);
     return false;
   }
+  DebidaAlReabrir(datos, dir);
   if (OtroEquipoAlli(datos, dir)) return false;
   VaciaEnlace(datos, dir);
   if (!IdentificaAntesDePregunta(datos, dir)) return false;
@@ -429,6 +446,11 @@ struct AlmacenGuardadas {
   // device identified there: the next records read of it says records may
   // have been lost.
   std::map<std::string, std::map<uint8_t, bool>> dejadas;
+  // The answer the device identified at an end point and address owed when
+  // the line opened again, noted before anything was polled there: when
+  // another device identifies on that line, the line that leads back to
+  // the first polls for it before its reset.
+  std::map<std::string, std::map<uint8_t, RespuestaDebida>> debidas_reabierta;
 };
 
 AlmacenGuardadas& Almacen() {
@@ -612,13 +634,50 @@ void TomaRespuestaDebida(DatosCom* datos, uint8_t dir) {
   TrazaPrintf("El equipo debe aún una respuesta guardada: se sondea con su FCB (dir=%d, %d tramas)", dir, debida.sondeos);
 }
 
+// On a line that opened again, with no device identified at the address
+// since: the answer its device owed is noted before anything is polled
+// there (another device may answer those polls); one noted on an earlier
+// opening, whose line led to another device, is polled for again, with the
+// FCB and the count it had, before the reset, which would make the device
+// drop it. What the polls get is held until the device identifies.
+void DebidaAlReabrir(DatosCom* datos, uint8_t dir) {
+  if (datos->debido.reabierta[dir] == 0 || !datos->debido.Retenido(dir)) return;
+  auto& debidas = Almacen().debidas_reabierta;
+  const std::string extremo = ExtremoLinea(datos);
+  if (const std::optional<RespuestaDebida> debida = datos->debido.Debida(dir)) {
+    debidas[extremo][dir] = *debida;
+    return;
+  }
+  if (debidas.empty() || datos->debido.falta[dir] != 0) return;
+  const auto it = debidas.find(extremo);
+  if (it == debidas.end()) return;
+  const auto d = it->second.find(dir);
+  if (d == it->second.end() || Abiertas(datos, dir, nullptr).empty()) return;
+  datos->debido.PorVaciar(dir, false);
+  if (!datos->debido.TomaDebida(dir, d->second)) return;
+  TrazaPrintf("La línea se abrió de nuevo: se sondea lo que el equipo identificado antes debía (dir=%d, %d tramas)",
+              dir, d->second.sondeos);
+}
+
 // The device of the address identified itself (ASDU 5): the kept answers
 // another device handed out there (the one replaced at the same end point
 // and address) are not this one's records; they are given up, and the next
 // records read of the address says records may have been lost.
 void NotaIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identidad) {
   const std::string extremo = ExtremoLinea(datos);
-  Almacen().identidades[extremo][dir] = identidad;
+  std::string& anotada = Almacen().identidades[extremo][dir];
+  // On a line that opened again another device than the one identified
+  // there may answer for a while: the first one's kept answers stay held
+  // for it (the line may lead back to it), and so does what it owed.
+  const bool otro_tras_reapertura = IdentificandoTrasReapertura() && !anotada.empty() && anotada != identidad;
+  anotada = identidad;
+  if (!otro_tras_reapertura) {
+    const auto d = Almacen().debidas_reabierta.find(extremo);
+    if (d != Almacen().debidas_reabierta.end()) {
+      d->second.erase(dir);
+      if (d->second.empty()) Almacen().debidas_reabierta.erase(d);
+    }
+  }
   const auto it = Almacen().por_extremo.find(extremo);
   if (it == Almacen().por_extremo.end()) return;
   std::vector<RespuestaRegistros>& lista = it->second;
@@ -629,6 +688,18 @@ void NotaIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identi
   if (sueltas > 0) {
     TrazaPrintf("Se entregan %d respuestas guardadas retenidas: el equipo de la dirección %d es el que las dio", sueltas,
                 dir);
+  }
+  if (otro_tras_reapertura) {
+    int retenidas = 0;
+    for (RespuestaRegistros& g : lista) {
+      if (!DeOtroEquipo(g, dir, identidad)) continue;
+      g.retenida = true;
+      ++retenidas;
+    }
+    if (retenidas > 0) {
+      TrazaPrintf("Se retienen %d respuestas guardadas: en la dirección %d se identifica otro equipo", retenidas, dir);
+    }
+    return;
   }
   const auto de_otro = [&](const RespuestaRegistros& g) { return DeOtroEquipo(g, dir, identidad); };
   const auto n = std::count_if(lista.begin(), lista.end(), de_otro);

@@ -182,7 +182,7 @@ TEST(MaquinaEnlace, TheLinksErrorsAreReadAsOneList) {
       {ERRAJENA, EventoEnlace::Ajena, true, false},
       {ERRNACK, EventoEnlace::SinDatos, true, false},
       {ERRREINICIO, EventoEnlace::Reinicio, true, true, true},
-      {ERROTROEQUIPO, EventoEnlace::OtroIdentificado, false, false},
+      {ERROTROEQUIPO, EventoEnlace::OtroIdentificado, true, false},
       {1, EventoEnlace::kNum, false, false},
       {99, EventoEnlace::kNum, false, false},
   };

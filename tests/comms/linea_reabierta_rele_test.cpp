@@ -195,13 +195,18 @@ class LineaReabiertaOtroEquipo : public LineaReabiertaRele, public testing::With
 // answer and falls silent; the forwarder then leads to device B (another
 // identification, events of its own) and the connection is cut. The next
 // events read opens the line again: what its polls get is held until the
-// device identifies, B's identification gives A's records up with the
-// warning, and B is asked nothing: the read fails saying which device the
-// line led to, and so does every question after it, with nothing sent.
+// device identifies; B identifies, and is asked nothing: the read fails
+// saying which device the line led to (and that records may not have
+// come), and so does every question after it, with nothing sent. A's
+// records stay held for A. The line led back to A and cut: the first
+// frames to A are the polls for what it owes, with the FCB they had, and
+// only then its link's reset; A identifies as itself, and the next events
+// read gives every record A handed out, once, with nothing lost.
 TEST_P(LineaReabiertaOtroEquipo, ALineOpenedAgainThatLeadsToAnotherDeviceAsksItNothing) {
   ASSERT_TRUE(rele_b_->Orden("identidad 1 " + GetParam()));
   ASSERT_TRUE(rele_a_->Orden("genera 1 72 20 60"));
   ASSERT_TRUE(rele_b_->Orden("genera 1 72 20 3"));
+  const std::vector<uint8_t> de_a = Pendientes(*rele_a_);
   const std::vector<uint8_t> de_b = Pendientes(*rele_b_);
   ASSERT_FALSE(de_b.empty());
   Reenviador reenviador(rele_a_->puerto());
@@ -217,7 +222,7 @@ TEST_P(LineaReabiertaOtroEquipo, ALineOpenedAgainThatLeadsToAnotherDeviceAsksItN
   EXPECT_FALSE(bien);
   EXPECT_EQ(ErrorEnlace(), ERROTROEQUIPO);
   EXPECT_TRUE(RegistrosEntregadosPerdidos());
-  EXPECT_EQ(RespuestasGuardadas(&sesion_.datos_com), 0);
+  EXPECT_EQ(RespuestasGuardadas(&sesion_.datos_com), 1);
   const OTRO_EQUIPO_EN_LINEA& otro = OtroEquipoEnLinea();
   EXPECT_TRUE(otro.hay);
   EXPECT_EQ(otro.dir, 1);
@@ -234,11 +239,23 @@ TEST_P(LineaReabiertaOtroEquipo, ALineOpenedAgainThatLeadsToAnotherDeviceAsksItN
   for (const std::string& q : orden) EXPECT_TRUE(q == "reset" || q == "sondeo") << testing::PrintToString(orden);
   EXPECT_EQ(Registros(Pendientes(*rele_b_)), Registros(de_b));
 
-  // The line led back to A and opened again: A identifies as itself, and
-  // is asked again.
+  // The line led back to A and opened again: what A owes is polled for
+  // before its reset, A identifies as itself, and is asked again.
   reenviador.Dirige(rele_a_->puerto());
   ASSERT_TRUE(reenviador.Corta());
+  rele_a_->Registro();
   EXPECT_TRUE(PideTablaActivaCP30_A069(&sesion_, &equipo_, &tabla, nullptr));
+  std::vector<std::string> a_a;
+  for (const std::string& t : rele_a_->Registro()) a_a.push_back(QueEs(t));
+  const auto reset = std::find(a_a.begin(), a_a.end(), "reset");
+  ASSERT_NE(reset, a_a.end()) << testing::PrintToString(a_a);
+  EXPECT_EQ(a_a.front(), "sondeo") << testing::PrintToString(a_a);
+  EXPECT_LT(std::find(a_a.begin(), a_a.end(), "asdu 69"), a_a.end()) << testing::PrintToString(a_a);
+  EXPECT_EQ(Registros(LeeSucesos(&bien)), Registros(de_a));
+  EXPECT_TRUE(bien);
+  EXPECT_FALSE(RegistrosEntregadosPerdidos());
+  EXPECT_EQ(RespuestasGuardadas(&sesion_.datos_com), 0);
+  EXPECT_TRUE(Pendientes(*rele_a_).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Identificaciones, LineaReabiertaOtroEquipo, testing::Values(kOtra, kOtroSoftware),

@@ -761,19 +761,29 @@ TEST_F(LoteProceso, GetMeasWritesOneLineAMeasureFromTheRelay) {
 }
 
 // An opening that fails says why on the line before the session's own: a
-// device silent from its first question stopped answering.
+// device silent from its first question, or from its identification on,
+// stopped answering; one that restarts each time it would hand out its
+// identification, queueing the identification of its restart, restarted.
 TEST_F(LoteProceso, AnOpeningThatFailsSaysWhy) {
-  const fs::path sbs = ReleConEquipo();
   const struct {
-    const char* orden;
+    std::vector<std::string> ordenes;
     const char* motivo;
   } casos[] = {
-      {"silencio siempre", "The session could not be opened: the device stopped answering"},
+      {{"silencio siempre"}, "The session could not be opened: the device stopped answering"},
+      // Silent once its link is reset, as it would hand out its identification.
+      {{"trasmensaje 0 5 1 silencio siempre"}, "The session could not be opened: the device stopped answering"},
+      // The device restarts each time it would hand out its identification,
+      // and says so with another.
+      {{"trasmensaje 0 5 1 reinicia 0 0 0 identifica", "trasmensaje 0 5 2 reinicia 0 0 0 identifica",
+        "trasmensaje 0 5 3 reinicia 0 0 0 identifica", "trasmensaje 0 5 4 reinicia 0 0 0 identifica",
+        "trasmensaje 0 5 5 reinicia 0 0 0 identifica"},
+       "The session could not be opened: the device restarted"},
   };
   for (const auto& c : casos) {
-    SCOPED_TRACE(c.orden);
+    SCOPED_TRACE(testing::PrintToString(c.ordenes));
+    const fs::path sbs = ReleConEquipo();
     fs::remove(trabajo_ / "res.txt");
-    ASSERT_TRUE(rele_->Orden(c.orden));
+    for (const std::string& o : c.ordenes) ASSERT_TRUE(rele_->Orden(o));
     const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
                                  kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "res.txt"});
     EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
@@ -1043,6 +1053,75 @@ TEST_F(LoteProceso, ALineOpenedAgainToAnotherDeviceSendsItNothingAndTheRunFails)
     // B heard the reset of its link and the polls of its identification, no question.
     const std::vector<std::string> de_b = b.Registro();
     EXPECT_FALSE(de_b.empty());
+    for (const std::string& t : de_b) EXPECT_LT(TipoPregunta(t), 0) << testing::PrintToString(de_b);
+  }
+}
+
+// The line is led to device B (another model) and cut while device A has
+// a question of the opening, or of the first table of a settings send,
+// unanswered: the run's next frame opens the line again, B identifies, and
+// the run fails naming both devices (never "No connection"), with nothing
+// asked of B.
+TEST_F(LoteProceso, ALineOpenedAgainToAnotherDeviceAtTheOpeningOrTheFirstTableNamesBoth) {
+  const struct Caso {
+    const char* nombre;
+    bool envio;     // SENDSETTINGS, else GETMEAS
+    int tipo;       // the TypeID of A's question left unanswered
+    int k;          // which of them, from the run's start
+    const char* primera;  // how the first line starts
+  } casos[] = {
+      {"the opening's profile", false, 179, 1, "Measures request failed: the line leads to another device"},
+      {"the opening's profile, send", true, 179, 2,
+       "Cannot save the values the send replaces: the line leads to another device"},
+      {"the first table's set", true, 67, 1, "Cannot save the values the send replaces: the line leads to another device"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ReleConEquipo();
+    ReleProceso b(ReleProceso::Linea::TcpPrefijo, "0");
+    ASSERT_TRUE(b.Listo());
+    ASSERT_TRUE(b.Orden("equipo 0 " + kDatos + "/rele/sesion_LPDF7200.txt"));
+    ASSERT_TRUE(b.Orden("identidad 0 05 81 04 00 ff 00 02 4c 50 44 46 37 33 30 30 0f 01 02 04"));
+    prueba::Reenviador reenviador(rele_->puerto());
+    ASSERT_TRUE(reenviador.Listo());
+    const fs::path sbs = prueba::CopiaInstalacionRele("lan_rele.sbs", reenviador.puerto(), trabajo_);
+    fs::remove(trabajo_ / "res.txt");
+    prueba::EscribeFichero(trabajo_ / "z2.xml",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                           "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value "
+                           "sGrp=\"1\">0.75</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
+    ASSERT_TRUE(rele_->Orden("tras 0 " + std::to_string(c.tipo) + " " + std::to_string(c.k) + " silencio siempre"));
+    rele_->Registro();
+    b.Registro();
+    int vistas = 0;
+    std::vector<std::string> de_a;
+    observa_ = [&](pid_t) {
+      for (const std::string& t : rele_->Registro()) {
+        de_a.push_back(t);
+        if (TipoPregunta(t) == c.tipo) ++vistas;
+      }
+      if (vistas < c.k) return false;
+      reenviador.Dirige(b.puerto());
+      return reenviador.Corta();
+    };
+    const Ejecucion e =
+        c.envio ? Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                           (trabajo_ / "z2.xml").string(), "-R", "res.txt"})
+                : Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                           kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "res.txt"});
+    observa_ = nullptr;
+    ASSERT_TRUE(rele_->Orden("silencio 0"));
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+    const auto linea = std::find_if(lineas.begin(), lineas.end(),
+                                    [&](const std::string& l) { return l.rfind(c.primera, 0) == 0; });
+    ASSERT_NE(linea, lineas.end()) << testing::PrintToString(lineas);
+    EXPECT_NE(linea->find("LPDF7300 (0F 01 02 04)"), std::string::npos) << *linea;
+    EXPECT_NE(linea->find("LPDF7200 (0F 01 02 03)"), std::string::npos) << *linea;
+    for (const std::string& l : lineas) EXPECT_EQ(l.find("No connection"), std::string::npos) << l;
+    // B heard resets of its link and polls, no question.
+    const std::vector<std::string> de_b = b.Registro();
+    EXPECT_FALSE(de_b.empty()) << testing::PrintToString(de_a);
     for (const std::string& t : de_b) EXPECT_LT(TipoPregunta(t), 0) << testing::PrintToString(de_b);
   }
 }
