@@ -353,11 +353,17 @@ struct EnlaceDebido {
     const FaseEnlace e = Fase(dir);
     return !pregunta || (e != FaseEnlace::Reabierta && e != FaseEnlace::ReabiertaDebida);
   }
-  // The address's reset and identification go: once after the line opened
-  // again, whatever comes of them (a failed one fails the question it went
-  // before, not every later one). After a restart they go until the reset
-  // is confirmed.
+  // The address's reset and identification go (on the line as it is now).
+  // After a restart they go until the reset is confirmed; after the line
+  // opened again until a device identifies there (IdentificacionFallida).
   void EmpiezaIdentificacion(uint8_t dir) { reabierta[dir] = 0; }
+  // The reset or the identification behind a line that opened again
+  // failed: nobody identified there yet, so the question they went before
+  // fails with their reason and the next one goes behind them again, never
+  // straight to whatever device answers at the address.
+  void IdentificacionFallida(uint8_t dir) {
+    if (desconocido[dir] != 0) reabierta[dir] = 1;
+  }
   // The device gave its identification: it is known again, and what was
   // held is its own or another device's by that identification.
   void NotaIdentificado(uint8_t dir) { desconocido[dir] = 0; }

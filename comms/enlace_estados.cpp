@@ -104,10 +104,10 @@ TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento) {
       // The device dropped everything it held: the open kept answers say so.
       return {EstE::Asentado, AcE::AbandonaTodo};
     case EvE::ResetFallido:
-      // After a line opened again the reset goes once: the question it went
-      // before fails, the next ones go as on any line. After a restart, or
-      // an answer given up, it goes until it is confirmed.
-      if (e == EstE::Reabierta) return {EstE::Asentado, AcE::Falla};
+      // The question it went before fails; the reset and the identification
+      // go again before the next one until the device is identified (after
+      // a line opened again) or its reset confirmed (after a restart, or an
+      // answer given up).
       return {e, AcE::Falla};
     case EvE::OtroIdentificado:
       return {EstE::OtroEquipo, AcE::Rehusa};

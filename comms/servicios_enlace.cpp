@@ -276,11 +276,11 @@ OTRO_EQUIPO_EN_LINEA& OtroEquipoNotado() {
 // every question. Behind a line that opened again the device may have been
 // replaced: what the polls got is held until it says who it is, and one
 // that identifies as another device than the one identified there before
-// is asked nothing more (ERROTROEQUIPO). After a line opened again that
-// goes once: when it fails, the question fails with its reason, and the
-// ones after it go as on any line; after a restart it goes until the reset
-// is confirmed, and a failure is the restart's (ERRREINICIO). False when
-// it failed.
+// is asked nothing more (ERROTROEQUIPO). When it fails the question fails
+// with its reason (after a restart the restart's, ERRREINICIO), and it goes
+// again before the next one: after a line opened again until a device
+// identifies there, never straight to whatever answers at the address;
+// after a restart until the reset is confirmed. False when it failed.
 bool IdentificaAntesDePregunta(DatosCom* datos, uint8_t dir) {
   if (!datos->debido.ReinicioAntesDePregunta(dir) || Identificando()) return true;
   if (datos->dir_en_linea != dir) return true;
@@ -322,6 +322,7 @@ bool IdentificaAntesDePregunta(DatosCom* datos, uint8_t dir) {
     return false;
   }
   if (ErrorEnlace() != ERROTROEQUIPO) {
+    datos->debido.IdentificacionFallida(dir);
     if (!reabierta && !rendida) {
       PonErrorEnlace(ERRREINICIO);
     } else if (ErrorEnlace() == ERR_ENLACE_OK || ErrorEnlace() == ERRNACK) {
@@ -353,11 +354,15 @@ template <typename F>
 bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
   int reinicios = 0;
   for (;;) {
+    // A question that was to go behind the reset and the identification,
+    // and failed with them still to go, met their failure: it is not asked
+    // again as one a line that opened again left unsent.
+    const bool identificaba = datos->debido.ReinicioAntesDePregunta(dir);
     if (pregunta()) return true;
     if (EsperaCancelada() || ErrorEnlace() == ERROTROEQUIPO || ErrorEnlace() == ERRSECUENCIA) return false;
     const bool reinicio = ErrorEnlace() == ERRREINICIO;
-    const bool reabierta = !reinicio && !datos->debido.Rendida(dir) && datos->debido.ReinicioAntesDePregunta(dir) &&
-                           datos->dir_en_linea == dir;
+    const bool reabierta = !reinicio && !identificaba && !datos->debido.Rendida(dir) &&
+                           datos->debido.ReinicioAntesDePregunta(dir) && datos->dir_en_linea == dir;
     if (reinicio && !datos->debido.PreguntaDeNuevoTrasReinicio(dir, &reinicios)) return false;
     if (reabierta && !EnlaceDebido::OtraTrasReinicio(&reinicios, MAX_REINICIOS_PREGUNTA)) return false;
     if (!reinicio && !reabierta) return false;

@@ -252,6 +252,7 @@ void AplicaEnMaquina(EnlaceDebido& d, EventoEnlace v, uint64_t t) {
     case EventoEnlace::ResetFallido:
       d.EmpiezaReinicioEnlace(kDirMaquina);
       d.EmpiezaIdentificacion(kDirMaquina);
+      d.IdentificacionFallida(kDirMaquina);
       break;
     case EventoEnlace::OtroIdentificado:
       d.otro_equipo[kDirMaquina] = 1;
