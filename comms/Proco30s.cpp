@@ -312,11 +312,15 @@ bool procome_30s_envia_trama(DatosCom* datos, const uint8_t* trama, int longitud
     ASERCION_TEXTO(false, "lng_trama <= TAM_MAX_TRAMA_VARIABLE");
     return false;
   }
-  // A question goes only to a device reset and identified on the line as
-  // it is now: one that opened again under it leaves it unsent.
+  // A line that cannot be opened takes nothing. A question goes only to a
+  // device reset and identified on the line as it is now: one that opened
+  // again under it leaves it unsent.
+  if (!AbreLineaSiCaida(datos)) {
+    TrazaFallo("La línea está cerrada y no se abre: la trama no se envía", __FILE__, __LINE__);
+    return false;
+  }
   const bool pregunta = trama[0] == INICIO_TRAMA_VARIABLE;
-  if (pregunta && AbreLineaSiCaida(datos) &&
-      !datos->debido.VaTrasReapertura(DireccionTrama(trama, longitud), true)) {
+  if (pregunta && !datos->debido.VaTrasReapertura(DireccionTrama(trama, longitud), true)) {
     TrazaFallo("La línea se abrió de nuevo: la pregunta no se envía antes de identificar al equipo", __FILE__,
                __LINE__);
     return false;

@@ -723,6 +723,14 @@ bool AbreLineaSiCaida(DatosCom* datos) {
   return false;
 }
 
+bool LineaCerrada(const DatosCom* datos) {
+  if (EsCanalRed(datos)) return datos->hSock < 0;
+  if (datos->tipo_de_Comunicacion == COM_RS232 || datos->tipo_de_Comunicacion == COM_MODEM) {
+    return datos->hndl_port < 0;
+  }
+  return false;
+}
+
 bool EnviaMensajeCom(DatosCom* datos, const uint8_t* mensaje, int longitud, int intento, bool negociando) {
   AvisaVentana(MSG_CANAL_ANTES_TX, intento);
   datos->n_resto_rec = 0;

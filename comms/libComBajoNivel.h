@@ -40,6 +40,10 @@ std::string ExtremoLinea(const DatosCom* datos);
 // it cannot be. A line opened again is noted in the owed state
 // (NotaReapertura).
 bool AbreLineaSiCaida(DatosCom* datos);
+// Whether the line is closed now: its far end went away (a network line
+// whose closing a read found, a serial port that failed) and nothing opened
+// it again yet, or it was never opened.
+bool LineaCerrada(const DatosCom* datos);
 // Writes one message; a closed line is reopened once first. True when every
 // byte went out. The try number only travels with the lamp message.
 bool EnviaMensajeCom(DatosCom* datos, const uint8_t* mensaje, int longitud, int intento, bool negociando);

@@ -361,8 +361,12 @@ bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
     if (pregunta()) return true;
     if (EsperaCancelada() || ErrorEnlace() == ERROTROEQUIPO || ErrorEnlace() == ERRSECUENCIA) return false;
     const bool reinicio = ErrorEnlace() == ERRREINICIO;
-    const bool reabierta = !reinicio && !identificaba && !datos->debido.Rendida(dir) &&
-                           datos->debido.ReinicioAntesDePregunta(dir) && datos->dir_en_linea == dir;
+    // The far end closed the line under the question (and it is not open
+    // again yet, or it opened again and the device is still to identify):
+    // the next asking opens it, paced by the line's tries, and identifies
+    // the device first.
+    const bool reabierta = !reinicio && !datos->debido.Rendida(dir) && datos->dir_en_linea == dir &&
+                           (LineaCerrada(datos) || (!identificaba && datos->debido.ReinicioAntesDePregunta(dir)));
     if (reinicio && !datos->debido.PreguntaDeNuevoTrasReinicio(dir, &reinicios)) return false;
     if (reabierta && !EnlaceDebido::OtraTrasReinicio(&reinicios, MAX_REINICIOS_PREGUNTA)) return false;
     if (!reinicio && !reabierta) return false;
@@ -382,12 +386,19 @@ bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   NoPedida() = {};
   // A line whose far end went since the last exchange is opened again
   // now, so that the device behind it is identified before anything else
-  // goes to it; one that cannot be is a device that does not answer, and
-  // nothing it owes is given up.
-  if (!AbreLineaSiCaida(datos)) {
-    PonErrorEnlace(ERRTOUT);
-    TrazaFallo("No se pregunta: la línea no se abre", __FILE__, __LINE__);
-    return false;
+  // goes to it: tried as often as a question is, the line's pause apart.
+  // One that cannot be is a device that does not answer, and nothing it
+  // owes is given up.
+  uint32_t pausa = 0;
+  const int intentos = std::max(1, IntentosPregunta(datos, &pausa));
+  for (int i = 0; !AbreLineaSiCaida(datos); ++i) {
+    if (i + 1 >= intentos || EsperaCancelada()) {
+      PonErrorEnlace(ERRTOUT);
+      TrazaFallo("No se pregunta: la línea no se abre", __FILE__, __LINE__);
+      return false;
+    }
+    TrazaPrintf("La línea no se abre: se intenta de nuevo dentro de %d ms", static_cast<int>(pausa));
+    ObtenRelojComms().Espera(pausa);
   }
   DebidaAlReabrir(datos, dir);
   if (OtroEquipoAlli(datos, dir)) return false;

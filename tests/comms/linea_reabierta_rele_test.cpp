@@ -187,6 +187,40 @@ TEST_F(LineaReabiertaRele, WhatIsOwedIsPolledThenTheLinkIsResetAndTheDeviceIdent
   for (const std::string& t : rele_a_->Registro()) EXPECT_NE(QueEs(t), "reset");
 }
 
+// The far end closes the line under an events read: as the device takes
+// the question, the line then down for a while (a connect is refused), or
+// as it hands out the first or the second message of its answer. The
+// read's next frame opens the line again once it is up, paced by the
+// line's tries on the real clock: what the device owes is polled for, its
+// link is reset and it identifies before the question goes again, and the
+// read gives every record the device handed out, once.
+TEST_F(LineaReabiertaRele, ALineClosedUnderARecordsReadIsOpenedAgainAndTheReadGivesEveryRecord) {
+  FijaRelojComms(nullptr);
+  ASSERT_NO_FATAL_FAILURE(Abre(rele_a_->puerto()));
+  for (const char* orden : {"tras 1 72 1 cierra", "tras 1 72 1 cierra 300", "tras 1 72 1 cierra 3000",
+                            "trasmensaje 1 72 1 cierra", "trasmensaje 1 72 2 cierra 300"}) {
+    SCOPED_TRACE(orden);
+    ASSERT_TRUE(rele_a_->Orden("genera 1 72 20 60"));
+    const std::vector<uint8_t> de_a = Pendientes(*rele_a_);
+    ASSERT_TRUE(rele_a_->Orden(orden));
+    rele_a_->Registro();
+    bool bien = false;
+    EXPECT_EQ(Registros(LeeSucesos(&bien)), Registros(de_a));
+    EXPECT_TRUE(bien);
+    EXPECT_TRUE(Pendientes(*rele_a_).empty());
+    EXPECT_EQ(RespuestasGuardadas(&sesion_.datos_com), 0);
+    // The question, then the line opened again: a reset before the
+    // question goes again, if it goes again.
+    std::vector<std::string> tramas;
+    for (const std::string& t : rele_a_->Registro()) tramas.push_back(QueEs(t));
+    const auto pregunta = std::find(tramas.begin(), tramas.end(), "asdu 72");
+    ASSERT_NE(pregunta, tramas.end()) << testing::PrintToString(tramas);
+    const auto reset = std::find(pregunta, tramas.end(), "reset");
+    EXPECT_NE(reset, tramas.end()) << testing::PrintToString(tramas);
+    EXPECT_EQ(std::find(pregunta + 1, reset, "asdu 72"), reset) << testing::PrintToString(tramas);
+  }
+}
+
 // Device B identifies as another model, or as A's model with other
 // software octets: either is another device than A.
 class LineaReabiertaOtroEquipo : public LineaReabiertaRele, public testing::WithParamInterface<std::string> {};

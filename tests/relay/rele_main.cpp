@@ -125,7 +125,9 @@ address answers the link only. Commands:
                            (11 bits a byte), handed over as a UART's FIFO does, up
                            to 16 at a time when the last of them has crossed the
                            line; 0 ends the throttle
-  cierra                   close the current connection
+  cierra [ms]              close the current connection; with ms, the relay takes no
+                           connection for that long (a connect is refused), as a
+                           line whose far end is down for a while
   tras <dir> <typeid> <k> <command>
                            once the device has taken k more requests of that TypeID
                            (a send of several messages when its last came), the command
@@ -249,6 +251,9 @@ struct Rele {
   int version_tls = 0;  // the only version taken; 0: 1.2 and later
   int nivel_seguridad = -1;  // OpenSSL's security level; -1: its default
   int escucha = -1;
+  uint16_t puerto_escucha = 0;
+  // "cierra <ms>": until then no connection is taken (nothing listens).
+  Reloj::time_point caida_hasta{};
   int conexion = -1;  // the connection, or the pseudo-terminal's master end
   platform::PseudoTerminal pty;
   Troceador troceador{true};
@@ -645,6 +650,16 @@ void Orden(Rele& r, const std::string& linea) {
     r.stop_linea = stop;
   } else if (orden == "cierra") {
     CierraConexion(r);
+    int ms = 0;
+    if (in >> ms) {
+      if (ms < 0 || !r.tcp) return Responde("ERROR " + linea);
+      // Down for a while: nothing listens, a connect is refused.
+      if (ms > 0 && r.escucha >= 0) {
+        ::close(r.escucha);
+        r.escucha = -1;
+        r.caida_hasta = Reloj::now() + std::chrono::milliseconds(ms);
+      }
+    }
   } else if (orden == "sintras") {
     r.disparos.clear();
   } else if (orden == "tras" || orden == "trasmensaje") {
@@ -807,7 +822,9 @@ void Orden(Rele& r, const std::string& linea) {
   Responde("OK");
 }
 
-bool Escucha(Rele& r) {
+// Listens on loopback: on a free port the first time, on the same port
+// again once a "cierra <ms>" is over.
+bool AbreEscucha(Rele& r) {
   r.escucha = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (r.escucha < 0) return false;
   int uno = 1;
@@ -815,12 +832,18 @@ bool Escucha(Rele& r) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;  // a free port
+  a.sin_port = htons(r.puerto_escucha);
   if (::bind(r.escucha, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
   if (::listen(r.escucha, 4) != 0) return false;
   socklen_t n = sizeof a;
   if (::getsockname(r.escucha, reinterpret_cast<sockaddr*>(&a), &n) != 0) return false;
-  Responde("LISTO tcp " + std::to_string(ntohs(a.sin_port)));
+  r.puerto_escucha = ntohs(a.sin_port);
+  return true;
+}
+
+bool Escucha(Rele& r) {
+  if (!AbreEscucha(r)) return false;
+  Responde("LISTO tcp " + std::to_string(r.puerto_escucha));
   return true;
 }
 
@@ -988,6 +1011,16 @@ void EnviaPendiente(Rele& r) {
 int Bucle(Rele& r) {
   uint8_t bytes[4096];
   for (;;) {
+    // A line down for a while ("cierra <ms>") is up again.
+    if (r.caida_hasta != Reloj::time_point{} && Reloj::now() >= r.caida_hasta) {
+      if (AbreEscucha(r)) {
+        r.caida_hasta = {};
+      } else {
+        if (r.escucha >= 0) ::close(r.escucha);
+        r.escucha = -1;
+        r.caida_hasta = Reloj::now() + std::chrono::milliseconds(10);
+      }
+    }
     std::vector<pollfd> fds;
     fds.push_back({STDIN_FILENO, POLLIN, 0});
     if (r.escucha >= 0) fds.push_back({r.escucha, POLLIN, 0});
@@ -995,8 +1028,12 @@ int Bucle(Rele& r) {
     // To the microsecond: a line's pace is finer than a millisecond.
     timespec espera{};
     timespec* limite = nullptr;
-    if (!r.salida.empty()) {
-      const auto falta = std::max(Reloj::duration::zero(), r.salida.front().cuando - Reloj::now());
+    const Reloj::time_point despertar =
+        r.salida.empty() ? r.caida_hasta
+        : r.caida_hasta == Reloj::time_point{} ? r.salida.front().cuando
+                                               : std::min(r.caida_hasta, r.salida.front().cuando);
+    if (despertar != Reloj::time_point{}) {
+      const auto falta = std::max(Reloj::duration::zero(), despertar - Reloj::now());
       const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(falta).count();
       espera.tv_sec = static_cast<time_t>(ns / 1000000000);
       espera.tv_nsec = static_cast<long>(ns % 1000000000);

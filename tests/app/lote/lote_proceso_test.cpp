@@ -1000,6 +1000,115 @@ TEST_P(LoteReinicios, ARestartAtAnyQuestionOfACommandIsResetIdentifiedAndTheComm
 INSTANTIATE_TEST_SUITE_P(Comandos, LoteReinicios, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "SendSettings" : "GetMeas"; });
 
+// The far end closes the line at a question of a command (the opening's
+// or the command's own): as the device takes it, before its confirmation
+// goes, the line then down for 300 ms or for 3 s (a connect is refused
+// meanwhile); or as the device hands out its answer, the line taken again
+// at once. The next frame opens the line again once it is up, paced by the
+// line's tries; what the device owes is polled for, its link is reset and
+// it identifies before any question; the question is asked again (or its
+// answer came to the polls) and the command ends as on a clean line. The
+// questions that change the device (a settings set, a file, an order) are
+// not among them: the device may hold what they carried, and the send's
+// own rules say so.
+struct CierreLinea {
+  const char* comando;
+  const char* punto;  // "tras" or "trasmensaje"
+  int caida_ms;       // how long the line stays down
+};
+
+class LoteLineaCerrada : public LoteProceso, public testing::WithParamInterface<CierreLinea> {};
+
+TEST_P(LoteLineaCerrada, ALineTheFarEndClosedIsOpenedAgainAtEveryQuestionAndTheCommandEnds) {
+  const std::string comando = GetParam().comando;
+  const fs::path sbs = ReleConEquipo();
+  prueba::EscribeFichero(trabajo_ / "z2.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                         "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value "
+                         "sGrp=\"1\">0.75</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
+  fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", trabajo_ / "NUEVA.CPT");
+  auto es_reset = [](const std::string& t) { return t.size() >= 14 && t.substr(t.size() - 14) == "10 40 00 40 16"; };
+  auto ejecuta = [&] {
+    fs::remove(trabajo_ / "res.txt");
+    fs::remove(trabajo_ / "z2_anterior.xml");
+    if (comando == "SENDSETTINGS") {
+      return Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                      (trabajo_ / "z2.xml").string(), "-R", "res.txt"});
+    }
+    if (comando == "SENDCONF") {
+      return Ejecuta({"-CMD", "SENDCONF", "-COMMSFILE", sbs.string(), "-CONFFILE", "NUEVA.CPT", "-R", "res.txt"});
+    }
+    return Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                    kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "res.txt"});
+  };
+  // The questions of a clean run, in order, once the device holds what the
+  // send gives it.
+  ASSERT_EQ(ejecuta().codigo, kSalidaLoteBien);
+  rele_->Registro();
+  ASSERT_EQ(ejecuta().codigo, kSalidaLoteBien);
+  const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+  std::vector<int> preguntas;
+  for (const std::string& t : rele_->Registro()) {
+    if (TipoPregunta(t) >= 0) preguntas.push_back(TipoPregunta(t));
+  }
+  ASSERT_GE(preguntas.size(), 3u) << testing::PrintToString(preguntas);
+  std::map<int, int> vistas;
+  for (std::size_t i = 0; i < preguntas.size(); ++i) {
+    const int tipo = preguntas[i];
+    const int k = ++vistas[tipo];
+    if (tipo == 65 || tipo == 120 || tipo == 180 || tipo == 181) continue;
+    // A line down for seconds at the first question of each type.
+    if (GetParam().caida_ms >= 1000 && k > 1) continue;
+    // The answers of a settings read are ASDU 65, those of the others of
+    // their question's TypeID.
+    const int respuesta = tipo == 67 ? 65 : tipo;
+    const bool al_preguntar = std::string(GetParam().punto) == "tras";
+    const std::string orden = std::string(GetParam().punto) + " 0 " + std::to_string(al_preguntar ? tipo : respuesta) +
+                              " " + std::to_string(k) + " cierra " + std::to_string(GetParam().caida_ms);
+    SCOPED_TRACE(orden);
+    ASSERT_TRUE(rele_->Orden(orden));
+    const Ejecucion e = ejecuta();
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), lineas);
+    const std::vector<std::string> tramas = rele_->Registro();
+    if (!al_preguntar) {
+      // The opening's reset and the one on the line opened again, before
+      // the next question; the last question's answer came to the polls,
+      // and nothing more was asked.
+      if (i + 1 < preguntas.size()) {
+        EXPECT_GE(std::count_if(tramas.begin(), tramas.end(), es_reset), 2) << testing::PrintToString(tramas);
+      }
+      continue;
+    }
+    // The k-th question of the type, then polls and resets, and a reset
+    // before the next question: the question's own asked again, or the
+    // next one when its answer came to the polls on the line opened again.
+    int n = 0;
+    const auto pregunta = std::find_if(tramas.begin(), tramas.end(),
+                                       [&](const std::string& t) { return TipoPregunta(t) == tipo && ++n == k; });
+    ASSERT_NE(pregunta, tramas.end()) << testing::PrintToString(tramas);
+    const auto siguiente =
+        std::find_if(pregunta + 1, tramas.end(), [&](const std::string& t) { return TipoPregunta(t) >= 0; });
+    if (siguiente == tramas.end()) {
+      ADD_FAILURE() << "nothing asked after the line closed: " << testing::PrintToString(tramas);
+      continue;
+    }
+    EXPECT_NE(std::find_if(pregunta + 1, siguiente, es_reset), siguiente) << testing::PrintToString(tramas);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Comandos, LoteLineaCerrada,
+    testing::Values(CierreLinea{"GETMEAS", "tras", 300}, CierreLinea{"GETMEAS", "tras", 3000},
+                    CierreLinea{"GETMEAS", "trasmensaje", 0}, CierreLinea{"SENDCONF", "tras", 300},
+                    CierreLinea{"SENDCONF", "tras", 3000}, CierreLinea{"SENDCONF", "trasmensaje", 0},
+                    CierreLinea{"SENDSETTINGS", "tras", 300}, CierreLinea{"SENDSETTINGS", "tras", 3000},
+                    CierreLinea{"SENDSETTINGS", "trasmensaje", 0}),
+    [](const testing::TestParamInfo<CierreLinea>& i) {
+      return std::string(i.param.comando) + (std::string(i.param.punto) == "tras" ? "_AtTheQuestion_" : "_AtTheAnswer_") +
+             std::to_string(i.param.caida_ms) + "ms";
+    });
+
 // A forwarder leads the line to device A; A answers the first settings write
 // as a device whose IEC 61850 side is starting (TOO 209), and while the run
 // waits to send again the forwarder is led to device B (another model and
