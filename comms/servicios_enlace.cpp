@@ -60,13 +60,22 @@ bool Llena(uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir, uint8_t fun, 
   return true;
 }
 
+// Whether the device confirmed the question of the exchange under way:
+// what it is silent to after that is its own, not a question the line lost.
+bool& PreguntaTomada() {
+  static bool tomada = false;
+  return tomada;
+}
+
 // Sends the first `longitud` octets of the transmit area with send/confirm.
 bool EnviaConAcuse(DatosCom* datos, uint8_t dir, int longitud) {
   const uint8_t fcb = FcbTramaNueva(datos, dir);
   const uint8_t* trama = nullptr;
   const int n = ConstruyeTramaVariable(dir, FUNCION_ENVIO_CONFIRMADO, 1, fcb, A().tx, longitud, &trama);
   if (n == 0) return false;
-  return procome_30s_send_confirm_reintentos(datos, trama, n);
+  const bool confirmada = procome_30s_send_confirm_reintentos(datos, trama, n);
+  if (confirmada) PreguntaTomada() = true;
+  return confirmada;
 }
 
 // A class 1 poll whose answer goes to the receive area.
@@ -325,6 +334,22 @@ bool OtroEquipoAlli(const DatosCom* datos, uint8_t dir) {
   return true;
 }
 
+bool RespuestaDeRegistros(uint8_t type_id);
+
+// A device that took its question and then was silent to every poll for
+// its answer may be one that restarted: what it says first once it starts
+// is its identification unasked, so what it holds is emptied now rather
+// than at the next question, and the restart found there (Vacia) is the
+// question's reason. Not after a records question, whose answer is owed
+// and kept for the next asking, nor when the restart is known already.
+void VaciaTrasSilencio(DatosCom* datos, uint8_t dir) {
+  const EnlaceDebido& d = datos->debido;
+  if (ErrorEnlace() != ERRTOUT || !PreguntaTomada() || RespuestaDeRegistros(A().tx[0])) return;
+  if (!d.QuedaPorVaciar(dir) || d.reiniciado[dir] != 0 || d.RespuestaPendiente(dir)) return;
+  VaciaEnlace(datos, dir);
+  PonErrorEnlace(d.reiniciado[dir] != 0 ? ERRREINICIO : ERRTOUT);
+}
+
 // A question the device can answer again (a read) whose exchange met the
 // device's restart, or a line that opened again under it and left it
 // unsent, is asked again: the next exchange resets the device's link and
@@ -339,6 +364,7 @@ bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
   for (;;) {
     if (pregunta()) return true;
     if (EsperaCancelada() || ErrorEnlace() == ERROTROEQUIPO || ErrorEnlace() == ERRSECUENCIA) return false;
+    VaciaTrasSilencio(datos, dir);
     const bool reinicio = ErrorEnlace() == ERRREINICIO;
     const bool reabierta = !reinicio && !datos->debido.Rendida(dir) && datos->debido.ReinicioAntesDePregunta(dir) &&
                            datos->dir_en_linea == dir;
@@ -359,6 +385,7 @@ bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
 // question was not sent and the FCB did not move.
 bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   NoPedida() = {};
+  PreguntaTomada() = false;
   // A line whose far end went since the last exchange is opened again
   // now, so that the device behind it is identified before anything else
   // goes to it; one that cannot be is a device that does not answer, and
@@ -716,6 +743,11 @@ bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
         anadidos = true;
       } else if (anadido == Anadido::Ajeno) {
         TrazaPrintf("Se descarta una respuesta de un intercambio fallido: TypeID=%d", lv > 6 ? v[6] : -1);
+        // No question asks for an identification here: the device says
+        // it restarted, and is reset before its next question.
+        if (lv > 6 && datos->debido.NotaNoPedida(dir, 0, v[6])) {
+          TrazaFallo("El equipo se identifica sin pregunta: se reinició", __FILE__, __LINE__);
+        }
       }
     }
     const bool respuesta = r == RX_VARIABLE || r == RX_FIJA;
