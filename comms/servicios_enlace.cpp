@@ -358,6 +358,14 @@ void VaciaTrasSilencio(DatosCom* datos, uint8_t dir) {
 // come back, the restart is the question's reason. Never after a cancel,
 // nor to another device, nor once an answer came in part (ERRSECUENCIA):
 // the question went and was answered, and what came of it was given.
+// Whether the line's far end went (its connection or port is closed since
+// the question): the question went with it.
+bool LineaCaida(const DatosCom* datos) {
+  if (EsCanalRed(datos)) return datos->hSock < 0;
+  return (datos->tipo_de_Comunicacion == COM_RS232 || datos->tipo_de_Comunicacion == COM_MODEM) &&
+         datos->hndl_port < 0;
+}
+
 template <typename F>
 bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
   int reinicios = 0;
@@ -365,6 +373,14 @@ bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
     if (pregunta()) return true;
     if (EsperaCancelada() || ErrorEnlace() == ERROTROEQUIPO || ErrorEnlace() == ERRSECUENCIA) return false;
     VaciaTrasSilencio(datos, dir);
+    // A line whose far end went with the question is opened again now, not
+    // at the next question: the question it lost is then asked again, once
+    // the device behind it is reset and identified.
+    if (LineaCaida(datos)) {
+      const uint16_t motivo = ErrorEnlace();
+      AbreLineaSiCaida(datos);
+      PonErrorEnlace(motivo);
+    }
     const bool reinicio = ErrorEnlace() == ERRREINICIO;
     const bool reabierta = !reinicio && !datos->debido.Rendida(dir) && datos->debido.ReinicioAntesDePregunta(dir) &&
                            datos->dir_en_linea == dir;
