@@ -60,13 +60,22 @@ bool Llena(uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir, uint8_t fun, 
   return true;
 }
 
+// Whether the device confirmed the question of the exchange under way:
+// what it is silent to after that is its own, not a question the line lost.
+bool& PreguntaTomada() {
+  static bool tomada = false;
+  return tomada;
+}
+
 // Sends the first `longitud` octets of the transmit area with send/confirm.
 bool EnviaConAcuse(DatosCom* datos, uint8_t dir, int longitud) {
   const uint8_t fcb = FcbTramaNueva(datos, dir);
   const uint8_t* trama = nullptr;
   const int n = ConstruyeTramaVariable(dir, FUNCION_ENVIO_CONFIRMADO, 1, fcb, A().tx, longitud, &trama);
   if (n == 0) return false;
-  return procome_30s_send_confirm_reintentos(datos, trama, n);
+  const bool confirmada = procome_30s_send_confirm_reintentos(datos, trama, n);
+  if (confirmada) PreguntaTomada() = true;
+  return confirmada;
 }
 
 // A class 1 poll whose answer goes to the receive area.
@@ -342,6 +351,22 @@ bool OtroEquipoAlli(const DatosCom* datos, uint8_t dir) {
   return true;
 }
 
+bool RespuestaDeRegistros(uint8_t type_id);
+
+// A device that took its question and then was silent to every poll for
+// its answer may be one that restarted: what it says first once it starts
+// is its identification unasked, so what it holds is emptied now rather
+// than at the next question, and the restart found there (Vacia) is the
+// question's reason. Not after a records question, whose answer is owed
+// and kept for the next asking, nor when the restart is known already.
+void VaciaTrasSilencio(DatosCom* datos, uint8_t dir) {
+  const EnlaceDebido& d = datos->debido;
+  if (ErrorEnlace() != ERRTOUT || !PreguntaTomada() || RespuestaDeRegistros(A().tx[0])) return;
+  if (!d.QuedaPorVaciar(dir) || d.reiniciado[dir] != 0 || d.RespuestaPendiente(dir)) return;
+  VaciaEnlace(datos, dir);
+  PonErrorEnlace(d.reiniciado[dir] != 0 ? ERRREINICIO : ERRTOUT);
+}
+
 // A question the device can answer again (a read) whose exchange met the
 // device's restart, or a line that opened again under it and left it
 // unsent, is asked again: the next exchange resets the device's link and
@@ -350,6 +375,14 @@ bool OtroEquipoAlli(const DatosCom* datos, uint8_t dir) {
 // come back, the restart is the question's reason. Never after a cancel,
 // nor to another device, nor once an answer came in part (ERRSECUENCIA):
 // the question went and was answered, and what came of it was given.
+// Whether the line's far end went (its connection or port is closed since
+// the question): the question went with it.
+bool LineaCaida(const DatosCom* datos) {
+  if (EsCanalRed(datos)) return datos->hSock < 0;
+  return (datos->tipo_de_Comunicacion == COM_RS232 || datos->tipo_de_Comunicacion == COM_MODEM) &&
+         datos->hndl_port < 0;
+}
+
 template <typename F>
 bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
   int reinicios = 0;
@@ -360,6 +393,15 @@ bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
     const bool identificaba = datos->debido.ReinicioAntesDePregunta(dir);
     if (pregunta()) return true;
     if (EsperaCancelada() || ErrorEnlace() == ERROTROEQUIPO || ErrorEnlace() == ERRSECUENCIA) return false;
+    VaciaTrasSilencio(datos, dir);
+    // A line whose far end went with the question is opened again now, not
+    // at the next question: the question it lost is then asked again, once
+    // the device behind it is reset and identified.
+    if (LineaCaida(datos)) {
+      const uint16_t motivo = ErrorEnlace();
+      AbreLineaSiCaida(datos);
+      PonErrorEnlace(motivo);
+    }
     const bool reinicio = ErrorEnlace() == ERRREINICIO;
     // The far end closed the line under the question (and it is not open
     // again yet, or it opened again and the device is still to identify):
@@ -384,6 +426,7 @@ bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
 // question was not sent and the FCB did not move.
 bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   NoPedida() = {};
+  PreguntaTomada() = false;
   // A line whose far end went since the last exchange is opened again
   // now, so that the device behind it is identified before anything else
   // goes to it: tried as often as a question is, the line's pause apart.
@@ -812,6 +855,11 @@ bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
         anadidos = true;
       } else if (anadido == Anadido::Ajeno) {
         TrazaPrintf("Se descarta una respuesta de un intercambio fallido: TypeID=%d", lv > 6 ? v[6] : -1);
+        // No question asks for an identification here: the device says
+        // it restarted, and is reset before its next question.
+        if (lv > 6 && datos->debido.NotaNoPedida(dir, 0, v[6])) {
+          TrazaFallo("El equipo se identifica sin pregunta: se reinició", __FILE__, __LINE__);
+        }
       }
     }
     const bool respuesta = r == RX_VARIABLE || r == RX_FIJA;

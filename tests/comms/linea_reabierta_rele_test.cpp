@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -404,6 +405,81 @@ TEST_F(LineaReabiertaRele, AnAnswerOwedPastEveryBoundIsGivenUpAndTheLinkResetBef
   EXPECT_TRUE(bien);
   EXPECT_FALSE(RegistrosEntregadosPerdidos());
 }
+
+// A device that restarts during a session's opening (its identification,
+// the profile report, the general information) and says so with its
+// identification unasked (ASDU 5, cause 5), silent while it starts; in
+// place, or with the connection cut as it restarts. Before any question
+// after the restart the device's link is reset and it identifies, the
+// question the restart lost is asked again, and the opening ends with
+// every answer. `orden` names where the restart falls: at the k-th profile
+// question as the device takes it (tras), or as it hands out its answer
+// (trasmensaje); the identification's own poll (trasmensaje 1 5 1).
+struct CasoReinicioApertura {
+  const char* nombre;
+  const char* orden;  // what sets the restart off: "tras 1 179 1", ...
+  bool cierra;        // the connection is cut with the restart
+  int perdidas;       // the profile questions the restart lost
+};
+
+class ReinicioEnApertura : public LineaReabiertaRele, public testing::WithParamInterface<CasoReinicioApertura> {};
+
+TEST_P(ReinicioEnApertura, TheDeviceIsResetBeforeAnyQuestionAndTheLostQuestionAskedAgain) {
+  const CasoReinicioApertura& c = GetParam();
+  DatosCom& d = sesion_.datos_com;
+  prueba::LineaTcpRele(&d, *rele_a_, 500);
+  d.t_primer_caracter = 500;
+  d.n_reintentos = 3;
+  ASSERT_TRUE(AbreCanalCOM(&d, false));
+  ASSERT_TRUE(rele_a_->Orden(std::string(c.orden) + " reinicia 1 2000 0 identifica"));
+  if (c.cierra) {
+    ASSERT_TRUE(rele_a_->Orden(std::string(c.orden) + " cierra"));
+  }
+  rele_a_->Registro();
+  const auto inicio = std::chrono::steady_clock::now();
+  char identificacion[64];
+  EXPECT_EQ(procome_30s_identifica(&d, &equipo_, identificacion, sizeof identificacion), IDENTIFICA_HECHO);
+  std::vector<uint8_t> informe;
+  int time_out = 0;
+  EXPECT_TRUE(PideFicheroPerfilInformeCP30_A179_INF10(&d, 1, &informe, &time_out));
+  EXPECT_FALSE(informe.empty());
+  std::vector<uint8_t> informacion;
+  EXPECT_TRUE(PideFicheroInformacionGeneralCP30_A179_INF11(&d, 1, &informacion, &time_out));
+  EXPECT_FALSE(informacion.empty());
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+  std::vector<std::string> orden;
+  for (const std::string& t : rele_a_->Registro()) orden.push_back(QueEs(t));
+  std::printf("[ apertura ] %s: %lld ms %s\n", c.nombre, static_cast<long long>(ms),
+              testing::PrintToString(orden).c_str());
+  // The opening's reset, then one after the restart.
+  ASSERT_EQ(std::count(orden.begin(), orden.end(), "reset"), 2) << testing::PrintToString(orden);
+  const auto reset = std::find(std::next(std::find(orden.begin(), orden.end(), "reset")), orden.end(), "reset");
+  // Between the last question before the restart and the reset only polls.
+  const auto antes = std::find_if(std::make_reverse_iterator(reset), orden.rend(),
+                                  [](const std::string& q) { return q != "sondeo"; });
+  EXPECT_TRUE(antes == orden.rend() || *antes == "asdu 179" || *antes == "reset") << testing::PrintToString(orden);
+  // Both profile questions answered after the restart's reset or before it,
+  // the one the restart lost asked again: three in all.
+  EXPECT_EQ(std::count(orden.begin(), orden.end(), "asdu 179"), 2 + c.perdidas)
+      << testing::PrintToString(orden);
+  EXPECT_NE(std::find(reset, orden.end(), "asdu 179"), orden.end()) << testing::PrintToString(orden);
+}
+
+// With the connection cut as the device hands out its answer, the answer is
+// lost with it.
+const CasoReinicioApertura kReiniciosApertura[] = {
+    {"AtTheIdentificationsPoll", "trasmensaje 1 5 1", false, 0},
+    {"AtTheReportsQuestion", "tras 1 179 1", false, 1},
+    {"AtTheGeneralInformationsQuestion", "tras 1 179 2", false, 1},
+    {"AtTheReportsAnswerLineClosed", "trasmensaje 1 179 1", true, 1},
+    {"AtTheGeneralInformationsAnswerLineClosed", "trasmensaje 1 179 2", true, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tcp, ReinicioEnApertura, testing::ValuesIn(kReiniciosApertura),
+                         [](const testing::TestParamInfo<CasoReinicioApertura>& i) {
+                           return std::string(i.param.nombre);
+                         });
 
 }  // namespace
 

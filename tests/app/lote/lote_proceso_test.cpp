@@ -935,6 +935,59 @@ int TipoPregunta(const std::string& t) {
   return b.size() > 6 && b[0] == 0x68 ? b[6] : -1;
 }
 
+// The device restarts as it takes the opening's profile question and stays
+// silent past every poll for its answer, then says it restarted with its
+// identification unasked (ASDU 5, cause 5); in place, or with the
+// connection cut as it restarts. Nothing but polls goes between that
+// question and the reset of the device's link, the question the restart
+// lost is asked again after it, and the values read goes on.
+TEST_F(LoteProceso, ARestartAtTheOpeningPastThePollsIsResetAndTheLostQuestionAskedAgain) {
+  const fs::path sbs = ReleConEquipo();
+  auto es_reset = [](const std::string& t) { return t.size() >= 14 && t.substr(t.size() - 14) == "10 40 00 40 16"; };
+  struct Caso {
+    int silencio;  // ms the device is silent as it starts
+    bool cierra;   // the connection is cut with the restart
+  };
+  for (const Caso c : {Caso{2000, false}, Caso{8000, false}, Caso{2000, true}, Caso{8000, true}}) {
+    SCOPED_TRACE(std::to_string(c.silencio) + (c.cierra ? " ms, line closed" : " ms, in place"));
+    ASSERT_TRUE(rele_->Orden("tras 0 179 1 reinicia 0 " + std::to_string(c.silencio) + " 0 identifica"));
+    if (c.cierra) {
+      ASSERT_TRUE(rele_->Orden("tras 0 179 1 cierra"));
+    }
+    fs::remove(trabajo_ / "res.txt");
+    rele_->Registro();
+    const auto inicio = std::chrono::steady_clock::now();
+    const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                                 kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "res.txt"});
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+    // What each frame the relay heard is: a reset (0), a poll (-1), or a
+    // question's TypeID.
+    const std::vector<std::string> tramas = rele_->Registro();
+    std::vector<int> tipos;
+    for (const std::string& t : tramas) tipos.push_back(es_reset(t) ? 0 : TipoPregunta(t));
+    // A question's ASDU: its octets after the prefix and the frame's head,
+    // before its checksum.
+    auto asdu = [&](std::vector<int>::const_iterator i) {
+      const std::string& t = tramas[static_cast<std::size_t>(i - tipos.cbegin())];
+      return t.size() > 54 ? t.substr(48, t.size() - 54) : t;
+    };
+    std::printf("[ apertura ] %d ms%s: %lld ms %s\n", c.silencio, c.cierra ? ", cerrada" : "",
+                static_cast<long long>(ms), testing::PrintToString(tipos).c_str());
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt").size(), 6u);
+    const auto pregunta = std::find(tipos.cbegin(), tipos.cend(), 179);
+    ASSERT_NE(pregunta, tipos.cend()) << testing::PrintToString(tipos);
+    const auto reset = std::find(pregunta, tipos.cend(), 0);
+    ASSERT_NE(reset, tipos.cend()) << testing::PrintToString(tipos);
+    EXPECT_TRUE(std::all_of(pregunta + 1, reset, [](int t) { return t < 0; })) << testing::PrintToString(tipos);
+    // The question the restart lost is the first one after the reset.
+    const auto otra_vez = std::find(reset, tipos.cend(), 179);
+    ASSERT_NE(otra_vez, tipos.cend()) << testing::PrintToString(tipos);
+    EXPECT_EQ(asdu(otra_vez), asdu(pregunta)) << testing::PrintToString(tramas);
+  }
+}
+
 // The device restarts once it took each question of a command in turn: the
 // first, the second... of a values read and of a settings send. Every time
 // its link is reset, it identifies, the question is asked again and the
