@@ -366,7 +366,6 @@ void VaciaTrasSilencio(DatosCom* datos, uint8_t dir) {
   VaciaEnlace(datos, dir);
   PonErrorEnlace(d.reiniciado[dir] != 0 ? ERRREINICIO : ERRTOUT);
 }
-
 // A question the device can answer again (a read) whose exchange met the
 // device's restart, or a line that opened again under it and left it
 // unsent, is asked again: the next exchange resets the device's link and
@@ -375,14 +374,6 @@ void VaciaTrasSilencio(DatosCom* datos, uint8_t dir) {
 // come back, the restart is the question's reason. Never after a cancel,
 // nor to another device, nor once an answer came in part (ERRSECUENCIA):
 // the question went and was answered, and what came of it was given.
-// Whether the line's far end went (its connection or port is closed since
-// the question): the question went with it.
-bool LineaCaida(const DatosCom* datos) {
-  if (EsCanalRed(datos)) return datos->hSock < 0;
-  return (datos->tipo_de_Comunicacion == COM_RS232 || datos->tipo_de_Comunicacion == COM_MODEM) &&
-         datos->hndl_port < 0;
-}
-
 template <typename F>
 bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
   int reinicios = 0;
@@ -397,18 +388,19 @@ bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
     // A line whose far end went with the question is opened again now, not
     // at the next question: the question it lost is then asked again, once
     // the device behind it is reset and identified.
-    if (LineaCaida(datos)) {
+    const bool caida = LineaCerrada(datos);
+    if (caida) {
       const uint16_t motivo = ErrorEnlace();
       AbreLineaSiCaida(datos);
       PonErrorEnlace(motivo);
     }
     const bool reinicio = ErrorEnlace() == ERRREINICIO;
-    // The far end closed the line under the question (and it is not open
+    // The far end closed the line under the question (and it did not open
     // again yet, or it opened again and the device is still to identify):
     // the next asking opens it, paced by the line's tries, and identifies
     // the device first.
     const bool reabierta = !reinicio && !datos->debido.Rendida(dir) && datos->dir_en_linea == dir &&
-                           (LineaCerrada(datos) || (!identificaba && datos->debido.ReinicioAntesDePregunta(dir)));
+                           (caida || (!identificaba && datos->debido.ReinicioAntesDePregunta(dir)));
     if (reinicio && !datos->debido.PreguntaDeNuevoTrasReinicio(dir, &reinicios)) return false;
     if (reabierta && !EnlaceDebido::OtraTrasReinicio(&reinicios, MAX_REINICIOS_PREGUNTA)) return false;
     if (!reinicio && !reabierta) return false;
