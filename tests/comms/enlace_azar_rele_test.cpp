@@ -65,8 +65,12 @@ const uint32_t kSemillasFijas[] = {1, 2, 3, 4, 5, 6, 7, 8, 1003, 30, 44};
 // the first may be lost.
 const uint32_t kSemillasSerie[] = {1, 3, 14};
 constexpr char kPuertoSerie[] = "COM37";
-// The walks CI runs with, at times, another device at the address.
+// The walks CI runs with, at times, another device at the address. In 1 and
+// 13 the reset and identification behind the line opened again failed under
+// the step's fault, and the settings set asked again then went to the other
+// device, which answered it.
 const uint32_t kSemillasOtro[] = {6, 12};
+const uint32_t kSemillasOtro1[] = {1, 13};
 
 // The device's identification (that of its description file) and another
 // model's, which the relay gives at the address while another device is
@@ -479,6 +483,7 @@ INSTANTIATE_TEST_SUITE_P(Fijas, AzarEnlaceReleSerieSemilla, testing::ValuesIn(kS
 INSTANTIATE_TEST_SUITE_P(Pedidas, AzarEnlaceReleSerieSemilla, testing::ValuesIn(SemillasPedidas()), NombreSemilla);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AzarEnlaceReleSemilla);
 INSTANTIATE_TEST_SUITE_P(Fijas, AzarEnlaceReleOtroSemilla, testing::ValuesIn(kSemillasOtro), NombreSemilla);
+INSTANTIATE_TEST_SUITE_P(Fijas1, AzarEnlaceReleOtroSemilla, testing::ValuesIn(kSemillasOtro1), NombreSemilla);
 INSTANTIATE_TEST_SUITE_P(Pedidas, AzarEnlaceReleOtroSemilla, testing::ValuesIn(SemillasPedidas()), NombreSemilla);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AzarEnlaceReleSerieSemilla);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AzarEnlaceReleOtroSemilla);
