@@ -134,12 +134,7 @@ bool CopiaFichero(const std::string& origen, const std::string& destino, int* er
     ::close(entrada);
     return false;
   }
-  bool bien = platform::ApplyAccess(copia, acceso, pedido);
-  struct stat hecha {};
-  if (bien && ::fstat(salida, &hecha) == 0) {
-    const mode_t modo = hecha.st_mode & 07777 & (datos.st_mode | S_IRWXU | S_ISUID | S_ISGID | S_ISVTX);
-    if (modo != (hecha.st_mode & 07777) && ::fchmod(salida, modo) != 0) bien = false;
-  }
+  bool bien = platform::ApplyAccess(copia, acceso, pedido, datos.st_mode | S_IRWXU | S_ISUID | S_ISGID | S_ISVTX);
   char buffer[64 * 1024];
   while (bien) {
     ssize_t leidos = ::read(entrada, buffer, sizeof buffer);
