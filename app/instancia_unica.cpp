@@ -33,6 +33,7 @@
 #include "core/TraceMaker.h"
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
+#include "platform/open_for_writing.h"
 #include "platform/own_files.h"
 
 namespace {
@@ -382,23 +383,12 @@ namespace {
 // A socket listening at the path, with its file; -1 (traced) when the path
 // cannot take one, errno telling why.
 int EscuchaEn(const std::string& path, struct stat* fichero) {
-  sockaddr_un direccion {};
-  direccion.sun_family = AF_UNIX;
-  std::memcpy(direccion.sun_path, path.c_str(), path.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  // Only this user may connect, from the start. Binding never replaces what
+  // stands at the name.
+  const int fd = platform::MakeBoundSocket(path, 0600, fichero);
   if (fd < 0) {
-    TrazaPrintf("No se puede escuchar en %s: errno=%d", path.c_str(), errno);
-    return -1;
-  }
-  // The file takes the socket's own mode as it is made: only this user may
-  // connect, from the start. Binding never replaces what stands at the
-  // name.
-  ::fchmod(fd, 0600);
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&direccion), sizeof direccion) != 0 ||
-      ::lstat(path.c_str(), fichero) != 0) {
     const int error = errno;
     TrazaPrintf("No se puede escuchar en %s: errno=%d", path.c_str(), error);
-    ::close(fd);
     errno = error;
     return -1;
   }

@@ -351,49 +351,6 @@ void EjecutaInforme(const DatosFijos& datos, const char* base) {
   }
 }
 
-// The crash folder and those above it, which a crash early in the start
-// may find missing. System calls only.
-void CreaCarpeta(const char* carpeta) {
-  char parcial[kTamPath];
-  std::size_t n = 0;
-  for (; carpeta[n] != '\0' && n + 1 < sizeof parcial; ++n) {
-    parcial[n] = carpeta[n];
-    if (carpeta[n] == '/' && n > 0) {
-      parcial[n] = '\0';
-      ::mkdir(parcial, 0777);
-      parcial[n] = '/';
-    }
-  }
-  parcial[n] = '\0';
-  if (n > 0) ::mkdir(parcial, 0777);
-}
-
-// A folder of the user's alone: made so when missing; false when what
-// stands there is no folder, is someone else's or is open to others.
-bool CarpetaPrivada(const char* carpeta) {
-  ::mkdir(carpeta, 0700);
-  struct stat datos {};
-  return ::lstat(carpeta, &datos) == 0 && S_ISDIR(datos.st_mode) && datos.st_uid == ::getuid() &&
-         (datos.st_mode & 077) == 0;
-}
-
-// The other crash folder and the one above it, each the user's alone.
-// System calls only.
-bool CreaCarpetaPrivada(const char* carpeta) {
-  char parcial[kTamPath];
-  std::size_t n = 0;
-  for (; carpeta[n] != '\0' && n + 1 < sizeof parcial; ++n) parcial[n] = carpeta[n];
-  parcial[n] = '\0';
-  while (n > 1 && parcial[n - 1] == '/') parcial[--n] = '\0';
-  std::size_t barra = n;
-  while (barra > 0 && parcial[barra] != '/') --barra;
-  if (barra == 0) return false;
-  parcial[barra] = '\0';
-  const bool arriba = CarpetaPrivada(parcial);
-  parcial[barra] = '/';
-  return arriba && CarpetaPrivada(parcial);
-}
-
 // Whether the report file base + extension is missing.
 bool FaltaInforme(const char* base, const char* extension) {
   char path[kTamPath + 80];
@@ -416,7 +373,12 @@ int AbreVolcado(const DatosFijos& datos, const char* carpeta, long long segundos
     char path[kTamPath + 80];
     Texto dmp(path, sizeof path);
     dmp << base << ".DMP";
-    const int fd = platform::OpenRegularForWritingSignalSafe(path, O_EXCL, 0666);
+    // The crash folder and those above it, which a crash early in the start
+    // may find missing, are made; the other crash folder and the one above
+    // it are the user's alone.
+    const int fd = platform::OpenRegularForWritingSignalSafe(
+        path, O_EXCL, 0666,
+        carpeta == datos.alternativa ? platform::FoldersOnTheWay::kMadePrivate : platform::FoldersOnTheWay::kMade);
     if (fd < 0 && errno != EEXIST) return -1;
     if (fd < 0) continue;
     // The dump claims the name; the trace's copy and the archive the report
@@ -630,14 +592,13 @@ bool TrataFallo(int senal, const siginfo_t* info, const void* contexto) {
   bool anunciado = false;
   const char* carpeta = nullptr;
   if (datos->carpeta[0] != '\0') {
-    CreaCarpeta(datos->carpeta);
     if (EscribeInforme(*datos, datos->carpeta, segundos, senal, info, contexto, base, sizeof base, &anunciado)) {
       carpeta = datos->carpeta;
     }
   }
   // A crash folder the system does not take still leaves the report: in
   // the user's own folder of the system's temporary folder.
-  if (carpeta == nullptr && datos->alternativa[0] != '\0' && CreaCarpetaPrivada(datos->alternativa) &&
+  if (carpeta == nullptr && datos->alternativa[0] != '\0' &&
       EscribeInforme(*datos, datos->alternativa, segundos, senal, info, contexto, base, sizeof base, &anunciado)) {
     carpeta = datos->alternativa;
   }

@@ -45,16 +45,6 @@ constexpr int kProfundidadRO = 32;
 // folder is installed, the file itself is no template.
 constexpr const char* kMarcaCarpetaVacia = ".gitkeep";
 
-// The files the commands write in the work folder by names of their own:
-// the signal listing, a compact file's configuration taken out (and its
-// archive), the configuration sent (compiled, and its archive), a device's
-// profile archive, a simulated device's configuration, the profiles' new
-// texts, the records' work files and the companion tool's parameters.
-constexpr const char* kFicherosTrabajo[] = {
-    "seniales.xls",   "configuracion.zip", "temp_1.cfp",  "path_cfg_compilado",       "path_cfp_nuevo.zip",
-    "perfil.zip",     "temp_cfp.cfp",      "trama.txt",   "textos_perfil_nuevos.txt", "tem_DTs.txt",
-    "prueba.osc",     "prueba2.cfg",       "prueba2.dat"};
-
 constexpr const char* kSeccionGeneral = "GENERAL";
 constexpr const char* kSeccionDirectorios = "DIRECTORIOS";
 constexpr const char* kSeccionAplicaciones = "APLICACIONES";
@@ -134,12 +124,7 @@ bool CopiaFichero(const std::string& origen, const std::string& destino, int* er
     ::close(entrada);
     return false;
   }
-  bool bien = platform::ApplyAccess(copia, acceso, pedido);
-  struct stat hecha {};
-  if (bien && ::fstat(salida, &hecha) == 0) {
-    const mode_t modo = hecha.st_mode & 07777 & (datos.st_mode | S_IRWXU | S_ISUID | S_ISGID | S_ISVTX);
-    if (modo != (hecha.st_mode & 07777) && ::fchmod(salida, modo) != 0) bien = false;
-  }
+  bool bien = platform::ApplyAccess(copia, acceso, pedido, datos.st_mode | S_IRWXU | S_ISUID | S_ISGID | S_ISVTX);
   char buffer[64 * 1024];
   while (bien) {
     ssize_t leidos = ::read(entrada, buffer, sizeof buffer);
@@ -514,8 +499,7 @@ bool TarsyCfg::PreparaDirectorios() {
   for (const std::string* f : propios) platform::KeepOwnFile(*f);
   platform::KeepOwnFile(path_substations_ + "sbs.ult");
   platform::KeepOwnFile(platform::Registry().path());
-  for (const char* nombre : kFicherosTrabajo) platform::KeepOwnFile(path_tmp_ + nombre);
-  // And the names each maker of a work file declares (platform::WorkFileName).
+  // The names each maker of a work file declares (platform::WorkFileName).
   platform::KeepWorkFolder(path_tmp_);
   for (const std::string* carpeta : {&pd_, &base_, &path_work_xml_, &path_work_idm_, &path_crash_}) {
     platform::KeepOwnFolder(*carpeta);

@@ -18,6 +18,7 @@
 #include "platform/system_locale.h"
 #include "platform/text_encoding.h"
 #include "platform/replace_destination.h"
+#include "platform/own_files.h"
 
 namespace {
 
@@ -679,13 +680,17 @@ void TablaTraducciones::AniadeSucesoNuevo(int32_t numero) {
   sucesos_nuevos_.push_back(numero);
 }
 
+// The profile's new texts and events, in the work folder.
+const platform::WorkFileName kTextosNuevos("textos_perfil_nuevos.txt");
+const platform::WorkFileName kSucesosNuevos("sucesos_perfil_nuevos.txt");
+
 void TablaTraducciones::GuardaTextosNuevos(const std::string& carpeta) {
   std::string textos = Formato("%d\r\n", static_cast<int>(textos_nuevos_.size()));
   for (const std::string& texto : textos_nuevos_) {
     const int tam = (static_cast<int>(platform::Utf8Length(texto)) + 5) / 16 * 16 + 16;
     textos += Formato("%s, %d\r\n", texto.c_str(), tam);
   }
-  const std::string path_textos = carpeta + "textos_perfil_nuevos.txt";
+  const std::string path_textos = carpeta + kTextosNuevos.pattern();
   if (!EscribeFicheroWindows(path_textos, textos)) ASERCION_TEXTO(false, "fp != NULL");
 
   std::string sucesos = Formato("%d\r\n", static_cast<int>(sucesos_nuevos_.size()));
@@ -693,7 +698,7 @@ void TablaTraducciones::GuardaTextosNuevos(const std::string& carpeta) {
     const unsigned valor = static_cast<unsigned>(numero);
     sucesos += Formato("0x%04x,128,0x0000,\"suceso0x%04x\"\t# %6d\r\n", valor, valor, numero);
   }
-  const std::string path_sucesos = carpeta + "sucesos_perfil_nuevos.txt";
+  const std::string path_sucesos = carpeta + kSucesosNuevos.pattern();
   if (!EscribeFicheroWindows(path_sucesos, sucesos)) ASERCION_TEXTO(false, "fp != NULL");
   captura_ = false;
 }

@@ -34,7 +34,10 @@
 // A private copy of a file the run reads, "trabajo<six characters>.xml".
 const platform::WorkFileName kCopiaTrabajo("trabajo*.xml");
 
-std::string CopiaTrabajo(const char* origen, std::size_t max_octetos) {
+std::string CopiaTrabajo(const char* origen, std::size_t max_octetos, std::string* fallido) {
+  std::string ignorado;
+  if (fallido == nullptr) fallido = &ignorado;
+  *fallido = origen != nullptr ? origen : "";
   // Only a regular file: a FIFO or a device at the name is never waited on.
   int rechazo = EINVAL;
   const int in = origen != nullptr ? platform::OpenRegularForReading(origen, &rechazo) : -1;
@@ -49,7 +52,8 @@ std::string CopiaTrabajo(const char* origen, std::size_t max_octetos) {
   const int out = platform::MakeUniqueFile(DirectorioTrabajo(), "trabajo", ".xml", &destino, &e);
   if (out < 0) {
     ::close(in);
-    AnotaFalloEscrituraFichero(DirectorioTrabajo(), e);
+    *fallido = DirectorioTrabajo();
+    AnotaFalloEscrituraFichero(*fallido, e);
     errno = e;
     return {};
   }
@@ -88,7 +92,10 @@ std::string CopiaTrabajo(const char* origen, std::size_t max_octetos) {
     // The file that could not be written is the copy, whatever stopped it
     // (no room in the work folder, the file size limit): it is named, never
     // the input the run only reads.
-    if (al_escribir) AnotaFalloEscrituraFichero(destino, error);
+    if (al_escribir) {
+      *fallido = destino;
+      AnotaFalloEscrituraFichero(destino, error);
+    }
     errno = error;
     return {};
   }
@@ -178,20 +185,24 @@ bool CMeltrixXML::Abre(LOGICAL_DEVICE* device, void* /*contexto*/, const char* p
     case XML_MODO_FICHERO:
       fichero = path_documento;
       break;
-    case XML_MODO_COPIA_TRABAJO:
+    case XML_MODO_COPIA_TRABAJO: {
       // A copy of its own each time: a failed copy must never leave an
       // earlier file's content to be loaded in its place.
-      copia = CopiaTrabajo(path_documento.c_str());
+      std::string fallido;
+      copia = CopiaTrabajo(path_documento.c_str(), SIZE_MAX, &fallido);
       if (copia.empty()) {
         const int e = errno;
         xmlFreeParserCtxt(ctxt);
         ErrorVerbose(e, __FILE__, __LINE__, false);
-        FijaEstadoFicheroXML(XML_ERROR_PARSER, e, path_documento);
+        // The file that could not be read or written, with the reason: the
+        // work copy when it could not be written, never the input then.
+        FijaEstadoFicheroXML(XML_ERROR_PARSER, e, fallido);
         path_documento.clear();
         return false;
       }
       fichero = copia;
       break;
+    }
     default:
       break;
   }

@@ -59,9 +59,11 @@ struct ESTADO_XML {
 ESTADO_XML& EstadoXML();
 // Copies origen into a new private file of the work folder (a unique name,
 // readable by its owner only), at most max_octetos of it; its path, or empty
-// with errno set. A reader that must see one version of a file another
-// program may replace reads this copy.
-std::string CopiaTrabajo(const char* origen, std::size_t max_octetos = SIZE_MAX);
+// with errno set and, in *fallido when given, the file that could not be
+// read or written: origen, the work folder (no copy could be made there) or
+// the copy. A reader that must see one version of a file another program
+// may replace reads this copy.
+std::string CopiaTrabajo(const char* origen, std::size_t max_octetos = SIZE_MAX, std::string* fallido = nullptr);
 // Sets code, kind 2, number and text (null: empty).
 void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto);
 // The same with the text "path: reason", the reason the system's error

@@ -129,12 +129,17 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return i == n || LowerWord(Word(a.data() + n - 8)) == LowerWord(Word(b.data() + n - 8));
 }
 
-bool ApplyAccess(const ReplacingWrite& copy, FileAccess access, mode_t requested) {
-  if (access != FileAccess::kPrivate) return true;
+bool ApplyAccess(const ReplacingWrite& copy, FileAccess access, mode_t requested, mode_t allowed) {
+  if (access != FileAccess::kPrivate && (allowed & 07777) == 07777) return true;
   struct stat st {};
   if (::fstat(copy.fd(), &st) != 0) return false;
-  return ::fchmod(copy.fd(), copy.Replaces() ? (st.st_mode & 07777 & ~static_cast<mode_t>(077))
-                                             : NewFileMode(access, requested)) == 0;
+  mode_t mode = st.st_mode & 07777;
+  if (access == FileAccess::kPrivate) {
+    mode = copy.Replaces() ? (mode & ~static_cast<mode_t>(077)) : NewFileMode(access, requested);
+  }
+  mode &= allowed;
+  if (access != FileAccess::kPrivate && mode == (st.st_mode & 07777)) return true;
+  return ::fchmod(copy.fd(), mode) == 0;
 }
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, FileAccess access) {

@@ -42,8 +42,10 @@ mode_t NewFileMode(FileAccess access, mode_t requested = 0666);
 // a private one loses any right of its group and of others (an ACL's named
 // entries go with the group's bits, its mask), and a new private one is its
 // owner's whatever the umask (NewFileMode of `requested`). A shared one
-// keeps what the copy has. False with errno set.
-bool ApplyAccess(const ReplacingWrite& copy, FileAccess access, mode_t requested = 0666);
+// keeps what the copy has. Either way the copy keeps no permission that
+// `allowed` lacks (a copy of a file gives no one more than its source
+// does). False with errno set.
+bool ApplyAccess(const ReplacingWrite& copy, FileAccess access, mode_t requested = 0666, mode_t allowed = 07777);
 
 // True when the two texts are equal, ASCII letters compared without case.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);

@@ -2,6 +2,7 @@
 // Files the program writes in place (appends, its traces, its own lists)
 // opened through the doors' walk.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -35,8 +36,27 @@ std::FILE* OpenRegularFileForWriting(const std::string& path, const char* mode, 
 int MakeUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix,
                    std::string* path, int* error = nullptr);
 
+// Makes at the path a local socket (stream, close-on-exec, non-blocking)
+// bound and of `mode` from the moment its file stands, so that nobody else
+// may connect to it before its mode is set; binding never replaces what
+// stands at the name (EADDRINUSE). The descriptor, with *file what the name
+// then holds, or -1 with errno; the path fits a local socket's address.
+int MakeBoundSocket(const std::string& path, mode_t mode, struct stat* file);
+
+// What a crash handler's open does with the folders on the path's way.
+enum class FoldersOnTheWay {
+  kFound,  // as they stand: a missing one fails the open (ENOENT)
+  kMade,   // the missing ones made (0777 less the umask), as a crash early in the start may need
+  // The same, and the file's folder and the one above it the user's alone:
+  // made so (0700) when missing; the open fails (EACCES) when either is no
+  // folder, is another user's or is open to others (a folder of its own in
+  // a temporary folder every user shares).
+  kMadePrivate,
+};
+
 // For a crash handler: a regular file opened as OpenRegularForWriting does,
 // with system calls only (no allocation, no lock), the path at most PATH_MAX.
-int OpenRegularForWritingSignalSafe(const char* path, int flags, mode_t mode);
+int OpenRegularForWritingSignalSafe(const char* path, int flags, mode_t mode,
+                                    FoldersOnTheWay folders = FoldersOnTheWay::kFound);
 
 }  // namespace platform

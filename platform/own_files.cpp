@@ -290,8 +290,19 @@ bool LeftAsAnotherUsers(const std::string& path) {
 std::vector<std::string> KeptOwnFiles() {
   Record* record = TheRecord();
   if (record == nullptr) return {};
-  std::lock_guard<std::mutex> lock(record->mutex);
-  return record->kept_files;
+  std::vector<std::string> kept;
+  std::vector<std::string> work_folders;
+  {
+    std::lock_guard<std::mutex> lock(record->mutex);
+    kept = record->kept_files;
+    work_folders = record->work_folders;
+  }
+  // The work files whose name never changes, in each work folder.
+  for (const char* pattern : WorkPatterns()) {
+    if (std::string_view(pattern).find_first_of("*?[") != std::string_view::npos) continue;
+    for (const std::string& folder : work_folders) kept.push_back(folder + pattern);
+  }
+  return kept;
 }
 
 void ForgetOwnFilesForTests() {

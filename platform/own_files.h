@@ -39,8 +39,9 @@ void KeepOwnFolder(const std::string& path);
 // knows it by (`path`, the destination's, for a name in a kept folder).
 // What is no regular file (a standard stream's device, a FIFO) is never one.
 bool IsOwnPlace(int folder_fd, const std::string& name, const std::string& path, std::string* own);
-// The files kept by KeepOwnFile, by the names the program gives them: for
-// the doors to find where the program's own writes to them land.
+// The files kept by KeepOwnFile, and the work files of a fixed name in the
+// work folder, by the names the program gives them: for the doors to find
+// where the program's own writes to them land.
 std::vector<std::string> KeptOwnFiles();
 
 // A name the program gives files it makes in its work folder, as a pattern

@@ -41,6 +41,43 @@ int NotRegular(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EN
 std::atomic<void (*)(const char*)> between_look_and_open{nullptr};
 static_assert(std::atomic<void (*)(const char*)>::is_always_lock_free);
 
+// The name `name` of the folder `folder` opened without waiting (with
+// `no_link`, never through a link: one met there is a name swapped), which
+// must give the regular file looked at (`seen`), and made blocking. System
+// calls only: -1 with the reason in *error; *opened, when given, gets what
+// the open got.
+int OpenSeen(int folder, const char* name, bool no_link, const struct stat& seen, const char* path, int* error,
+             struct stat* opened) {
+  if (void (*hook)(const char*) = between_look_and_open.load(std::memory_order_acquire)) hook(path);
+  int fd = -1;
+  do {
+    fd = no_link ? ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW)
+                 : ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    *error = errno == ELOOP && no_link ? EAGAIN : errno;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    *error = errno;
+    ::close(fd);
+    return -1;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (!S_ISREG(st.st_mode) || !door::SameFile(st, seen)) {
+    *error = S_ISREG(st.st_mode) ? EAGAIN : NotRegular(st);
+  } else if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+    *error = errno;
+  } else {
+    if (opened != nullptr) *opened = st;
+    *error = 0;
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
 // The open itself, with system calls only: -1 with the reason in *error.
 // The name is looked at first and only a regular file is opened: opening a
 // device runs its driver (a serial line drops its modem lines on the close
@@ -58,67 +95,13 @@ int OpenRegular(const char* path, int* error, struct stat* opened = nullptr) {
     *error = NotRegular(seen);
     return -1;
   }
-  if (void (*hook)(const char*) = between_look_and_open.load(std::memory_order_acquire)) hook(path);
-  int fd = -1;
-  do {
-    fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    *error = errno;
-    return -1;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    *error = errno;
-    ::close(fd);
-    return -1;
-  }
-  if (!S_ISREG(st.st_mode) || st.st_dev != seen.st_dev || st.st_ino != seen.st_ino) {
-    *error = S_ISREG(st.st_mode) ? EAGAIN : NotRegular(st);
-    ::close(fd);
-    return -1;
-  }
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
-    *error = errno;
-    ::close(fd);
-    return -1;
-  }
-  if (opened != nullptr) *opened = st;
-  *error = 0;
-  return fd;
+  return OpenSeen(AT_FDCWD, path, false, seen, path, error, opened);
 }
 
 // The open of the file a walk found, in the folder it holds and never
 // through a link: it must give the very file found.
 int OpenFound(const door::Place& place, const std::string& path, int* error, struct stat* opened) {
-  if (void (*hook)(const char*) = between_look_and_open.load(std::memory_order_acquire)) hook(path.c_str());
-  int fd = -1;
-  do {
-    fd = ::openat(place.folder, place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    *error = errno == ELOOP ? EAGAIN : errno;
-    return -1;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    *error = errno;
-    ::close(fd);
-    return -1;
-  }
-  const int status = ::fcntl(fd, F_GETFL);
-  if (!S_ISREG(st.st_mode) || !door::SameFile(st, place.st)) {
-    *error = S_ISREG(st.st_mode) ? EAGAIN : NotRegular(st);
-  } else if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
-    *error = errno;
-  } else {
-    *opened = st;
-    *error = 0;
-    return fd;
-  }
-  ::close(fd);
-  return -1;
+  return OpenSeen(place.folder, place.name.c_str(), true, place.st, path.c_str(), error, opened);
 }
 
 }  // namespace

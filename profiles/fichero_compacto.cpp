@@ -20,8 +20,14 @@
 #include "profiles/identificacion_perfil.h"
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
+#include "platform/own_files.h"
 
 namespace {
+
+// The configuration taken out of a compact file, and its archive, in the
+// work folder.
+const platform::WorkFileName kTrabajoZipConfiguracion(kZipConfiguracion);
+const platform::WorkFileName kTrabajoCfpExtraido(kCfpExtraido);
 
 // The bytes of an open compact file, read in order; nothing is read beyond
 // the length taken when the file was opened.

@@ -40,12 +40,15 @@
 #include "profiles/recursos_perfil.h"
 #include "profiles/textos_error_p30.h"
 #include "platform/replace_destination.h"
+#include "platform/own_files.h"
 
 namespace {
 
 CONEXION_P30 g_conexion;
 
 constexpr const char* kFuente = "gestor_procome";
+// A device's profile archive, in the work folder.
+const platform::WorkFileName kPerfilZip("perfil.zip");
 
 bool EsComandoDireccionCero(const char* comando) {
   if (comando == nullptr) return false;
@@ -741,7 +744,7 @@ LISTA_PAR_EQ* OpenSesProc(int num_dirs, const uint8_t* mascara, SESION_INT* sesi
   auto lista = std::make_unique<LISTA_PAR_EQ>();
   const int version_programa = VersionPrograma();
   const TarsyCfg* cfg = ObtenTarsyCfg();
-  const std::string path_zip = std::string(cfg != nullptr ? cfg->GetPathTmp() : "") + "perfil.zip";
+  const std::string path_zip = std::string(cfg != nullptr ? cfg->GetPathTmp() : "") + kPerfilZip.pattern();
 
   const bool solo_cero = EsComandoDireccionCero(ComandoEnCurso());
   const int n_dirs = solo_cero ? 1 : std::min(num_dirs, NUM_DIRECCIONES_ENLACE);

@@ -13,6 +13,7 @@
 #include "profiles/campos_perfil.h"
 #include "profiles/servicios_protocolo.h"
 #include "platform/replace_destination.h"
+#include "platform/own_files.h"
 
 namespace {
 
@@ -538,6 +539,9 @@ std::unique_ptr<TablaTraducciones> LeeBloqueTextos(const std::string& path, UBIC
   return LeeBloqueTextos(f, bloque);
 }
 
+// The signal table's file in the work folder.
+const platform::WorkFileName kSenialesXls("seniales.xls");
+
 bool ExportaSenialesXls(CFlujoTexto& f, UBICACION_BLOQUE bloque) {
   bloque.linea = 0;
   int linea = 0;
@@ -579,7 +583,7 @@ bool ExportaSenialesXls(CFlujoTexto& f, UBICACION_BLOQUE bloque) {
     if (c == '\n') bytes += '\r';
     bytes += c;
   }
-  const std::string path = DirectorioTrabajo() + "seniales.xls";
+  const std::string path = DirectorioTrabajo() + kSenialesXls.pattern();
   platform::ReplacingWrite copia;
   if (copia.Open(path) < 0) {
     ASERCION_TEXTO(false, "fp_xxx != NULL");

@@ -30,12 +30,16 @@
 #include "platform/read_regular.h"
 #include "platform/text_encoding.h"
 #include "platform/replace_destination.h"
+#include "platform/own_files.h"
 
 namespace {
 
 constexpr const char* kFicheroOsc = "prueba.osc";
 constexpr const char* kFicheroCfg = "prueba2.cfg";
 constexpr const char* kFicheroDat = "prueba2.dat";
+// The record's conversion, in the work folder.
+const platform::WorkFileName kTrabajoCfg(kFicheroCfg);
+const platform::WorkFileName kTrabajoDat(kFicheroDat);
 
 constexpr std::size_t kTamCabecera = 29;
 constexpr std::size_t kTamMarca = 4;

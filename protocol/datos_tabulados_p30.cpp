@@ -28,6 +28,7 @@
 #include "protocol/conversiones.h"
 #include "protocol/tablas_p30.h"
 #include "platform/replace_destination.h"
+#include "platform/own_files.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ constexpr std::size_t kTamCampoDT = 1024;
 // Acronyms are cleaned to at most 99 characters before they are cut to 95.
 constexpr int kTamLimpiezaDT = 100;
 constexpr const char* kNombreTemporal = "tem_DTs.txt";
+// The private folder the file is written in, in the work folder.
+const platform::WorkFileName kCarpetaTemporal("tem_DTs_*");
 
 // A field cleaned and kept to the room of an acronym.
 void CopiaAcronimo(char (&destino)[kTamAcronimoDT], const std::string& campo) {
@@ -122,7 +125,8 @@ std::string CarpetaTemporal() {
 // be made.
 std::string CarpetaPrivada(const std::string& base) {
   if (base.empty()) return {};
-  std::string plantilla = (std::filesystem::path(base) / "tem_DTs_XXXXXX").string();
+  std::string plantilla = (std::filesystem::path(base) / kCarpetaTemporal.pattern()).string();
+  plantilla.replace(plantilla.size() - 1, 1, "XXXXXX");
   if (::mkdtemp(plantilla.data()) == nullptr) {
     AnotaFalloEscrituraFichero(base, errno);
     return {};

@@ -30,6 +30,7 @@
 #include "protocol/dato_ajuste.h"
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
+#include "platform/own_files.h"
 
 static_assert(sizeof(CProtocoloP30::DESCRIPTOR_OSCILO) == 56);
 
@@ -202,6 +203,9 @@ bool LeeComtrade(const std::filesystem::path& path, std::vector<uint8_t>* datos)
   return bien;
 }
 
+// The record taken from the device, in the work folder.
+const platform::WorkFileName kTrabajoOsc("prueba.osc");
+
 // The disturbance-data transfer into "prueba.osc" of the temporary folder,
 // then its COMTRADE pair. A transfer the device ends early gives true and an
 // empty record.
@@ -218,7 +222,7 @@ bool RecogePerturbacion(SESION_INT* sesion, LOGICAL_DEVICE* ld, uint8_t dir, con
   // The record goes into a new copy that takes the work file's place once
   // whole: a transfer that stops leaves the old one as it was.
   platform::ReplacingWrite copia;
-  std::FILE* f = copia.Open((carpeta / "prueba.osc").string()) >= 0 ? FlujoCopia(copia) : nullptr;
+  std::FILE* f = copia.Open((carpeta / kTrabajoOsc.pattern()).string()) >= 0 ? FlujoCopia(copia) : nullptr;
   if (f == nullptr) {
     BorraTextoEstado();
     AsercionFallida(__FILE__, __LINE__, "FALSE");

@@ -21,6 +21,7 @@
 #include "model/tipos.h"
 #include "platform/read_regular.h"
 #include "platform/text_encoding.h"
+#include "platform/own_files.h"
 #include "protocol/ProtocoloP30.h"
 #include "protocol/conversiones.h"
 #include "protocol/peticion_regs.h"
@@ -38,6 +39,9 @@ constexpr int64_t kMaxDigitosTrama = 2047;
 constexpr int64_t kMaxOctetosTrama = std::min(kTamBufferTrama, kMaxDigitosTrama / 2);
 constexpr std::size_t kMaxPrimeraLinea = 64;
 constexpr const char* kFicheroTrama = "trama.txt";
+// Read in place of an answer: no result the user names may take its name in
+// the work folder.
+const platform::WorkFileName kTrabajoTrama(kFicheroTrama);
 
 // The value ObtenTablaSucesos gives every magnitude.
 constexpr float kValorMagnitudTabla = 3.3F;

@@ -34,8 +34,13 @@
 #include "sessions/preguntas_dispositivo.h"
 #include "sessions/simulador.h"
 #include "platform/replace_destination.h"
+#include "platform/own_files.h"
 
 namespace {
+
+// The configuration sent, compiled and archived, in the work folder.
+const platform::WorkFileName kTrabajoCompilado(kFicheroCompilado);
+const platform::WorkFileName kTrabajoComprimido(kFicheroComprimido);
 
 constexpr std::size_t kTamMensaje = 256;
 constexpr std::size_t kTamIdentificador = 21;

@@ -35,12 +35,15 @@
 #include "protocol/Procome30.h"
 #include "sessions/documentos_xml.h"
 #include "platform/replace_destination.h"
+#include "platform/own_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kFuente = "gestor_interno";
+// A simulated device's configuration, in the work folder.
+const platform::WorkFileName kCfpSimulado("temp_cfp.cfp");
 
 bool EligeSinDialogo(const ELECCION_CONFIGURACION& eleccion, std::string* path) {
   const TarsyFendral* f = TarsyFendralPrograma();
@@ -163,7 +166,7 @@ bool ConfiguracionLineaComandos(PAR_EQ* equipo) {
   }
 
   const TarsyCfg* cfg = ObtenTarsyCfg();
-  const std::string destino = Formato("%stemp_cfp.cfp", cfg != nullptr ? cfg->GetPathTmp() : "");
+  const std::string destino = std::string(cfg != nullptr ? cfg->GetPathTmp() : "") + kCfpSimulado.pattern();
   const char* modelo = linea->GetModelo() != nullptr ? linea->GetModelo() : "";
   if (!Extraccion() || !Extraccion()(config, destino, extension, modelo)) {
     if (ModoAppPrograma() == nullptr) {

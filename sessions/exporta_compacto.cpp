@@ -19,6 +19,7 @@
 #include "platform/ini_file.h"
 #include "platform/replace_destination.h"
 #include "platform/ui_host.h"
+#include "platform/own_files.h"
 #include "profiles/archivo_zip.h"
 #include "profiles/cabecera_perfil.h"
 #include "profiles/identificacion_perfil.h"
@@ -27,6 +28,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The configuration taken out, compiled and archived, in the work folder.
+const platform::WorkFileName kTrabajoCompilado(kFicheroCompilado);
+const platform::WorkFileName kTrabajoComprimido(kFicheroComprimido);
 
 constexpr std::size_t kCabeceraCompilado = 6;
 constexpr std::size_t kCabeceraComprimido = 30;

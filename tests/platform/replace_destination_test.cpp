@@ -1014,6 +1014,89 @@ TEST_F(ReplaceDestination, ReadOnlyIsClearedOnTheFileJudgedNeverThroughItsName) 
   platform::SetBeforeModeChangeForTests(nullptr);
 }
 
+// A crash handler's open makes the folders on its way when asked, with
+// system calls only: all that are missing, or those and the file's folder
+// and the one above it the user's alone, which are refused (nothing made
+// in them) when another may enter or write them or they are no folder.
+TEST_F(ReplaceDestination, ACrashHandlersOpenMakesTheFoldersOnItsWayAsAsked) {
+  using platform::FoldersOnTheWay;
+  fs::create_directories(dir_ / "abierta" / "crash");
+  ASSERT_EQ(::chmod((dir_ / "abierta").c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((dir_ / "abierta" / "crash").c_str(), 0700), 0);
+  fs::create_directories(dir_ / "propia" / "abierta");
+  ASSERT_EQ(::chmod((dir_ / "propia").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod((dir_ / "propia" / "abierta").c_str(), 0750), 0);
+  fs::create_directories(dir_ / "privada" / "crash");
+  ASSERT_EQ(::chmod((dir_ / "privada").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod((dir_ / "privada" / "crash").c_str(), 0700), 0);
+  fs::create_directories(dir_ / "enlazada");
+  ASSERT_EQ(::chmod((dir_ / "enlazada").c_str(), 0700), 0);
+  fs::create_directory_symlink(dir_ / "privada" / "crash", dir_ / "enlazada" / "crash");
+  struct Caso {
+    const char* path;
+    FoldersOnTheWay carpetas;
+    int error;  // 0: opened
+    mode_t modo_carpeta;  // of the file's folder when opened (0: not looked at)
+  };
+  const Caso casos[] = {
+      {"nueva/a/b/DMP", FoldersOnTheWay::kFound, ENOENT, 0},
+      {"nueva/a/b/DMP", FoldersOnTheWay::kMade, 0, 0},
+      {"setara-1/crash/DMP", FoldersOnTheWay::kMadePrivate, 0, 0700},
+      {"privada/crash/DMP", FoldersOnTheWay::kMadePrivate, 0, 0700},
+      {"abierta/crash/DMP", FoldersOnTheWay::kMadePrivate, EACCES, 0},
+      {"propia/abierta/DMP", FoldersOnTheWay::kMadePrivate, EACCES, 0},
+      {"enlazada/crash/DMP", FoldersOnTheWay::kMadePrivate, EACCES, 0},
+  };
+  const mode_t mascara = ::umask(022);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.path);
+    const fs::path path = dir_ / c.path;
+    errno = 0;
+    const int fd = platform::OpenRegularForWritingSignalSafe(path.c_str(), O_EXCL, 0666, c.carpetas);
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    EXPECT_EQ(fd >= 0, c.error == 0);
+    if (c.error != 0) {
+      EXPECT_EQ(error, c.error);
+      EXPECT_FALSE(fs::exists(path));
+      continue;
+    }
+    EXPECT_TRUE(fs::is_regular_file(path));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.parent_path().c_str(), &st), 0);
+    if (c.modo_carpeta != 0) {
+      EXPECT_EQ(st.st_mode & 0777, c.modo_carpeta);
+      ASSERT_EQ(::stat(path.parent_path().parent_path().c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, c.modo_carpeta);
+    }
+    fs::remove(path);
+  }
+  ::umask(mascara);
+  EXPECT_FALSE(fs::exists(dir_ / "nueva" / "a" / "b" / "DMP"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "nueva" / "a" / "b"));
+}
+
+// A local socket's file is the user's alone from the moment it stands,
+// whatever the umask, and binding never takes a name something holds.
+TEST_F(ReplaceDestination, ABoundSocketIsTheUsersAloneAndTakesNoNameInUse) {
+  const mode_t mascara = ::umask(0);
+  struct stat st {};
+  const std::string path = (dir_ / "s").string();
+  const int fd = platform::MakeBoundSocket(path, 0600, &st);
+  ::umask(mascara);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  struct stat otro {};
+  EXPECT_EQ(platform::MakeBoundSocket(path, 0600, &otro), -1);
+  EXPECT_EQ(errno, EADDRINUSE);
+  ::close(fd);
+  prueba::EscribeFichero(dir_ / "f", "bytes");
+  EXPECT_EQ(platform::MakeBoundSocket((dir_ / "f").string(), 0600, &otro), -1);
+  EXPECT_EQ(errno, EADDRINUSE);
+  EXPECT_EQ(Lee(dir_ / "f"), "bytes");
+}
+
 }  // namespace
 
 }  // namespace SETARA_ID_UNICO

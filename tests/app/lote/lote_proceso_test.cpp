@@ -3923,7 +3923,9 @@ TEST_F(LoteProcesoResultadoEntrada, NoResultIsAWorkFileOrTheWindowsLock) {
   const std::vector<std::string> nombres = {cerrojo,
                                             "CFG_LPDF7200.cpt.cmp", "ParamsTools_1.txt", "_Tracelog99999.txt",
                                             "Resultado.txt", "ResultFile.txt", "trabajoAbC123.xml",
-                                            "fichTMPAbC123.zip"};
+                                            "fichTMPAbC123.zip", "seniales.xls", "path_cfg_compilado",
+                                            "temp_cfp.cfp", "prueba2.dat", "trama.txt",
+                                            "sucesos_perfil_nuevos.txt", "tem_DTs_AbC123"};
   for (const std::string& nombre : nombres) {
     for (const fs::path& salida : {tmp / nombre, tmp / ".." / tmp.filename() / nombre}) {
       SCOPED_TRACE(salida.string());
@@ -4550,6 +4552,8 @@ TEST_F(LoteProceso, AFileTheCommandCannotWriteIsNamedWithTheSystemsReason) {
       EXPECT_EQ(otra.rfind("[5] Invalid input parameters", 0), std::string::npos) << otra;
       EXPECT_EQ(otra.rfind("[10] Invalid P&C Settings file", 0), std::string::npos) << otra;
       EXPECT_EQ(otra.rfind("[19] Invalid file format", 0), std::string::npos) << otra;
+      // No later line blames the write's reason on the input.
+      EXPECT_EQ(otra.find("a_comprobar.xml: " + razon), std::string::npos) << otra;
     }
     // The copy is gone.
     for (const auto& f : fs::directory_iterator(Tmp())) {
