@@ -78,23 +78,7 @@ const uint32_t kSemillasOtro1[] = {1, 13};
 const char kIdentidadPropia[] = "05 81 04 01 ff 00 02 4c 50 44 46 37 32 30 30 0f 01 02 03";
 const char kIdentidadOtra[] = "05 81 04 01 ff 00 02 4c 50 44 46 37 33 30 30 0f 01 02 03";
 
-// What a frame the relay heard is: "reset", "sondeo", "asdu <TypeID>".
-std::string QueEs(const std::string& hex) {
-  std::vector<uint8_t> b;
-  try {
-    b = prueba::Bytes(hex);
-  } catch (const std::invalid_argument&) {
-    return "?";  // a spoiled message, or another note of the relay
-  }
-  if (b.size() > 10 && b[0] != 0x10 && b[0] != 0x68) b.erase(b.begin(), b.begin() + 10);  // the prefix
-  if (b.size() == 5 && b[0] == 0x10) {
-    if ((b[1] & 0x0F) == 0) return "reset";
-    if ((b[1] & 0x0F) == 10) return "sondeo";
-    return "fija";
-  }
-  if (b.size() > 6 && b[0] == 0x68) return "asdu " + std::to_string(b[6]);
-  return "?";
-}
+using prueba::QueEs;
 constexpr int kPasos = 14;
 
 struct Clase {

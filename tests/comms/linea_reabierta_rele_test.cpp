@@ -64,24 +64,7 @@ std::vector<std::string> Registros(const std::vector<uint8_t>& datos, std::size_
   return r;
 }
 
-// What a frame the relay received is: a reset of the link, a class 1 poll,
-// or the user data of a question (its TypeID).
-std::string QueEs(const std::string& hex) {
-  std::vector<uint8_t> b;
-  try {
-    b = prueba::Bytes(hex);
-  } catch (const std::invalid_argument&) {
-    return "?";  // a spoiled message, or another note of the relay
-  }
-  if (b.size() > 10 && b[0] != 0x10 && b[0] != 0x68) b.erase(b.begin(), b.begin() + 10);  // the prefix
-  if (b.size() == 5 && b[0] == 0x10) {
-    if ((b[1] & 0x0F) == 0) return "reset";
-    if ((b[1] & 0x0F) == 10) return "sondeo";
-    return "fija";
-  }
-  if (b.size() > 6 && b[0] == 0x68) return "asdu " + std::to_string(b[6]);
-  return "?";
-}
+using prueba::QueEs;
 
 class LineaReabiertaRele : public prueba::PruebaConEntorno {
  protected:

@@ -37,6 +37,23 @@
 
 namespace prueba {
 
+std::string QueEs(const std::string& hex) {
+  std::vector<uint8_t> b;
+  try {
+    b = Bytes(hex);
+  } catch (const std::invalid_argument&) {
+    return "?";
+  }
+  if (b.size() > 10 && b[0] != 0x10 && b[0] != 0x68) b.erase(b.begin(), b.begin() + 10);  // the prefix
+  if (b.size() == 5 && b[0] == 0x10) {
+    if ((b[1] & 0x0F) == 0) return "reset";
+    if ((b[1] & 0x0F) == 10) return "sondeo";
+    return "fija";
+  }
+  if (b.size() > 6 && b[0] == 0x68) return "asdu " + std::to_string(b[6]);
+  return "?";
+}
+
 std::vector<uint8_t> Bytes(std::string_view hex) {
   std::vector<uint8_t> resultado;
   int alto = -1;

@@ -28,6 +28,11 @@ std::vector<uint8_t> Bytes(std::string_view hex);
 // {0x68, 0x01, 0x16} -> "68 01 16".
 std::string Hex(const std::vector<uint8_t>& bytes);
 std::string Hex(const uint8_t* bytes, std::size_t n);
+// What a frame the test relay heard is, from its hex note: "reset" (a reset
+// of the link), "sondeo" (a class 1 poll), "fija" (another fixed frame),
+// "asdu <TypeID>" (the user data of a question), "?" (a spoiled message or
+// another note of the relay). A TCP prefix is passed over.
+std::string QueEs(const std::string& hex);
 
 std::string LeeFichero(const std::filesystem::path& path);
 void EscribeFichero(const std::filesystem::path& path, std::string_view contenido);

@@ -70,6 +70,22 @@ struct Ejecucion {
   std::string estandar;  // its standard output, when it went into a file of its own
 };
 
+// The TypeID of the question a frame the relay logged carries (after the
+// prefix), or -1 for a fixed frame (a reset, a poll).
+int TipoPregunta(const std::string& t) {
+  std::vector<int> b;
+  std::istringstream in(t);
+  for (std::string octeto; in >> octeto;) {
+    if (octeto.size() != 2 || !std::isxdigit(static_cast<unsigned char>(octeto[0])) ||
+        !std::isxdigit(static_cast<unsigned char>(octeto[1]))) {
+      return -1;
+    }
+    b.push_back(std::stoi(octeto, nullptr, 16));
+  }
+  if (b.size() > 10 && b[0] != 0x10 && b[0] != 0x68) b.erase(b.begin(), b.begin() + 10);  // the prefix
+  return b.size() > 6 && b[0] == 0x68 ? b[6] : -1;
+}
+
 class LoteProceso : public prueba::PruebaConEntorno {
  protected:
   void SetUp() override {
@@ -187,6 +203,22 @@ class LoteProceso : public prueba::PruebaConEntorno {
     r.salida = prueba::LeeFichero(salida);
     if (!salida_estandar_.empty()) r.estandar = prueba::LeeFichero(salida_estandar_);
     return r;
+  }
+
+  // The questions (their TypeIDs) of a clean run of `ejecuta`, in order,
+  // once the device holds what the command gives it (the first run gives
+  // it), with that run's result lines in `lineas`.
+  template <typename F>
+  std::vector<int> PreguntasDeEjecucionLimpia(F ejecuta, std::vector<std::string>* lineas) {
+    EXPECT_EQ(ejecuta().codigo, kSalidaLoteBien);
+    rele_->Registro();
+    EXPECT_EQ(ejecuta().codigo, kSalidaLoteBien);
+    *lineas = Lineas(trabajo_ / "res.txt");
+    std::vector<int> preguntas;
+    for (const std::string& t : rele_->Registro()) {
+      if (TipoPregunta(t) >= 0) preguntas.push_back(TipoPregunta(t));
+    }
+    return preguntas;
   }
 
   // The lines of a result file without their CR LF.
@@ -919,21 +951,6 @@ TEST_F(LoteProceso, ARestartAtTheOpeningIsKnownAndTheCommandGoesOn) {
   }
 }
 
-// The TypeID of the question a frame the relay logged carries (after the
-// prefix), or -1 for a fixed frame (a reset, a poll).
-int TipoPregunta(const std::string& t) {
-  std::vector<int> b;
-  std::istringstream in(t);
-  for (std::string octeto; in >> octeto;) {
-    if (octeto.size() != 2 || !std::isxdigit(static_cast<unsigned char>(octeto[0])) ||
-        !std::isxdigit(static_cast<unsigned char>(octeto[1]))) {
-      return -1;
-    }
-    b.push_back(std::stoi(octeto, nullptr, 16));
-  }
-  if (b.size() > 10 && b[0] != 0x10 && b[0] != 0x68) b.erase(b.begin(), b.begin() + 10);  // the prefix
-  return b.size() > 6 && b[0] == 0x68 ? b[6] : -1;
-}
 
 // The device restarts as it takes the opening's profile question and stays
 // silent past every poll for its answer, then says it restarted with its
@@ -1012,16 +1029,10 @@ TEST_P(LoteReinicios, ARestartAtAnyQuestionOfACommandIsResetIdentifiedAndTheComm
                    : Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
                               kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "res.txt"});
     };
-    // The questions of a run with no restart, in order, once the device
-    // holds what the send gives it.
-    ASSERT_EQ(ejecuta().codigo, kSalidaLoteBien);
-    rele_->Registro();
-    ASSERT_EQ(ejecuta().codigo, kSalidaLoteBien);
-    const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
-    std::vector<int> preguntas;
-    for (const std::string& t : rele_->Registro()) {
-      if (TipoPregunta(t) >= 0) preguntas.push_back(TipoPregunta(t));
-    }
+    // The questions of a run with no restart.
+    std::vector<std::string> lineas;
+    const std::vector<int> preguntas = PreguntasDeEjecucionLimpia(ejecuta, &lineas);
+    ASSERT_FALSE(HasFailure());
     ASSERT_GE(preguntas.size(), 3u);
     std::map<int, int> vistas;
     for (const int tipo : preguntas) {
@@ -1094,16 +1105,9 @@ TEST_P(LoteLineaCerrada, ALineTheFarEndClosedIsOpenedAgainAtEveryQuestionAndTheC
     return Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
                     kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "res.txt"});
   };
-  // The questions of a clean run, in order, once the device holds what the
-  // send gives it.
-  ASSERT_EQ(ejecuta().codigo, kSalidaLoteBien);
-  rele_->Registro();
-  ASSERT_EQ(ejecuta().codigo, kSalidaLoteBien);
-  const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
-  std::vector<int> preguntas;
-  for (const std::string& t : rele_->Registro()) {
-    if (TipoPregunta(t) >= 0) preguntas.push_back(TipoPregunta(t));
-  }
+  std::vector<std::string> lineas;
+  const std::vector<int> preguntas = PreguntasDeEjecucionLimpia(ejecuta, &lineas);
+  ASSERT_FALSE(HasFailure());
   ASSERT_GE(preguntas.size(), 3u) << testing::PrintToString(preguntas);
   std::map<int, int> vistas;
   for (std::size_t i = 0; i < preguntas.size(); ++i) {
