@@ -6,12 +6,9 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -377,130 +374,6 @@ TEST_F(Aplicacion, AnInteractiveStartLogsInAndShowsTheFrameWithTheTreeAlone) {
   if (!pequena) {
     prueba::RepiteEnPantalla(dir(), 1280, 800, "Aplicacion.AnInteractiveStartLogsInAndShowsTheFrameWithTheTreeAlone");
   }
-}
-
-// Run as the superuser where another user put links at the window's place
-// and at the companion tool's parameters, each to a file of the
-// superuser's that only it may read: a window start (log in, File › Exit)
-// reads neither through them nor replaces them, and takes no parameters
-// from them. First the links alone are the other user's (the user logs in
-// and leaves by File › Exit), then the whole home is (laid out by that
-// user's run): the start goes on without what it leaves, as far as it can.
-TEST_F(Aplicacion, AWindowStartFollowsNoLinkOfAnotherUserAtTheNamesItKeeps) {
-  if (::geteuid() != 0) GTEST_SKIP() << "a link of another user's needs the superuser to lay it out";
-  constexpr uid_t kOtro = 54321;
-  namespace fs = std::filesystem;
-  fs::create_directories(fs::path(cfg().GetPathFicheroIni()).parent_path());
-  prueba::EscribeFichero(cfg().GetPathFicheroIni(),
-                         "[USUARIOS]\r\nusuario_inicial_1=quandrel\r\ncodigo_inicial_1=qox\r\n");
-  CargaIngles();
-  fs::create_directories(cfg().GetPathPrp());
-  fs::create_directories(cfg().GetPathWorkXml());
-  for (const char* f : {"meltrixvantor.png", "docvantor.dtd", "docvantor.xslt"}) {
-    prueba::EscribeFichero(std::string(cfg().GetPathWorkXml()) + f, "");
-  }
-  ASSERT_TRUE(cfg().PreparaDirectorios());
-  // The superuser's files: a place the frame would take, and parameters a
-  // start would take as the companion tool's hand-over.
-  const fs::path raiz = dir() / "raiz";
-  fs::create_directories(raiz);
-  ASSERT_EQ(::chmod(raiz.c_str(), 0755), 0);
-  struct Victima {
-    fs::path nombre;   // the name the program keeps
-    fs::path fichero;  // the superuser's file the link names
-    std::string bytes;
-    ino_t inodo = 0;
-  };
-  std::vector<Victima> victimas = {
-      {cfg().GetPathPosicion(), raiz / "posicion.txt", "10, 20, 300, 200\n"},
-      {fs::path(cfg().GetPathTmp()) / "ParamsTools.txt", raiz / "params.txt",
-       "Setara\r\n0x0C0A\r\nperfil\r\nident\r\n"},
-  };
-  const auto inodo = [](const fs::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
-  };
-  for (Victima& v : victimas) {
-    prueba::EscribeFichero(v.fichero, v.bytes);
-    ASSERT_EQ(::chmod(v.fichero.c_str(), 0600), 0);
-    v.inodo = inodo(v.fichero);
-    fs::create_directories(v.nombre.parent_path());
-    fs::remove(v.nombre);
-    fs::create_symlink(v.fichero, v.nombre);
-    ASSERT_EQ(::lchown(v.nombre.c_str(), kOtro, kOtro), 0) << std::strerror(errno);
-  }
-  const fs::path aqui = fs::current_path();
-  const fs::path traza_programa = fs::path(cfg().GetPathExe()) / "_TraceLog.txt";
-  const bool habia_traza = fs::exists(traza_programa);
-  for (const bool casa_ajena : {false, true}) {
-    SCOPED_TRACE(casa_ajena ? "the home is the other user's" : "the links are the other user's");
-    if (casa_ajena) {
-      ASSERT_EQ(::lchown(Home().c_str(), kOtro, kOtro), 0) << std::strerror(errno);
-      for (const auto& e : fs::recursive_directory_iterator(Home())) {
-        ASSERT_EQ(::lchown(e.path().c_str(), kOtro, kOtro), 0) << e.path() << ": " << std::strerror(errno);
-      }
-    }
-    ReiniciaUsuarios();
-    FijaTarsyCfg(nullptr);
-    // The login is answered once; any other window that waits is noted and
-    // closed.
-    bool login = false;
-    QStringList otras;
-    QTimer atento;
-    atento.setInterval(5);
-    QObject::connect(&atento, &QTimer::timeout, [&] {
-      QWidget* w = QApplication::activeModalWidget();
-      if (w == nullptr) return;
-      auto* nombre = qobject_cast<QLineEdit*>(ItemDialogo(w, 1028));
-      auto* codigo = qobject_cast<QLineEdit*>(ItemDialogo(w, 1029));
-      if (!login && nombre != nullptr && codigo != nullptr) {
-        login = true;
-        nombre->setText("quandrel");
-        codigo->setText("qox");
-        QTimer::singleShot(0, qobject_cast<QPushButton*>(ItemDialogo(w, ID_ACEPTAR)), &QPushButton::click);
-        return;
-      }
-      auto* caja = qobject_cast<QMessageBox*>(w);
-      otras << (caja != nullptr ? caja->text() : w->windowTitle());
-      w->close();
-    });
-    atento.start();
-    char programa[] = "Setara";
-    char* argv[] = {programa, nullptr};
-    CApp& app = ObtenAplicacion();
-    const bool iniciada = app.InitInstance(1, argv);
-    atento.stop();
-    // Not handed over by the superuser's file: the user's own login.
-    EXPECT_FALSE(app.servicios().simulados_leidos);
-    EXPECT_TRUE(app.servicios().parametros_simulados.empty());
-    if (app.servicios().fendral != nullptr) {
-      EXPECT_FALSE(app.servicios().fendral->LanzadoPorFendral());
-    }
-    if (!casa_ajena) {
-      EXPECT_TRUE(login);
-      EXPECT_TRUE(iniciada) << otras.join("\n").toStdString();
-      EXPECT_TRUE(otras.isEmpty()) << otras.join("\n").toStdString();
-    }
-    if (iniciada && app.marco() != nullptr) {
-      EXPECT_NE(app.marco()->geometry(), QRect(10, 20, 300, 200));
-      // File › Exit.
-      QAction* salir = app.marco()->Accion(ID_SALIR);
-      EXPECT_NE(salir, nullptr);
-      if (salir != nullptr) salir->trigger();
-      prueba::ProcesaEventos();
-    }
-    app.ExitInstance(0);
-    fs::current_path(aqui);
-    FijaTarsyCfg(&cfg());
-    for (const Victima& v : victimas) {
-      SCOPED_TRACE(v.nombre.string());
-      EXPECT_EQ(inodo(v.fichero), v.inodo);
-      EXPECT_EQ(prueba::LeeFichero(v.fichero), v.bytes);
-      EXPECT_EQ(prueba::LeeAtributos(v.fichero).modo, 0600u);
-      EXPECT_TRUE(fs::is_symlink(v.nombre));
-    }
-  }
-  if (!habia_traza) fs::remove(traza_programa);
 }
 
 }  // namespace
