@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -1049,6 +1050,108 @@ TEST_F(Caminos, ARefusedTableIsNamedInTheUsersWordsHoweverManyThereAre) {
     }
     EXPECT_EQ(Equipo()->status_comms, COMMS_BIEN);
   }
+}
+
+// The program's boxes shown as Qt's own, the rest of the host's questions
+// answered as the test queues them: where each box opened, over which
+// windows then open, and its text. Each box is closed as soon as it is seen.
+class HostCajasEnPantalla : public platform::RecordingUiHost {
+ public:
+  struct Caja {
+    std::string texto;
+    QPoint centro;
+    std::vector<QPoint> centros_ventanas;  // of every other window then shown
+  };
+  HostCajasEnPantalla() {
+    QObject::connect(&reloj_, &QTimer::timeout, [this] { Mira(); });
+    reloj_.start(5);
+  }
+  int ShowMessageBox(const platform::MessageBoxRequest& r) override {
+    RecordingUiHost::ShowMessageBox(r);
+    return qt_.ShowMessageBox(r);
+  }
+  std::vector<Caja> vistas;
+
+ private:
+  void Mira() {
+    auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (caja == nullptr || !caja->isVisible()) return;
+    Caja c;
+    QString texto = caja->text();
+    texto.remove(QChar(0x200B));
+    c.texto = texto.toStdString();
+    c.centro = caja->frameGeometry().center();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w != caja && w->isVisible()) c.centros_ventanas.push_back(w->frameGeometry().center());
+    }
+    vistas.push_back(std::move(c));
+    caja->done(QMessageBox::Ok);
+  }
+  UiHostQt qt_;
+  QTimer reloj_;
+};
+
+// "The device stayed busy" after a settings read, and the list of the
+// settings a print left out: each box opens centred over its window (the
+// main window, or the dialog then open over it), never at a corner of the
+// screen over the main window's title.
+TEST_F(Caminos, TheBoxesOfAReadAndOfAPrintOpenOverTheirWindow) {
+  // The main window within the screen, away from its corner, each box
+  // with room to open centred over it.
+  const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+  marco_->setGeometry(pantalla.adjusted(pantalla.width() / 12, pantalla.height() / 6, -pantalla.width() / 12,
+                                        -pantalla.height() / 12));
+  QApplication::processEvents();
+  const QPoint centro_marco = marco_->frameGeometry().center();
+  HostCajasEnPantalla cajas;
+  struct Restaura {
+    platform::UiHost* anterior;
+    ~Restaura() { platform::SetUiHost(anterior); }
+  } restaura{platform::SetUiHost(&cajas)};
+  const auto comprueba = [&](const std::string& parte) {
+    const auto c = std::find_if(cajas.vistas.begin(), cajas.vistas.end(),
+                                [&](const HostCajasEnPantalla::Caja& v) { return v.texto.find(parte) != std::string::npos; });
+    ASSERT_NE(c, cajas.vistas.end()) << parte << "\n" << cajas.boxes().size();
+    bool sobre = false;
+    for (const QPoint& v : c->centros_ventanas) sobre = sobre || (c->centro - v).manhattanLength() <= 4;
+    EXPECT_TRUE(sobre) << c->texto << ": " << c->centro.x() << "," << c->centro.y() << "; the main window's "
+                       << centro_marco.x() << "," << centro_marco.y();
+    EXPECT_LE((c->centro - centro_marco).manhattanLength(), 4) << c->texto;
+  };
+  // A settings read of a device that stays busy.
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  ASSERT_TRUE(rele_->Orden("tras 1 67 1 ocupado siempre"));
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_TRUE(rele_->Orden("ocupado 0"));
+  ASSERT_NO_FATAL_FAILURE(comprueba("el equipo siguió ocupado"));
+  EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+  // A print of every setting of an emulation: those the document cannot
+  // take are listed.
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  ASSERT_NO_FATAL_FAILURE(Emula("LPDF7200"));
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  platform::DefaultValuesAnswer defecto;
+  defecto.table_mask = ~uint64_t{0};
+  defecto.choice = platform::kSettingsAll;
+  cajas.QueueDefaultValuesAnswer(defecto);
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_AJUSTES_DEFECTO));
+  ASSERT_NO_FATAL_FAILURE(PreparaImpresion());
+  platform::DefaultValuesAnswer impresion;
+  impresion.table_mask = ~uint64_t{0};
+  impresion.choice = platform::kSettingsAll;
+  cajas.QueueDefaultValuesAnswer(impresion);
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_IMPRIMIR));
+  bool libre = false;
+  for (int i = 0; i < 600 && !libre; ++i) {
+    QApplication::processEvents();
+    libre = SemaforoImpresionHtml().Wait(50);
+  }
+  EXPECT_TRUE(libre) << "the print job ended";
+  if (libre) SemaforoImpresionHtml().Release();
+  ASSERT_NO_FATAL_FAILURE(comprueba("No se imprimen estos ajustes"));
 }
 
 // A device that restarts during a settings read answers with what it said
