@@ -3,7 +3,9 @@
 // says in a box why it did not; once the device answers again the session
 // reads it without being closed and opened. A failed read costs none of
 // the user's edits: what the device holds is shown as not known, and the
-// edits are still sent.
+// edits are still sent. A line whose far end closed under a read or under
+// the session's opening is opened again, and the read or the opening ends
+// as on a clean line.
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -301,6 +303,124 @@ TEST_F(SesionTrasFallo, AFailedReadKeepsTheEditsAndTheSendAsksForARead) {
   ASSERT_EQ(p.cajas.size(), 1u) << Texto(p);
   EXPECT_NE(p.cajas[0].find(lee), std::string::npos) << Texto(p);
   EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), tras_reinicio);
+}
+
+// The far end closes the line while the window reads the settings, as the
+// device takes a question (before its confirmation goes) or as it hands out
+// an answer: the line taken again at once, or down for a while (a connect
+// is refused meanwhile). The read opens the line again, resets the
+// device's link before anything else goes to it, and reads every table,
+// with the values the device holds now and no box. The line's pauses are
+// the system clock's, as in the user's program.
+struct CierreLectura {
+  const char* orden;
+};
+
+class LineaCerradaVentana : public SesionTrasFallo, public testing::WithParamInterface<CierreLectura> {};
+
+TEST_P(LineaCerradaVentana, TheReadOpensTheLineAgainAndReadsEveryTable) {
+  // The line's pauses on the system's clock: a line down for a while is up
+  // again within its tries.
+  FijaRelojComms(nullptr);
+  ASSERT_NO_FATAL_FAILURE(Abre());
+  InstalaDlgCancelar(marco_.get());
+  NODO_AJUSTE* z2 = Ajuste("Z2_T_FASES");
+  ASSERT_NE(z2, nullptr);
+  Paso p = Pulsa(ID_CMD_PEDIR);
+  ASSERT_TRUE(p.cajas.empty()) << Texto(p);
+  ASSERT_GE(p.Asdus(67), 2) << Texto(p);
+  for (const float valor : {0.61f, 0.62f}) {
+    // Twice: a line opened again is closed again at the next read.
+    SCOPED_TRACE(valor);
+    ASSERT_NO_FATAL_FAILURE(ValorRele(valor));
+    ASSERT_TRUE(rele_->Orden(GetParam().orden));
+    p = Pulsa(ID_CMD_PEDIR);
+    EXPECT_TRUE(p.cajas.empty()) << Texto(p);
+    // The opening's link reset went before the questions on the line
+    // opened again.
+    EXPECT_GE(p.resets, 1) << Texto(p);
+    EXPECT_EQ(z2->bits_valor_rele & 0xFu, 0xFu) << Texto(p);
+    EXPECT_FLOAT_EQ(LeeRealAjuste(static_cast<const uint8_t*>(DamePunteroValorAjuste(z2, 0, REMOTO))), valor)
+        << Texto(p);
+  }
+  // Nothing more on the line: the next read reads as on a clean one.
+  p = Pulsa(ID_CMD_PEDIR);
+  EXPECT_TRUE(p.cajas.empty()) << Texto(p);
+  EXPECT_EQ(p.resets, 0) << Texto(p);
+  QuitaDlgCancelar();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ajustes, LineaCerradaVentana,
+                         testing::Values(CierreLectura{"tras 1 67 1 cierra"}, CierreLectura{"tras 1 67 3 cierra"},
+                                         CierreLectura{"tras 1 67 1 cierra 300"},
+                                         CierreLectura{"tras 1 67 2 cierra 3000"},
+                                         CierreLectura{"trasmensaje 1 65 2 cierra"}),
+                         [](const testing::TestParamInfo<CierreLectura>& i) {
+                           std::string n;
+                           for (const char c : std::string(i.param.orden)) {
+                             n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           }
+                           return n;
+                         });
+
+// The far end closes the line at an exchange of the session's opening: as
+// the device takes one of its questions (the line taken again at once, or
+// down for 300 ms), or as it hands out its identification or the first
+// file's answer. The opening opens the line again, resets and identifies
+// the device, asks again what the line lost and opens the session without
+// a box; its settings then read whole. The line's pauses are the system
+// clock's.
+TEST_F(SesionTrasFallo, ALineClosedAtAnExchangeOfTheOpeningIsOpenedAgainAndTheSessionOpens) {
+  FijaRelojComms(nullptr);
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  rele_->Registro();
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  // The opening's questions, each as the n-th of its type.
+  std::vector<std::string> ordenes;
+  {
+    std::vector<int> vistas(256, 0);
+    for (const std::string& m : rele_->Registro()) {
+      if (m.rfind("MALA ", 0) == 0) continue;
+      const std::vector<int> o = Octetos(m);
+      if (o.size() <= 6 || o[0] != 0x68) continue;
+      const std::string pregunta =
+          "tras 1 " + std::to_string(o[6]) + " " + std::to_string(++vistas[static_cast<std::size_t>(o[6])]) + " cierra";
+      ordenes.push_back(pregunta);
+      ordenes.push_back(pregunta + " 300");
+    }
+  }
+  ASSERT_GE(ordenes.size(), 2u);
+  // The identification the reset queues, and the first file's answer.
+  for (const char* entrega : {"trasmensaje 1 5 1 cierra", "trasmensaje 1 179 1 cierra"}) {
+    ordenes.push_back(entrega);
+  }
+  EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+  ASSERT_EQ(Arbol()->topLevelItemCount(), 0);
+  host().Clear();
+  for (const std::string& orden : ordenes) {
+    SCOPED_TRACE(orden);
+    ASSERT_TRUE(rele_->Orden("sintras"));
+    ASSERT_TRUE(rele_->Orden(orden));
+    rele_->Registro();
+    ASSERT_NO_FATAL_FAILURE(Comunica());
+    EXPECT_EQ(Cajas(), "");
+    // The line was closed, and opened again: a second reset.
+    int resets = 0;
+    for (const std::string& m : rele_->Registro()) {
+      const std::vector<int> o = Octetos(m);
+      if (m.rfind("MALA ", 0) != 0 && o.size() == 5 && o[0] == 0x10 && (o[1] & 0x0F) == 0) ++resets;
+    }
+    EXPECT_GE(resets, 2);
+    ASSERT_TRUE(prueba::PulsaNodo(Arbol(), ITEM_GRP_AJUSTES));
+    const Paso p = Pulsa(ID_CMD_PEDIR);
+    EXPECT_TRUE(p.cajas.empty()) << Texto(p);
+    NODO_AJUSTE* z2 = Ajuste("Z2_T_FASES");
+    ASSERT_NE(z2, nullptr);
+    EXPECT_EQ(z2->bits_valor_rele & 0xFu, 0xFu) << Texto(p);
+    host().Clear();
+    EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+    ASSERT_EQ(Arbol()->topLevelItemCount(), 0);
+  }
 }
 
 }  // namespace
