@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/host_qt.h"
 #include "model/diferencias_ajuste.h"
 #include "model/nodos.h"
 #include "model/recorre_ajustes.h"
@@ -29,6 +30,7 @@
 #include "views/settings/filas_ajustes.h"
 #include "views/settings/paneles_ajustes.h"
 #include "widgets/controles.h"
+#include "platform/ui_loop.h"
 #include "widgets/dlg_cancelar_qt.h"
 
 namespace SETARA_ID_UNICO {
@@ -303,6 +305,91 @@ TEST_F(SesionTrasFallo, AFailedReadKeepsTheEditsAndTheSendAsksForARead) {
   ASSERT_EQ(p.cajas.size(), 1u) << Texto(p);
   EXPECT_NE(p.cajas[0].find(lee), std::string::npos) << Texto(p);
   EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), tras_reinicio);
+}
+
+// The same, in English, as the user's program runs: Qt's own boxes (one
+// that opens while the read runs stands a few seconds, as a user reads it),
+// the window's posted messages run from the event loop, and the line's
+// pauses on the system's clock. Each press asks the device or says in a box
+// why not, and once the device answers again a read reads the settings; a
+// device busy in the middle of a read is asked again or the read says why.
+TEST_F(SesionTrasFallo, AsTheUsersProgramRunsEveryReadAndSendAfterAFailedAndACancelledReadAsksOrSaysWhy) {
+  // What the program's start installs and these tests leave out, taken
+  // away again at the end, whatever fails.
+  struct BucleDelPrograma {
+    BucleDelPrograma() {
+      InstalaBucleInterfazQt();
+      InstalaBusMensajesQt();
+    }
+    ~BucleDelPrograma() {
+      QuitaDlgCancelar();
+      QuitaBusMensajesQt();
+      platform::SetChildWaiter(nullptr);
+      platform::SetMainWindowRepainter(nullptr);
+      platform::SetLaterRunner(nullptr);
+    }
+    BucleDelPrograma(const BucleDelPrograma&) = delete;
+    BucleDelPrograma& operator=(const BucleDelPrograma&) = delete;
+  };
+  ASSERT_NO_FATAL_FAILURE(Ingles());
+  FijaRelojComms(nullptr);
+  const BucleDelPrograma bucle;
+  prueba::CajasDelUsuario cajas([] { return HayDlgCancelar(); });
+  ASSERT_NO_FATAL_FAILURE(Abre());
+  InstalaDlgCancelar(marco_.get());
+  // The line's message time shortened, so that a silent device's read
+  // ends within seconds.
+  Linea().t_mensaje_red = 500;
+  QTest::qWait(200);
+  const auto pulsa = [&](int boton, int cancela_ms) {
+    const std::size_t antes = cajas.textos.size();
+    Paso p;
+    {
+      prueba::VigiaLectura vigia(marco_.get(), cancela_ms);
+      p = Pulsa(boton);
+    }
+    // A box the press left is met and closed.
+    QTest::qWait(300);
+    p.cajas.assign(cajas.textos.begin() + static_cast<std::ptrdiff_t>(antes), cajas.textos.end());
+    return p;
+  };
+  Paso p = pulsa(ID_CMD_PEDIR, -1);
+  ASSERT_TRUE(p.cajas.empty()) << Texto(p);
+  ASSERT_TRUE(rele_->Orden("tras 1 67 1 silencio siempre"));
+  p = pulsa(ID_CMD_PEDIR, -1);
+  EXPECT_EQ(p.cajas.size(), 1u) << Texto(p);
+  {
+    SCOPED_TRACE("cancelled read");
+    p = pulsa(ID_CMD_PEDIR, 2000);
+    PreguntoODijo(p);
+  }
+  for (const int boton : {ID_CMD_PEDIR, ID_CMD_ENVIAR}) {
+    SCOPED_TRACE(boton);
+    p = pulsa(boton, -1);
+    PreguntoODijo(p);
+  }
+  ASSERT_TRUE(rele_->Orden("silencio 0"));
+  ASSERT_NO_FATAL_FAILURE(ValorRele(0.77f));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE("answering " + std::to_string(i));
+    p = pulsa(ID_CMD_PEDIR, -1);
+    PreguntoODijo(p);
+  }
+  EXPECT_TRUE(p.cajas.empty()) << Texto(p);
+  EXPECT_GT(p.Asdus(67), 0) << Texto(p);
+  NODO_AJUSTE* z2 = Ajuste("Z2_T_FASES");
+  ASSERT_NE(z2, nullptr);
+  EXPECT_EQ(z2->bits_valor_rele & 0xFu, 0xFu);
+  EXPECT_FLOAT_EQ(LeeRealAjuste(static_cast<const uint8_t*>(DamePunteroValorAjuste(z2, 0, REMOTO))), 0.77f);
+  // A device busy for two answers once it took the first set's question:
+  // the read reads every table or says why, and the next reads them all.
+  ASSERT_TRUE(rele_->Orden("tras 1 67 1 ocupado 2"));
+  p = pulsa(ID_CMD_PEDIR, -1);
+  EXPECT_TRUE(p.cajas.size() == 1u || (z2->bits_valor_rele & 0xFu) == 0xFu) << Texto(p);
+  EXPECT_LE(p.cajas.size(), 1u) << Texto(p);
+  p = pulsa(ID_CMD_PEDIR, -1);
+  EXPECT_TRUE(p.cajas.empty()) << Texto(p);
+  EXPECT_EQ(z2->bits_valor_rele & 0xFu, 0xFu) << Texto(p);
 }
 
 // The far end closes the line while the window reads the settings, as the
