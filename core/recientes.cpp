@@ -13,6 +13,7 @@
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/texto_bits.h"
+#include "platform/own_files.h"
 #include "platform/replace_destination.h"
 #include "platform/text_encoding.h"
 
@@ -217,6 +218,9 @@ bool GuardaUltimos(const LISTA_RECIENTES& lista) {
   platform::ReplacingWrite copia;
   int error = 0;
   if (copia.Open(lista.path, &error) < 0) {
+    // Left as another user's: the doors said so, and the program goes on
+    // without the list.
+    if (error == EACCES && platform::LeftAsAnotherUsers(lista.path)) return false;
     ErrorVerbose(error, __FILE__, __LINE__, false);
     // No new copy could be made where the list may be replaced.
     if (!copia.Target().empty()) AsercionFallida(__FILE__, __LINE__, "f_ult != NULL");

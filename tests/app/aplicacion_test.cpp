@@ -6,9 +6,12 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -374,6 +377,163 @@ TEST_F(Aplicacion, AnInteractiveStartLogsInAndShowsTheFrameWithTheTreeAlone) {
   if (!pequena) {
     prueba::RepiteEnPantalla(dir(), 1280, 800, "Aplicacion.AnInteractiveStartLogsInAndShowsTheFrameWithTheTreeAlone");
   }
+}
+
+// Run as the superuser where another user put links at the names a window
+// start keeps (the window's place, the companion tool's parameters, the
+// trace, the two caches of the profiles and the recent installations), each
+// to a file of the superuser's that only it may read: a window start (log
+// in, File › Exit) reads none of them through the links, replaces none,
+// appends to none, and takes no parameters or place from them; it says
+// once for each name why it left it. First the links alone are the other
+// user's (the user logs in and leaves by File › Exit, and the program's
+// loop ends), then the whole home is (laid out by that user's run): the
+// start goes on without what it leaves, as far as it can.
+TEST_F(Aplicacion, AWindowStartFollowsNoLinkOfAnotherUserAtTheNamesItKeeps) {
+  constexpr uid_t kOtro = 54321;
+  namespace fs = std::filesystem;
+  {
+    // Only a user who may give a file away can lay out another user's link.
+    const fs::path prueba = dir() / "dueno";
+    fs::create_symlink("nada", prueba);
+    const int error = ::lchown(prueba.c_str(), kOtro, kOtro) == 0 ? 0 : errno;
+    fs::remove(prueba);
+    if (error == EPERM || error == EINVAL) {
+      GTEST_SKIP() << "another user's link cannot be laid out here: " << std::strerror(error);
+    }
+    ASSERT_EQ(error, 0) << std::strerror(error);
+  }
+  fs::create_directories(fs::path(cfg().GetPathFicheroIni()).parent_path());
+  prueba::EscribeFichero(cfg().GetPathFicheroIni(),
+                         "[USUARIOS]\r\nusuario_inicial_1=quandrel\r\ncodigo_inicial_1=qox\r\n");
+  CargaIngles();
+  fs::create_directories(cfg().GetPathPrp());
+  fs::create_directories(cfg().GetPathWorkXml());
+  for (const char* f : {"meltrixvantor.png", "docvantor.dtd", "docvantor.xslt"}) {
+    prueba::EscribeFichero(std::string(cfg().GetPathWorkXml()) + f, "");
+  }
+  ASSERT_TRUE(cfg().PreparaDirectorios());
+  // The superuser's files, each as the program would take it at that name.
+  const fs::path raiz = dir() / "raiz";
+  fs::create_directories(raiz);
+  ASSERT_EQ(::chmod(raiz.c_str(), 0755), 0);
+  struct Victima {
+    fs::path nombre;   // the name the program keeps
+    fs::path fichero;  // the superuser's file the link names
+    std::string bytes;
+    ino_t inodo = 0;
+  };
+  std::vector<Victima> victimas = {
+      {cfg().GetPathPosicion(), raiz / "posicion.txt", "10, 20, 300, 200\n"},
+      {fs::path(cfg().GetPathTmp()) / "ParamsTools.txt", raiz / "params.txt",
+       "Setara\r\n0x0C0A\r\nperfil\r\nident\r\n"},
+      {cfg().GetPathTraceLog(), raiz / "traza.txt", "la traza de la raiz\r\n"},
+      {cfg().GetCachePerfiles(), raiz / "perfiles.txt", "los perfiles de la raiz\r\n"},
+      {cfg().GetCacheConfiguraciones(), raiz / "configuraciones.txt", "las configuraciones de la raiz\r\n"},
+      {fs::path(cfg().GetPathSubstations()) / "sbs.ult", raiz / "sbs.ult", "las instalaciones de la raiz\r\n"},
+  };
+  const auto inodo = [](const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  for (Victima& v : victimas) {
+    prueba::EscribeFichero(v.fichero, v.bytes);
+    ASSERT_EQ(::chmod(v.fichero.c_str(), 0600), 0);
+    v.inodo = inodo(v.fichero);
+    fs::create_directories(v.nombre.parent_path());
+    fs::remove(v.nombre);
+    fs::create_symlink(v.fichero, v.nombre);
+    ASSERT_EQ(::lchown(v.nombre.c_str(), kOtro, kOtro), 0) << std::strerror(errno);
+  }
+  const fs::path aqui = fs::current_path();
+  const fs::path traza_programa = fs::path(cfg().GetPathExe()) / "_TraceLog.txt";
+  const bool habia_traza = fs::exists(traza_programa);
+  for (const bool casa_ajena : {false, true}) {
+    SCOPED_TRACE(casa_ajena ? "the home is the other user's" : "the links are the other user's");
+    if (casa_ajena) {
+      ASSERT_EQ(::lchown(Home().c_str(), kOtro, kOtro), 0) << std::strerror(errno);
+      for (const auto& e : fs::recursive_directory_iterator(Home())) {
+        ASSERT_EQ(::lchown(e.path().c_str(), kOtro, kOtro), 0) << e.path() << ": " << std::strerror(errno);
+      }
+    }
+    ReiniciaUsuarios();
+    FijaTarsyCfg(nullptr);
+    // The login is answered once; any other window that waits is noted and
+    // closed.
+    bool login = false;
+    QStringList otras;
+    QTimer atento;
+    atento.setInterval(5);
+    QObject::connect(&atento, &QTimer::timeout, [&] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (w == nullptr) return;
+      auto* nombre = qobject_cast<QLineEdit*>(ItemDialogo(w, 1028));
+      auto* codigo = qobject_cast<QLineEdit*>(ItemDialogo(w, 1029));
+      if (!login && nombre != nullptr && codigo != nullptr) {
+        login = true;
+        nombre->setText("quandrel");
+        codigo->setText("qox");
+        QTimer::singleShot(0, qobject_cast<QPushButton*>(ItemDialogo(w, ID_ACEPTAR)), &QPushButton::click);
+        return;
+      }
+      auto* caja = qobject_cast<QMessageBox*>(w);
+      otras << (caja != nullptr ? caja->text() : w->windowTitle());
+      w->close();
+    });
+    atento.start();
+    char programa[] = "Setara";
+    char* argv[] = {programa, nullptr};
+    CApp& app = ObtenAplicacion();
+    ::testing::internal::CaptureStderr();
+    const bool iniciada = app.InitInstance(1, argv);
+    // Not handed over by the superuser's file: the user's own login.
+    EXPECT_FALSE(app.servicios().simulados_leidos);
+    EXPECT_TRUE(app.servicios().parametros_simulados.empty());
+    if (app.servicios().fendral != nullptr) {
+      EXPECT_FALSE(app.servicios().fendral->LanzadoPorFendral());
+    }
+    if (!casa_ajena) {
+      EXPECT_TRUE(login);
+      EXPECT_TRUE(iniciada) << otras.join("\n").toStdString();
+    }
+    if (iniciada && app.marco() != nullptr) {
+      EXPECT_NE(app.marco()->geometry(), QRect(10, 20, 300, 200));
+      // File › Exit, in the program's loop as the program runs it: the
+      // quit it asks for ends that loop, and no later loop meets it.
+      QAction* salir = app.marco()->Accion(ID_SALIR);
+      EXPECT_NE(salir, nullptr);
+      if (salir != nullptr) {
+        QTimer::singleShot(0, salir, &QAction::trigger);
+        EXPECT_EQ(QApplication::exec(), 0);
+      }
+    }
+    app.ExitInstance(0);
+    atento.stop();
+    const std::string dicho = ::testing::internal::GetCapturedStderr();
+    // What it left was said on standard error, once: no box at the start
+    // or at the exit tells it again.
+    if (!casa_ajena) {
+      EXPECT_TRUE(otras.isEmpty()) << otras.join("\n").toStdString();
+    }
+    fs::current_path(aqui);
+    FijaTarsyCfg(&cfg());
+    for (const Victima& v : victimas) {
+      SCOPED_TRACE(v.nombre.string());
+      EXPECT_EQ(inodo(v.fichero), v.inodo);
+      EXPECT_EQ(prueba::LeeFichero(v.fichero), v.bytes);
+      EXPECT_EQ(prueba::LeeAtributos(v.fichero).modo, 0600u);
+      EXPECT_TRUE(fs::is_symlink(v.nombre));
+      if (!casa_ajena) {
+        // Said once, with whose the link is.
+        const std::string linea = v.nombre.string() + " is left as it is: " + v.nombre.string() +
+                                  " belongs to " + std::to_string(kOtro) + ", not to the user the program runs as\n";
+        const std::size_t primera = dicho.find(linea);
+        EXPECT_NE(primera, std::string::npos) << dicho;
+        EXPECT_EQ(dicho.find(linea, primera + 1), std::string::npos) << dicho;
+      }
+    }
+  }
+  if (!habia_traza) fs::remove(traza_programa);
 }
 
 }  // namespace

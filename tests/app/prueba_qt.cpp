@@ -1,10 +1,12 @@
 #include "tests/app/prueba_qt.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,18 @@ void PruebaQt::SetUp() {
 void PruebaQt::TearDown() {
   QApplication::closeAllWindows();
   ProcesaEventos();
+  // A quit asked for while no loop of the application ran (the frame's
+  // File › Exit outside QApplication::exec) is kept by Qt for the next
+  // loop, which then ends at once: every later box and dialog of the
+  // program would come back unanswered. The test that leaves one fails,
+  // and the next starts without it (exec clears it).
+  QEventLoop bucle;
+  QTimer::singleShot(0, &bucle, [&bucle] { bucle.exit(0); });
+  if (bucle.exec() != 0) {
+    ADD_FAILURE() << "a quit was left pending: the next loop would end at once";
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+  }
   ReiniciaUsuarios();
   ReiniciaTraductor();
   platform::DefaultKeyState().ReleaseAll();
