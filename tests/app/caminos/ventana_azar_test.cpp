@@ -407,8 +407,14 @@ void VentanaAzar::Camina(uint32_t semilla) {
     }
     if (otro) {
       // The other device is sent nothing but the link's resets and polls,
-      // and the request fails.
+      // and the request fails saying so.
       EXPECT_TRUE(h.Fallo()) << "a request answered by another device\n" << h.Texto();
+      // Said whenever it could identify: no fault of the step's struck
+      // before its question, which never goes.
+      bool dicho = false;
+      for (const std::string& c : h.cajas) dicho = dicho || c.find("otro equipo") != std::string::npos;
+      const bool antes = std::any_of(fallos.begin(), fallos.end(), [](const std::string& f) { return f.rfind("tras", 0) != 0; });
+      EXPECT_TRUE(dicho || antes) << "another device at the address not said\n" << h.Texto();
       for (const std::string& q : h.tramas) {
         EXPECT_TRUE(q == "reset" || q == "sondeo" || q == "?") << "another device was sent " << q << "\n" << h.Texto();
       }
