@@ -1934,6 +1934,11 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
     return IDENTIFICA_FALLO;
   }
   const uint8_t dir = equipo->dir;
+  // Another device found at the address is asked nothing; but a line whose
+  // far end went since is opened again first, as an exchange opens it: the
+  // device identified before may be behind it again, and the identification
+  // tells.
+  if (datos->debido.OtroEquipo(dir)) AbreLineaSiCaida(datos);
   if (OtroEquipoAlli(datos, dir)) return IDENTIFICA_FALLO;
   // A reset makes the device drop what it holds: an answer it still owes
   // is polled for first, keeping the FCB (that of the line that asked it,

@@ -188,6 +188,11 @@ void MuestraFallo(LOGICAL_DEVICE* p_LD, bool con_detalles, bool una_caja = false
     std::string razon;
     if (!motivo.empty()) {
       razon = Formato(TraduceFormato("No se ha podido completar la lectura: %s"), motivo.c_str());
+    } else if (sin_conexion && ErrorEnlace() == ERROTROEQUIPO) {
+      // Another device answered at the address: named with the one
+      // identified there, not said silent.
+      razon = Formato(TraduceFormato("No se ha podido completar la lectura: %s"),
+                      MotivoFalloEnlace(ERROTROEQUIPO).c_str());
     } else if (sin_conexion) {
       razon = TextoEquipoPerdido();
     } else if (texto != TEXTO_NO_SACAR) {
