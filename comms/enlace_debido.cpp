@@ -154,7 +154,8 @@ FaseEnlace EnlaceDebido::Fase(uint8_t dir) const {
   if (otro_equipo[dir] != 0) return FaseEnlace::OtroEquipo;
   if (RespuestaPendiente(dir)) {
     if (reabierta[dir] != 0) return FaseEnlace::ReabiertaDebida;
-    if (reiniciado[dir] != 0 || rendida[dir] != 0) return FaseEnlace::DebidaAntesDeReset;
+    if (reiniciado[dir] != 0) return FaseEnlace::DebidaAntesDeReset;
+    if (rendida[dir] != 0) return FaseEnlace::RendidaDebida;
     return tras_cota[dir] != 0 ? FaseEnlace::SilencioTrasCota : FaseEnlace::Debida;
   }
   if (reabierta[dir] != 0) return FaseEnlace::Reabierta;
