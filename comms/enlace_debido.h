@@ -347,7 +347,10 @@ struct EnlaceDebido {
   // nobody identified.
   bool VaTrasReapertura(uint8_t dir, bool pregunta) const {
     const FaseEnlace e = Fase(dir);
-    return !pregunta || (e != FaseEnlace::Reabierta && e != FaseEnlace::ReabiertaDebida);
+    return !pregunta || (e != FaseEnlace::Reabierta && e != FaseEnlace::ReabiertaDebida &&
+                         e != FaseEnlace::ReabiertaSilencio && e != FaseEnlace::ReabiertaCota &&
+                         e != FaseEnlace::ReabiertaRendida &&
+                         e != FaseEnlace::ReabiertaRendidaDebida);
   }
   // The address's reset and identification go (on the line as it is now).
   // After a restart they go until the reset is confirmed; after the line

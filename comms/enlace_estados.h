@@ -21,6 +21,12 @@ enum class FaseEnlace : uint8_t {
   DebidaAntesDeReset,  // restarted, and a poll since owes its answer: polled for first
   OtroEquipo,        // another device than the one identified answers there: nothing goes to it
   RendidaDebida,     // an answer given up, and a poll since owes its answer: polled for first
+  // The line opened again while the device was silent past the bound: what
+  // is owed is polled for, each silence toward the bound of its own.
+  ReabiertaSilencio,
+  ReabiertaCota,           // the line opened again with the polls at the bound: the next poll moves the FCB on
+  ReabiertaRendida,        // the line opened again and the answer owed was given up: reset first, no asking again
+  ReabiertaRendidaDebida,  // the same, and a poll since owes its answer: polled for first
   kNum
 };
 

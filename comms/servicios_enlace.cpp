@@ -297,7 +297,8 @@ bool IdentificaAntesDePregunta(DatosCom* datos, uint8_t dir) {
   // device that restarted, or one that owed an answer past every bound,
   // reset like one that restarted, but whose failure is its silence.
   const FaseEnlace fase = datos->debido.Fase(dir);
-  const bool reabierta = fase == FaseEnlace::Reabierta;
+  const bool reabierta = fase == FaseEnlace::Reabierta || fase == FaseEnlace::ReabiertaCota ||
+                         fase == FaseEnlace::ReabiertaRendida;
   const bool rendida = fase == FaseEnlace::Rendida;
   if (reabierta) {
     TrazaPrintf("La línea se abrió de nuevo: se reinicia el enlace del equipo %d antes de preguntar", dir);

@@ -136,7 +136,8 @@ TEST(MaquinaEnlace, NoQuestionGoesBeforeTheResetARestartOrAReopeningCallsFor) {
       EventosMenos({EventoEnlace::ResetConfirmado, EventoEnlace::ResetFallido, EventoEnlace::LineaNueva});
   for (const FaseEnlace desde : {FaseEnlace::Reiniciado, FaseEnlace::Reabierta, FaseEnlace::Rendida,
                                    FaseEnlace::ReabiertaDebida, FaseEnlace::DebidaAntesDeReset,
-                                   FaseEnlace::RendidaDebida}) {
+                                   FaseEnlace::RendidaDebida, FaseEnlace::ReabiertaSilencio, FaseEnlace::ReabiertaCota,
+                                   FaseEnlace::ReabiertaRendida, FaseEnlace::ReabiertaRendidaDebida}) {
     const std::vector<bool> alcanzados = FasesAlcanzables(desde, sin_reset);
     for (int i = 0; i < kFasesMaquina; ++i) {
       if (!alcanzados[i]) continue;
@@ -155,7 +156,8 @@ TEST(MaquinaEnlace, NoQuestionGoesBeforeTheResetARestartOrAReopeningCallsFor) {
     }
   }
   for (const FaseEnlace e : {FaseEnlace::Debida, FaseEnlace::SilencioTrasCota, FaseEnlace::ReabiertaDebida,
-                               FaseEnlace::DebidaAntesDeReset, FaseEnlace::RendidaDebida}) {
+                               FaseEnlace::DebidaAntesDeReset, FaseEnlace::RendidaDebida, FaseEnlace::ReabiertaSilencio,
+                               FaseEnlace::ReabiertaRendidaDebida}) {
     SCOPED_TRACE(NombreFase(e));
     EXPECT_EQ(Transicion(e, EventoEnlace::Pregunta).accion, AccionEnlace::Sondea);
     EXPECT_EQ(Transicion(e, EventoEnlace::SondeoSinRespuesta).accion, AccionEnlace::Sondea);
@@ -228,6 +230,10 @@ TEST(MaquinaEnlace, AFailedQuestionGoesAgainOnlyWhereItWentNowhere) {
       {F::Reabierta, Ac::PreguntaDeNuevo, Ac::PreguntaDeNuevo, Ac::PreguntaDeNuevo},
       {F::ReabiertaDebida, Ac::Falla, Ac::PreguntaDeNuevo, Ac::PreguntaDeNuevo},
       {F::OtroEquipo, Ac::Rehusa, Ac::Rehusa, Ac::PreguntaDeNuevo},
+      {F::ReabiertaSilencio, Ac::Falla, Ac::PreguntaDeNuevo, Ac::PreguntaDeNuevo},
+      {F::ReabiertaCota, Ac::PreguntaDeNuevo, Ac::PreguntaDeNuevo, Ac::PreguntaDeNuevo},
+      {F::ReabiertaRendida, Ac::Falla, Ac::PreguntaDeNuevo, Ac::Falla},
+      {F::ReabiertaRendidaDebida, Ac::Falla, Ac::PreguntaDeNuevo, Ac::Falla},
   };
   ASSERT_EQ(std::size(filas), static_cast<std::size_t>(kFasesMaquina));
   for (const Fila& f : filas) {
@@ -363,6 +369,25 @@ const GuionMaquina kGuionesMaquina[] = {
     {"ALineThatWentUnderAQuestionAsksItAgain",
      {EvM::Pregunta, EvM::LineaCaida, EvM::Reapertura, EvM::PreguntaFallida, EvM::ResetFallido, EvM::LineaCaida,
       EvM::ResetConfirmado, EvM::Pregunta}},
+    // A line opened again in the silence past the bound: its polls count on
+    // toward that silence's bound, and a new line takes the silence up.
+    {"ASilencePastTheBoundOnALineOpenedAgainIsTakenUpByANewLine",
+     {EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Cota, EvM::SondeoSinRespuesta, EvM::Reapertura,
+      EvM::SondeoSinRespuesta, EvM::Pregunta, EvM::LineaNueva, EvM::Pregunta, EvM::Respuesta, EvM::Pregunta}},
+    // Given up there, the reset and the identification still go first, and
+    // a question that fails before them fails for the silence.
+    {"AnAnswerGivenUpOnALineOpenedAgainIsNotAskedAgain",
+     {EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Cota, EvM::SondeoSinRespuesta, EvM::Reapertura,
+      EvM::SilencioRinde, EvM::PreguntaFallida, EvM::LineaCaida, EvM::Pregunta, EvM::ResetFallido,
+      EvM::PreguntaFallida, EvM::SondeoSinRespuesta, EvM::Respuesta, EvM::ReinicioEnPregunta, EvM::ResetConfirmado,
+      EvM::Pregunta}},
+    {"AGivenUpDeviceOnALineThatOpensAgainStaysGivenUp",
+     {EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Cota, EvM::SondeoSinRespuesta, EvM::SilencioRinde,
+      EvM::Reapertura, EvM::PreguntaFallida, EvM::SondeoSinRespuesta, EvM::Reapertura, EvM::Respuesta,
+      EvM::ResetConfirmado, EvM::Pregunta}},
+    {"ALineOpenedAgainAtTheBoundPollsPastItThenResets",
+     {EvM::Reapertura, EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Cota, EvM::PreguntaFallida,
+      EvM::SondeoSinRespuesta, EvM::Respuesta, EvM::Cota, EvM::ResetFallido, EvM::ResetConfirmado, EvM::Pregunta}},
     {"ARestartOnALineOpenedAgainStillResetsFirst",
      {EvM::Reapertura, EvM::Reinicio, EvM::Pregunta, EvM::ResetConfirmado, EvM::Reinicio, EvM::Pregunta,
       EvM::SondeoSinRespuesta, EvM::Reapertura, EvM::Respuesta, EvM::ResetConfirmado}},
