@@ -43,10 +43,6 @@ constexpr uint32_t PAUSA_SIN_DATOS_MS = 500;
 
 constexpr int NUM_DIRECCIONES_DEBIDAS = 256;
 
-// Restarts one question meets before the restart is its reason: each time
-// the device is reset and identified, and the question asked again.
-constexpr int MAX_REINICIOS_PREGUNTA = 2;
-
 // An answer a line leaves owed when it closes, for the next line to the
 // same end point and address: the FCB its polls keep, how many frames they
 // sent with it toward the bound, and the clock ms of the first of them and
@@ -247,18 +243,18 @@ struct EnlaceDebido {
     *pasada = true;
     return true;
   }
-  // Whether a question asked again after the device restarted may go once
-  // more, `reinicios` restarts met so far (counted here): a restart is no
-  // fault of the line, but a device that restarts at every asking is given
-  // up after `maximo`.
-  static bool OtraTrasReinicio(int* reinicios, int maximo) { return ++*reinicios <= maximo; }
-  // The one rule of a restart, whatever the question and whoever asks it:
-  // an exchange that met the device's restart (noted here) leaves its
-  // question to be asked again, once the device's link is reset and it
-  // identified (ReinicioAntesDePregunta), up to MAX_REINICIOS_PREGUNTA
-  // restarts of one question; past them the restart is its reason.
-  bool PreguntaDeNuevoTrasReinicio(uint8_t dir, int* reinicios) const {
-    return reiniciado[dir] != 0 && OtraTrasReinicio(reinicios, MAX_REINICIOS_PREGUNTA);
+  // The one rule of a restart, and of a line opened again, whatever the
+  // question and whoever asks it: an exchange that met the device's restart
+  // (noted here) or a line that opened again leaves its question to be
+  // asked again, once the device's link is reset and it identified
+  // (ReinicioAntesDePregunta), up to MAX_REINICIOS_PREGUNTA of one
+  // question (`reinicios` counts them); past them, or in any other state
+  // the failure left (a device given up, one whose reset was confirmed and
+  // did not come back), the failure is its reason. `evento` as
+  // TrasPreguntaFallida takes it.
+  bool PreguntaDeNuevoTrasReinicio(uint8_t dir, int* reinicios,
+                                   EventoEnlace evento = EventoEnlace::ReinicioEnPregunta) const {
+    return TrasPreguntaFallida(Fase(dir), evento, reinicios) == AccionEnlace::PreguntaDeNuevo;
   }
   // Whether an answer of the address is missing while its polls still keep
   // the FCB: until it comes or the bound is reached no new question goes.
@@ -351,7 +347,10 @@ struct EnlaceDebido {
   // nobody identified.
   bool VaTrasReapertura(uint8_t dir, bool pregunta) const {
     const FaseEnlace e = Fase(dir);
-    return !pregunta || (e != FaseEnlace::Reabierta && e != FaseEnlace::ReabiertaDebida);
+    return !pregunta || (e != FaseEnlace::Reabierta && e != FaseEnlace::ReabiertaDebida &&
+                         e != FaseEnlace::ReabiertaSilencio && e != FaseEnlace::ReabiertaCota &&
+                         e != FaseEnlace::ReabiertaRendida &&
+                         e != FaseEnlace::ReabiertaRendidaDebida);
   }
   // The address's reset and identification go (on the line as it is now).
   // After a restart they go until the reset is confirmed; after the line

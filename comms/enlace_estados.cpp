@@ -11,13 +11,39 @@ using AcE = AccionEnlace;
 // The states in which an answer is missing and its polls keep the FCB.
 bool DebeEnEstado(EstE e) {
   return e == EstE::Debida || e == EstE::SilencioTrasCota || e == EstE::ReabiertaDebida ||
-         e == EstE::DebidaAntesDeReset;
+         e == EstE::DebidaAntesDeReset || e == EstE::RendidaDebida || e == EstE::ReabiertaSilencio ||
+         e == EstE::ReabiertaRendidaDebida;
+}
+
+// The states of a line that opened again, owing or not.
+bool ReabiertaEnEstado(EstE e) {
+  return e == EstE::Reabierta || e == EstE::ReabiertaDebida || e == EstE::ReabiertaSilencio ||
+         e == EstE::ReabiertaCota || e == EstE::ReabiertaRendida || e == EstE::ReabiertaRendidaDebida;
+}
+
+// The states a question that failed leaves to be asked again: it met a
+// line that opened again, or the device's restart, and went nowhere it
+// could be answered; the reset and the identification go before it. For a
+// question that failed with the restart itself, also while a poll since
+// owes its answer (`reinicio`): that is polled for first.
+bool PreguntaSinLlegarEnEstado(EstE e, bool reinicio) {
+  if (e == EstE::Reiniciado || e == EstE::Reabierta || e == EstE::ReabiertaCota) return true;
+  return reinicio && (e == EstE::DebidaAntesDeReset || e == EstE::ReabiertaDebida || e == EstE::ReabiertaSilencio ||
+                      e == EstE::ReabiertaRendida || e == EstE::ReabiertaRendidaDebida);
+}
+
+// The states of a device whose answer owed was given up: a question that
+// fails there fails for its silence, however the line behaved.
+bool RendidaEnEstado(EstE e) {
+  return e == EstE::Rendida || e == EstE::RendidaDebida || e == EstE::ReabiertaRendida ||
+         e == EstE::ReabiertaRendidaDebida;
 }
 
 // The states whose next question waits for the link's reset and the
 // device's identification.
 bool ReinicioDebidoEnEstado(EstE e) {
-  return e == EstE::Reabierta || e == EstE::Reiniciado || e == EstE::Rendida;
+  return e == EstE::Reabierta || e == EstE::Reiniciado || e == EstE::Rendida || e == EstE::ReabiertaRendida ||
+         e == EstE::ReabiertaCota;
 }
 
 // What a question's failure leads to: the state stays (the polls' events
@@ -50,6 +76,9 @@ TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento) {
       case EvE::Cota: return {e, AcE::Nada};
       // What it owed is given up all the same: nothing it held is asked for.
       case EvE::SilencioRinde: return {e, AcE::AbandonaTodo};
+      // The line went: the question goes again once it opened again, the
+      // device behind it identified first; nothing goes before.
+      case EvE::LineaCaida: return {e, AcE::PreguntaDeNuevo};
       default: return {e, AcE::Rehusa};
     }
   }
@@ -61,43 +90,76 @@ TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento) {
       // answer it kept saying.
       return {EstE::Asentado, AcE::Pregunta};
     case EvE::Respuesta:
-      if (e == EstE::ReabiertaDebida) return {EstE::Reabierta, AcE::Nada};
+      if (e == EstE::ReabiertaDebida || e == EstE::ReabiertaSilencio || e == EstE::ReabiertaCota) {
+        return {EstE::Reabierta, AcE::Nada};
+      }
+      if (e == EstE::ReabiertaRendidaDebida) return {EstE::ReabiertaRendida, AcE::Nada};
       if (e == EstE::DebidaAntesDeReset) return {EstE::Reiniciado, AcE::Nada};
+      if (e == EstE::RendidaDebida) return {EstE::Rendida, AcE::Nada};
       if (ReinicioDebidoEnEstado(e)) return {e, AcE::Nada};
       return {EstE::Asentado, AcE::Nada};
     case EvE::SondeoSinRespuesta:
       if (e == EstE::ReabiertaDebida || e == EstE::Reabierta) return {EstE::ReabiertaDebida, AcE::Sondea};
+      // A line opened again in the silence past the bound: its polls still
+      // count toward that silence's bound.
+      if (e == EstE::ReabiertaSilencio || e == EstE::ReabiertaCota) return {EstE::ReabiertaSilencio, AcE::Sondea};
+      if (e == EstE::ReabiertaRendida || e == EstE::ReabiertaRendidaDebida) {
+        return {EstE::ReabiertaRendidaDebida, AcE::Sondea};
+      }
       // Past the bound the silence's polls count toward a bound of their own.
       if (e == EstE::SilencioTrasCota || e == EstE::CotaAlcanzada) return {EstE::SilencioTrasCota, AcE::Sondea};
       // A restarted device, or one whose answer was given up, owes the
-      // answer of a poll sent since: it is polled for before the reset.
-      if (e == EstE::Reiniciado || e == EstE::Rendida || e == EstE::DebidaAntesDeReset) {
-        return {EstE::DebidaAntesDeReset, AcE::Sondea};
-      }
+      // answer of a poll sent since: it is polled for before the reset, and
+      // what the reset's failure then means stays known.
+      if (e == EstE::Reiniciado || e == EstE::DebidaAntesDeReset) return {EstE::DebidaAntesDeReset, AcE::Sondea};
+      if (RendidaEnEstado(e)) return {EstE::RendidaDebida, AcE::Sondea};
       return {EstE::Debida, AcE::Sondea};
     case EvE::Cota:
       // On a line that opened again, or to a device to reset, the reset
       // goes: what the device held is dropped with it.
-      if (e == EstE::ReabiertaDebida) return {EstE::Reabierta, AcE::ReiniciaEIdentifica};
+      if (e == EstE::ReabiertaDebida || e == EstE::ReabiertaSilencio || e == EstE::Reabierta) {
+        return {EstE::ReabiertaCota, AcE::ReiniciaEIdentifica};
+      }
+      if (e == EstE::ReabiertaRendidaDebida) return {EstE::ReabiertaRendida, AcE::ReiniciaEIdentifica};
       if (e == EstE::DebidaAntesDeReset) return {EstE::Reiniciado, AcE::ReiniciaEIdentifica};
+      if (e == EstE::RendidaDebida) return {EstE::Rendida, AcE::ReiniciaEIdentifica};
       if (ReinicioDebidoEnEstado(e)) return {e, AcE::ReiniciaEIdentifica};
       return {EstE::CotaAlcanzada, AcE::SondeaDejando};
     case EvE::SilencioRinde:
-      if (e == EstE::ReabiertaDebida) return {EstE::Reabierta, AcE::AbandonaTodo};
+      // On a line opened again the reset and the identification still go
+      // first, but the device's silence is what a failure of them says.
+      if (e == EstE::ReabiertaDebida || e == EstE::ReabiertaSilencio || e == EstE::ReabiertaRendidaDebida ||
+          e == EstE::ReabiertaCota) {
+        return {EstE::ReabiertaRendida, AcE::AbandonaTodo};
+      }
       if (DebeEnEstado(e) || e == EstE::CotaAlcanzada) return {EstE::Rendida, AcE::AbandonaTodo};
       // Nothing is owed: nothing to give up.
       return {e, AcE::Nada};
     case EvE::Reinicio:
       // The device lost everything it owed; the question that met it is
       // asked again once its link is reset and it identified.
-      if (e == EstE::Reabierta || e == EstE::ReabiertaDebida) return {EstE::Reabierta, AcE::PreguntaDeNuevo};
+      if (e == EstE::ReabiertaRendida || e == EstE::ReabiertaRendidaDebida) {
+        return {EstE::ReabiertaRendida, AcE::PreguntaDeNuevo};
+      }
+      if (ReabiertaEnEstado(e)) return {EstE::Reabierta, AcE::PreguntaDeNuevo};
       return {EstE::Reiniciado, AcE::PreguntaDeNuevo};
     case EvE::ReinicioCierto:
-      if (e == EstE::Reabierta || e == EstE::ReabiertaDebida) return {EstE::Reabierta, AcE::CortaIntercambio};
+      if (e == EstE::ReabiertaRendida || e == EstE::ReabiertaRendidaDebida) {
+        return {EstE::ReabiertaRendida, AcE::CortaIntercambio};
+      }
+      if (ReabiertaEnEstado(e)) return {EstE::Reabierta, AcE::CortaIntercambio};
       return {EstE::Reiniciado, AcE::CortaIntercambio};
     case EvE::Reapertura:
       // Behind it may stand another device: what is owed is polled first,
       // then the reset and the identification go before any question.
+      // What it says of the device stays known: a silence past the bound
+      // counts on toward its own bound, an answer given up stays given up.
+      if (e == EstE::SilencioTrasCota || e == EstE::ReabiertaSilencio) return {EstE::ReabiertaSilencio, AcE::Sondea};
+      if (e == EstE::RendidaDebida || e == EstE::ReabiertaRendidaDebida) {
+        return {EstE::ReabiertaRendidaDebida, AcE::Sondea};
+      }
+      if (e == EstE::Rendida || e == EstE::ReabiertaRendida) return {EstE::ReabiertaRendida, AcE::Nada};
+      if (e == EstE::CotaAlcanzada || e == EstE::ReabiertaCota) return {EstE::ReabiertaCota, AcE::Nada};
       if (DebeEnEstado(e)) return {EstE::ReabiertaDebida, AcE::Sondea};
       return {EstE::Reabierta, AcE::Nada};
     case EvE::ResetConfirmado:
@@ -107,14 +169,15 @@ TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento) {
       // The question it went before fails; the reset and the identification
       // go again before the next one until the device is identified (after
       // a line opened again) or its reset confirmed (after a restart, or an
-      // answer given up).
+      // answer given up). The reset went: the polls' bound is behind it.
+      if (e == EstE::ReabiertaCota) return {EstE::Reabierta, AcE::Falla};
       return {e, AcE::Falla};
     case EvE::OtroIdentificado:
       return {EstE::OtroEquipo, AcE::Rehusa};
     case EvE::LineaNueva:
       // A new line takes up what the closed one left owed, and identifies
       // its devices as it opens: the rest is not handed over.
-      if (e == EstE::SilencioTrasCota) return {e, AcE::Sondea};
+      if (e == EstE::SilencioTrasCota || e == EstE::ReabiertaSilencio) return {EstE::SilencioTrasCota, AcE::Sondea};
       if (DebeEnEstado(e)) return {EstE::Debida, AcE::Sondea};
       return {EstE::Asentado, AcE::Nada};
     case EvE::Ocupado:
@@ -124,6 +187,18 @@ TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento) {
     case EvE::Ajena:
     case EvE::MalFormada:
       return TrasFalloDePreguntaEnEstado(e, evento);
+    case EvE::PreguntaFallida:
+    case EvE::ReinicioEnPregunta:
+      // What the failure left says it: a restart, or a line opened again,
+      // leaves the question unsent; in any other state its failure stands (a
+      // device given up is silent; one whose reset was confirmed since and
+      // did not identify did not come back).
+      return {e, PreguntaSinLlegarEnEstado(e, evento == EvE::ReinicioEnPregunta) ? AcE::PreguntaDeNuevo : AcE::Falla};
+    case EvE::LineaCaida:
+      // The line that went took the question with it: it is asked again
+      // once the line opens (the next asking opens it, paced by the line's
+      // tries), but not of a device given up.
+      return {e, RendidaEnEstado(e) ? AcE::Falla : AcE::PreguntaDeNuevo};
     case EvE::kNum:
       break;
   }
@@ -164,6 +239,23 @@ bool PreguntaNoTomada(uint16_t error) {
   return v == EvE::Ocupado || v == EvE::Reinicio;
 }
 
+AccionEnlace TrasPreguntaFallida(FaseEnlace estado, EventoEnlace evento, int* veces) {
+  const AcE a = Transicion(estado, evento).accion;
+  if (a != AcE::PreguntaDeNuevo) return a;
+  return ++*veces > MAX_REINICIOS_PREGUNTA ? AcE::Falla : a;
+}
+
+bool NadaRetenidoTrasFallo(uint16_t error) {
+  // Busy, the device took nothing: the table's busy answer is a pause and
+  // the same question, not a poll for what it may hold.
+  return error == ERR_ENLACE_OK || Transicion(EstE::Asentado, EventoDeFallo(error)).accion == AcE::RepiteTrasPausa;
+}
+
+bool SondeoRepetidoPorFallo(uint16_t error) {
+  const EvE v = EventoDeFallo(error);
+  return v != EvE::SinDatos && v != EvE::Ajena;
+}
+
 AccionEnlace TrasOcupado(int* ocupados, int intentos) {
   const AcE a = Transicion(EstE::Asentado, EvE::Ocupado).accion;
   if (a != AcE::RepiteTrasPausa) return a;
@@ -182,6 +274,11 @@ const char* NombreFase(FaseEnlace estado) {
     case EstE::ReabiertaDebida: return "ReabiertaDebida";
     case EstE::DebidaAntesDeReset: return "DebidaAntesDeReset";
     case EstE::OtroEquipo: return "OtroEquipo";
+    case EstE::RendidaDebida: return "RendidaDebida";
+    case EstE::ReabiertaSilencio: return "ReabiertaSilencio";
+    case EstE::ReabiertaCota: return "ReabiertaCota";
+    case EstE::ReabiertaRendida: return "ReabiertaRendida";
+    case EstE::ReabiertaRendidaDebida: return "ReabiertaRendidaDebida";
     case EstE::kNum: break;
   }
   return "?";
@@ -207,6 +304,9 @@ const char* NombreEvento(EventoEnlace evento) {
     case EvE::SinDatos: return "SinDatos";
     case EvE::Ajena: return "Ajena";
     case EvE::MalFormada: return "MalFormada";
+    case EvE::PreguntaFallida: return "PreguntaFallida";
+    case EvE::ReinicioEnPregunta: return "ReinicioEnPregunta";
+    case EvE::LineaCaida: return "LineaCaida";
     case EvE::kNum: break;
   }
   return "?";

@@ -18,8 +18,15 @@ enum class FaseEnlace : uint8_t {
   Rendida,           // the answer owed was given up: the same reset and identification first
   Reabierta,         // the line opened again: what is owed was polled, the reset and identification go next
   ReabiertaDebida,   // the line opened again owing an answer: it is polled for before the reset
-  DebidaAntesDeReset,  // restarted, or an answer given up, and a poll since owes its answer: polled for first
+  DebidaAntesDeReset,  // restarted, and a poll since owes its answer: polled for first
   OtroEquipo,        // another device than the one identified answers there: nothing goes to it
+  RendidaDebida,     // an answer given up, and a poll since owes its answer: polled for first
+  // The line opened again while the device was silent past the bound: what
+  // is owed is polled for, each silence toward the bound of its own.
+  ReabiertaSilencio,
+  ReabiertaCota,           // the line opened again with the polls at the bound: the next poll moves the FCB on
+  ReabiertaRendida,        // the line opened again and the answer owed was given up: reset first, no asking again
+  ReabiertaRendidaDebida,  // the same, and a poll since owes its answer: polled for first
   kNum
 };
 
@@ -43,6 +50,11 @@ enum class EventoEnlace : uint8_t {
   SinDatos,            // the device said it had nothing for it (a refusal of data)
   Ajena,               // only answers to other questions came
   MalFormada,          // the answer came, but out of sequence, too long or not forming one
+  // What a question that failed is to the link once its failure is noted:
+  // asked again, or its failure stands (TrasPreguntaFallida).
+  PreguntaFallida,     // it failed with what it met (not the restart): a line opened again under it, or not
+  ReinicioEnPregunta,  // it failed with the device's restart (the link's error says so)
+  LineaCaida,          // the line's far end went under it (opened again since, or still to open)
   kNum
 };
 
@@ -68,6 +80,30 @@ struct TransicionEnlace {
 
 // The table: what follows `evento` in `estado`. Defined for every pair.
 TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento);
+
+// Restarts (or lines opened again) one question meets before that is its
+// reason: each time the device is reset and identified, and the question
+// asked again.
+constexpr int MAX_REINICIOS_PREGUNTA = 2;
+
+// A question failed (`evento` PreguntaFallida, ReinicioEnPregunta,
+// LineaCaida, or ResetFallido when it failed behind the reset and the
+// identification it went after) and
+// left the address in `estado`: PreguntaDeNuevo while the table says so and
+// `veces` (counted here) does not pass MAX_REINICIOS_PREGUNTA; else what
+// the table says (Falla, or Rehusa for another device).
+AccionEnlace TrasPreguntaFallida(FaseEnlace estado, EventoEnlace evento, int* veces);
+
+// Whether the device holds nothing more for an exchange that ended so: it
+// ended well, or the device did not take its question because it was
+// busy. After a lost, spoiled or foreign answer, a refusal of data or a
+// restart it may (or its link is reset first).
+bool NadaRetenidoTrasFallo(uint16_t error);
+
+// Whether a records poll that missed its answer with `error` asks the
+// device to say it again (the poll keeps its FCB): not for a refusal of
+// data (no answer is there yet) nor for an answer to another question.
+bool SondeoRepetidoPorFallo(uint16_t error);
 
 // The event a question's failure is, from the link's error (ErrorEnlace):
 // a line fault (Silencio, Estropeada), busy, a refusal of data, an answer

@@ -293,10 +293,13 @@ OTRO_EQUIPO_EN_LINEA& OtroEquipoNotado() {
 bool IdentificaAntesDePregunta(DatosCom* datos, uint8_t dir) {
   if (!datos->debido.ReinicioAntesDePregunta(dir) || Identificando()) return true;
   if (datos->dir_en_linea != dir) return true;
-  const bool reabierta = datos->debido.reabierta[dir] != 0;
-  // A device that owed an answer past every bound is reset like one that
-  // restarted, but a failure is its silence.
-  const bool rendida = !reabierta && datos->debido.reiniciado[dir] == 0;
+  // Which of the table's states calls for them: a line opened again, a
+  // device that restarted, or one that owed an answer past every bound,
+  // reset like one that restarted, but whose failure is its silence.
+  const FaseEnlace fase = datos->debido.Fase(dir);
+  const bool reabierta = fase == FaseEnlace::Reabierta || fase == FaseEnlace::ReabiertaCota ||
+                         fase == FaseEnlace::ReabiertaRendida;
+  const bool rendida = fase == FaseEnlace::Rendida;
   if (reabierta) {
     TrazaPrintf("La línea se abrió de nuevo: se reinicia el enlace del equipo %d antes de preguntar", dir);
   } else if (rendida) {
@@ -395,15 +398,23 @@ bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
       PonErrorEnlace(motivo);
     }
     const bool reinicio = ErrorEnlace() == ERRREINICIO;
-    // The far end closed the line under the question (and it did not open
-    // again yet, or it opened again and the device is still to identify):
-    // the next asking opens it, paced by the line's tries, and identifies
-    // the device first.
-    const bool reabierta = !reinicio && !datos->debido.Rendida(dir) && datos->dir_en_linea == dir &&
-                           (caida || (!identificaba && datos->debido.ReinicioAntesDePregunta(dir)));
-    if (reinicio && !datos->debido.PreguntaDeNuevoTrasReinicio(dir, &reinicios)) return false;
-    if (reabierta && !EnlaceDebido::OtraTrasReinicio(&reinicios, MAX_REINICIOS_PREGUNTA)) return false;
-    if (!reinicio && !reabierta) return false;
+    // What the failure is to the link, the table says what follows: the
+    // far end closed the line under the question (and it did not open again
+    // yet, or it opened again and the device is still to identify), and the
+    // next asking opens it, paced by the line's tries, and identifies the
+    // device first; the question met the restart, or a line opened again,
+    // and goes again behind the reset; or it went behind them and met their
+    // failure, which is its reason.
+    EventoEnlace evento = reinicio ? EventoEnlace::ReinicioEnPregunta : EventoEnlace::PreguntaFallida;
+    if (caida && !reinicio) {
+      evento = EventoEnlace::LineaCaida;
+    } else if (identificaba && !reinicio) {
+      evento = EventoEnlace::ResetFallido;
+    }
+    // Only the device the line is in place for is asked again: another
+    // address's line left is no question of this one's.
+    if (!reinicio && datos->dir_en_linea != dir) return false;
+    if (!datos->debido.PreguntaDeNuevoTrasReinicio(dir, &reinicios, evento)) return false;
     TrazaPrintf(reinicio ? "El equipo %d se reinició: se le pregunta de nuevo tras reiniciar su enlace"
                          : "La línea se abrió de nuevo: se pregunta de nuevo al equipo %d tras identificarlo",
                 dir);
@@ -872,8 +883,7 @@ bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
 // answer still missing is owed only when a records read keeps it.
 template <typename T>
 T TerminaIntercambio(DatosCom* datos, uint8_t dir, bool bien, T resultado) {
-  const uint16_t e = ErrorEnlace();
-  if (bien || e == ERR_ENLACE_OK || e == ERRBUSY) datos->debido.PorVaciar(dir, false);
+  if (bien || NadaRetenidoTrasFallo(ErrorEnlace())) datos->debido.PorVaciar(dir, false);
   DejaLoQueSePidaDeNuevo(datos, dir);
   return resultado;
 }
@@ -1421,8 +1431,8 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
       // A records answer that came late, or spoiled: the device says its
       // last answer again to a poll with the last poll's FCB, which the
       // poll keeps while that answer is missing.
-      for (int i = 0; !recibida && registros && i < kRepeticionesRegistros && ErrorEnlace() != ERRNACK &&
-                      ErrorEnlace() != ERRAJENA && !cancelada_ya();
+      for (int i = 0; !recibida && registros && i < kRepeticionesRegistros && SondeoRepetidoPorFallo(ErrorEnlace()) &&
+                      !cancelada_ya();
            ++i) {
         TrazaPrintf("Se pide al equipo que repita su última respuesta de registros");
         recibida = sondea();

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "comms/enlace_debido.h"
@@ -133,7 +135,9 @@ TEST(MaquinaEnlace, NoQuestionGoesBeforeTheResetARestartOrAReopeningCallsFor) {
   const std::vector<EventoEnlace> sin_reset =
       EventosMenos({EventoEnlace::ResetConfirmado, EventoEnlace::ResetFallido, EventoEnlace::LineaNueva});
   for (const FaseEnlace desde : {FaseEnlace::Reiniciado, FaseEnlace::Reabierta, FaseEnlace::Rendida,
-                                   FaseEnlace::ReabiertaDebida, FaseEnlace::DebidaAntesDeReset}) {
+                                   FaseEnlace::ReabiertaDebida, FaseEnlace::DebidaAntesDeReset,
+                                   FaseEnlace::RendidaDebida, FaseEnlace::ReabiertaSilencio, FaseEnlace::ReabiertaCota,
+                                   FaseEnlace::ReabiertaRendida, FaseEnlace::ReabiertaRendidaDebida}) {
     const std::vector<bool> alcanzados = FasesAlcanzables(desde, sin_reset);
     for (int i = 0; i < kFasesMaquina; ++i) {
       if (!alcanzados[i]) continue;
@@ -152,7 +156,8 @@ TEST(MaquinaEnlace, NoQuestionGoesBeforeTheResetARestartOrAReopeningCallsFor) {
     }
   }
   for (const FaseEnlace e : {FaseEnlace::Debida, FaseEnlace::SilencioTrasCota, FaseEnlace::ReabiertaDebida,
-                               FaseEnlace::DebidaAntesDeReset}) {
+                               FaseEnlace::DebidaAntesDeReset, FaseEnlace::RendidaDebida, FaseEnlace::ReabiertaSilencio,
+                               FaseEnlace::ReabiertaRendidaDebida}) {
     SCOPED_TRACE(NombreFase(e));
     EXPECT_EQ(Transicion(e, EventoEnlace::Pregunta).accion, AccionEnlace::Sondea);
     EXPECT_EQ(Transicion(e, EventoEnlace::SondeoSinRespuesta).accion, AccionEnlace::Sondea);
@@ -169,22 +174,24 @@ TEST(MaquinaEnlace, TheLinksErrorsAreReadAsOneList) {
     EventoEnlace evento;
     bool perdida;
     bool otra_vez;
-    bool no_tomada = false;
+    bool no_tomada;
+    bool nada_retenido;      // the device holds nothing more for the exchange
+    bool sondeo_repetido;    // a records poll asks the device to say its answer again
   };
   const Fila filas[] = {
-      {ERR_ENLACE_OK, EventoEnlace::kNum, false, false},
-      {ERRBUSY, EventoEnlace::Ocupado, true, true, true},
-      {ERRTOUT, EventoEnlace::Silencio, true, true},
-      {ERRLRC, EventoEnlace::Estropeada, true, true},
-      {ERRFMT, EventoEnlace::MalFormada, true, false},
-      {ERRSECUENCIA, EventoEnlace::MalFormada, true, false},
-      {ERREXCESO, EventoEnlace::MalFormada, true, false},
-      {ERRAJENA, EventoEnlace::Ajena, true, false},
-      {ERRNACK, EventoEnlace::SinDatos, true, false},
-      {ERRREINICIO, EventoEnlace::Reinicio, true, true, true},
-      {ERROTROEQUIPO, EventoEnlace::OtroIdentificado, true, false},
-      {1, EventoEnlace::kNum, false, false},
-      {99, EventoEnlace::kNum, false, false},
+      {ERR_ENLACE_OK, EventoEnlace::kNum, false, false, false, true, true},
+      {ERRBUSY, EventoEnlace::Ocupado, true, true, true, true, true},
+      {ERRTOUT, EventoEnlace::Silencio, true, true, false, false, true},
+      {ERRLRC, EventoEnlace::Estropeada, true, true, false, false, true},
+      {ERRFMT, EventoEnlace::MalFormada, true, false, false, false, true},
+      {ERRSECUENCIA, EventoEnlace::MalFormada, true, false, false, false, true},
+      {ERREXCESO, EventoEnlace::MalFormada, true, false, false, false, true},
+      {ERRAJENA, EventoEnlace::Ajena, true, false, false, false, false},
+      {ERRNACK, EventoEnlace::SinDatos, true, false, false, false, false},
+      {ERRREINICIO, EventoEnlace::Reinicio, true, true, true, false, true},
+      {ERROTROEQUIPO, EventoEnlace::OtroIdentificado, true, false, false, false, true},
+      {1, EventoEnlace::kNum, false, false, false, false, true},
+      {99, EventoEnlace::kNum, false, false, false, false, true},
   };
   for (const Fila& f : filas) {
     SCOPED_TRACE("error " + std::to_string(f.error));
@@ -192,6 +199,58 @@ TEST(MaquinaEnlace, TheLinksErrorsAreReadAsOneList) {
     EXPECT_EQ(PerdidaEnLinea(f.error), f.perdida);
     EXPECT_EQ(PreguntaOtraVezPorFallo(f.error), f.otra_vez);
     EXPECT_EQ(PreguntaNoTomada(f.error), f.no_tomada);
+    EXPECT_EQ(NadaRetenidoTrasFallo(f.error), f.nada_retenido);
+    EXPECT_EQ(SondeoRepetidoPorFallo(f.error), f.sondeo_repetido);
+  }
+}
+
+// A question that failed goes again only where the state its failure left
+// says it went nowhere: behind a restart (the failure was the restart), a
+// line opened again, or a line that went under it; never to a device given
+// up (its silence is the reason), nor after the reset it went behind
+// failed, nor, for a restart, once the device's reset was confirmed and it
+// did not come back. These events change no state.
+TEST(MaquinaEnlace, AFailedQuestionGoesAgainOnlyWhereItWentNowhere) {
+  using Ev = EventoEnlace;
+  using F = FaseEnlace;
+  using Ac = AccionEnlace;
+  struct Fila {
+    F estado;
+    Ac fallida, reinicio, caida;  // PreguntaFallida, ReinicioEnPregunta, LineaCaida
+  };
+  const Fila filas[] = {
+      {F::Asentado, Ac::Falla, Ac::Falla, Ac::PreguntaDeNuevo},
+      {F::Debida, Ac::Falla, Ac::Falla, Ac::PreguntaDeNuevo},
+      {F::CotaAlcanzada, Ac::Falla, Ac::Falla, Ac::PreguntaDeNuevo},
+      {F::SilencioTrasCota, Ac::Falla, Ac::Falla, Ac::PreguntaDeNuevo},
+      {F::Reiniciado, Ac::PreguntaDeNuevo, Ac::PreguntaDeNuevo, Ac::PreguntaDeNuevo},
+      {F::DebidaAntesDeReset, Ac::Falla, Ac::PreguntaDeNuevo, Ac::PreguntaDeNuevo},
+      {F::Rendida, Ac::Falla, Ac::Falla, Ac::Falla},
+      {F::RendidaDebida, Ac::Falla, Ac::Falla, Ac::Falla},
+      {F::Reabierta, Ac::PreguntaDeNuevo, Ac::PreguntaDeNuevo, Ac::PreguntaDeNuevo},
+      {F::ReabiertaDebida, Ac::Falla, Ac::PreguntaDeNuevo, Ac::PreguntaDeNuevo},
+      {F::OtroEquipo, Ac::Rehusa, Ac::Rehusa, Ac::PreguntaDeNuevo},
+      {F::ReabiertaSilencio, Ac::Falla, Ac::PreguntaDeNuevo, Ac::PreguntaDeNuevo},
+      {F::ReabiertaCota, Ac::PreguntaDeNuevo, Ac::PreguntaDeNuevo, Ac::PreguntaDeNuevo},
+      {F::ReabiertaRendida, Ac::Falla, Ac::PreguntaDeNuevo, Ac::Falla},
+      {F::ReabiertaRendidaDebida, Ac::Falla, Ac::PreguntaDeNuevo, Ac::Falla},
+  };
+  ASSERT_EQ(std::size(filas), static_cast<std::size_t>(kFasesMaquina));
+  for (const Fila& f : filas) {
+    SCOPED_TRACE(NombreFase(f.estado));
+    for (const auto& [v, a] : {std::pair{Ev::PreguntaFallida, f.fallida}, std::pair{Ev::ReinicioEnPregunta, f.reinicio},
+                               std::pair{Ev::LineaCaida, f.caida}}) {
+      SCOPED_TRACE(NombreEvento(v));
+      EXPECT_EQ(Transicion(f.estado, v).accion, a) << NombreAccion(Transicion(f.estado, v).accion);
+      EXPECT_EQ(Transicion(f.estado, v).siguiente, f.estado);
+      // Asked again MAX_REINICIOS_PREGUNTA times at most; then it fails.
+      int veces = 0;
+      int otra_vez = 0;
+      while (TrasPreguntaFallida(f.estado, v, &veces) == Ac::PreguntaDeNuevo) ASSERT_LE(++otra_vez, MAX_REINICIOS_PREGUNTA);
+      EXPECT_EQ(otra_vez, a == Ac::PreguntaDeNuevo ? MAX_REINICIOS_PREGUNTA : 0);
+    }
+    // Behind the reset it went after, the reset's failure is its reason.
+    EXPECT_NE(Transicion(f.estado, Ev::ResetFallido).accion, Ac::PreguntaDeNuevo);
   }
 }
 
@@ -297,6 +356,38 @@ const GuionMaquina kGuionesMaquina[] = {
     {"ANewLineTakesUpTheSilencePastTheBound",
      {EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Cota, EvM::SondeoSinRespuesta, EvM::LineaNueva, EvM::Pregunta,
       EvM::SondeoSinRespuesta, EvM::Respuesta, EvM::LineaNueva, EvM::Pregunta}},
+    // Owing after a give-up is not owing after a restart: once the poll's
+    // answer came, the device is still the one given up, and a question
+    // that fails before its reset is not asked again.
+    {"AGivenUpDeviceOwingAPollStaysGivenUp",
+     {EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Cota, EvM::SondeoSinRespuesta, EvM::SilencioRinde,
+      EvM::SondeoSinRespuesta, EvM::PreguntaFallida, EvM::Respuesta, EvM::Pregunta, EvM::PreguntaFallida,
+      EvM::ResetConfirmado, EvM::Pregunta}},
+    {"ARestartedDeviceOwingAPollIsAskedAgainAfterTheRestart",
+     {EvM::Pregunta, EvM::Reinicio, EvM::SondeoSinRespuesta, EvM::ReinicioEnPregunta, EvM::Respuesta,
+      EvM::ReinicioEnPregunta, EvM::PreguntaFallida, EvM::ResetConfirmado, EvM::ReinicioEnPregunta, EvM::Pregunta}},
+    {"ALineThatWentUnderAQuestionAsksItAgain",
+     {EvM::Pregunta, EvM::LineaCaida, EvM::Reapertura, EvM::PreguntaFallida, EvM::ResetFallido, EvM::LineaCaida,
+      EvM::ResetConfirmado, EvM::Pregunta}},
+    // A line opened again in the silence past the bound: its polls count on
+    // toward that silence's bound, and a new line takes the silence up.
+    {"ASilencePastTheBoundOnALineOpenedAgainIsTakenUpByANewLine",
+     {EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Cota, EvM::SondeoSinRespuesta, EvM::Reapertura,
+      EvM::SondeoSinRespuesta, EvM::Pregunta, EvM::LineaNueva, EvM::Pregunta, EvM::Respuesta, EvM::Pregunta}},
+    // Given up there, the reset and the identification still go first, and
+    // a question that fails before them fails for the silence.
+    {"AnAnswerGivenUpOnALineOpenedAgainIsNotAskedAgain",
+     {EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Cota, EvM::SondeoSinRespuesta, EvM::Reapertura,
+      EvM::SilencioRinde, EvM::PreguntaFallida, EvM::LineaCaida, EvM::Pregunta, EvM::ResetFallido,
+      EvM::PreguntaFallida, EvM::SondeoSinRespuesta, EvM::Respuesta, EvM::ReinicioEnPregunta, EvM::ResetConfirmado,
+      EvM::Pregunta}},
+    {"AGivenUpDeviceOnALineThatOpensAgainStaysGivenUp",
+     {EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Cota, EvM::SondeoSinRespuesta, EvM::SilencioRinde,
+      EvM::Reapertura, EvM::PreguntaFallida, EvM::SondeoSinRespuesta, EvM::Reapertura, EvM::Respuesta,
+      EvM::ResetConfirmado, EvM::Pregunta}},
+    {"ALineOpenedAgainAtTheBoundPollsPastItThenResets",
+     {EvM::Reapertura, EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Cota, EvM::PreguntaFallida,
+      EvM::SondeoSinRespuesta, EvM::Respuesta, EvM::Cota, EvM::ResetFallido, EvM::ResetConfirmado, EvM::Pregunta}},
     {"ARestartOnALineOpenedAgainStillResetsFirst",
      {EvM::Reapertura, EvM::Reinicio, EvM::Pregunta, EvM::ResetConfirmado, EvM::Reinicio, EvM::Pregunta,
       EvM::SondeoSinRespuesta, EvM::Reapertura, EvM::Respuesta, EvM::ResetConfirmado}},
@@ -325,6 +416,13 @@ TEST_P(MaquinaEnlaceGuion, TheOwedPartsStateFollowsTheTable) {
     const AccionEnlace a = d.Ante(kDirMaquina, EventoEnlace::Pregunta).accion;
     EXPECT_EQ(d.ReinicioAntesDePregunta(kDirMaquina), a == AccionEnlace::ReiniciaEIdentifica);
     EXPECT_EQ(d.OtroEquipo(kDirMaquina), a == AccionEnlace::Rehusa);
+    // Whether a question that fails now goes again, as the link asks it.
+    for (const EventoEnlace f : {EventoEnlace::PreguntaFallida, EventoEnlace::ReinicioEnPregunta}) {
+      int veces = 0;
+      EXPECT_EQ(d.PreguntaDeNuevoTrasReinicio(kDirMaquina, &veces, f),
+                Transicion(esperada.siguiente, f).accion == AccionEnlace::PreguntaDeNuevo)
+          << NombreEvento(f);
+    }
     if (a == AccionEnlace::Sondea) {
       EXPECT_TRUE(d.RespuestaPendiente(kDirMaquina));
     }
