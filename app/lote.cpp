@@ -35,6 +35,7 @@
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 #include "profiles/identificacion_perfil.h"
+#include "profiles/textos_error_p30.h"
 #include "sessions/abre_sesion.h"
 #include "sessions/comandos_lote.h"
 #include "sessions/documentos_xml.h"

@@ -470,7 +470,15 @@ PAR_EQ* AbreEquipo(uint8_t dir, SESION_INT* sesion, int version_programa, const 
                  del_equipo.c_str(), de_la_linea.c_str(), dir);
       return nullptr;
     }
-    MensajeBox(TraduceFormato("No Comunica.\nNo se obtiene el identificador(dir=%d)"), dir);
+    // Why, as the link last saw it: the device stopped answering, it
+    // restarted each time it would identify, the line leads to another
+    // device than the one identified there.
+    const std::string motivo = MotivoFalloEnlace(ErrorEnlace(), &RespuestaNoPedida());
+    if (motivo.empty()) {
+      MensajeFallo(TraduceFormato("No Comunica.\nNo se obtiene el identificador(dir=%d)"), dir);
+    } else {
+      MensajeFallo(TraduceFormato("No Comunica.\nNo se obtiene el identificador(dir=%d): %s"), dir, motivo.c_str());
+    }
     return nullptr;
   }
   if (identificado == IDENTIFICA_CANCELADO) {

@@ -12,6 +12,7 @@
 #include "comms/ErrorP30.h"
 
 struct LOGICAL_DEVICE;
+struct RESPUESTA_NO_PEDIDA;
 
 // Main text of the device answer codes after which the caller shows nothing
 // (the device operation has already told the user).
@@ -83,3 +84,8 @@ std::string TextoRechazoOrden(int codigo);
 // device still owes an earlier answer: its link is not lost, and each
 // question polls for that answer until it comes or the polls' bound passes.
 std::string TextoRespuestaDebida();
+
+// The link's failure (ErrorEnlace) in words, translated; empty for a code
+// without its own text. An answer to another question names, when given,
+// what came and what was asked.
+std::string MotivoFalloEnlace(uint16_t codigo, const RESPUESTA_NO_PEDIDA* no_pedida = nullptr);

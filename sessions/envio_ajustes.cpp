@@ -535,58 +535,6 @@ std::string AjustesDistintos(GRUPO_AJUSTES* p_grp, bool solo_no_enviables) {
   return texto;
 }
 
-namespace {
-
-// A device's identification as a user reads it: its text, and the octets
-// that are no text (its software's identity) in hexadecimal.
-std::string TextoIdentificacion(const std::string& identidad) {
-  std::string texto;
-  std::string resto;
-  for (const char c : identidad) {
-    const auto o = static_cast<unsigned char>(c);
-    if (resto.empty() && o >= 0x20 && o < 0x7F) {
-      texto += c;
-    } else {
-      resto += Formato(resto.empty() ? "%02X" : " %02X", o);
-    }
-  }
-  while (!texto.empty() && texto.back() == ' ') texto.pop_back();
-  if (resto.empty()) return texto;
-  return texto.empty() ? resto : texto + " (" + resto + ")";
-}
-
-}  // namespace
-
-std::string MotivoFalloEnlace(uint16_t codigo, const RESPUESTA_NO_PEDIDA* no_pedida) {
-  switch (codigo) {
-    case ERROTROEQUIPO: {
-      const OTRO_EQUIPO_EN_LINEA& otro = OtroEquipoEnLinea();
-      if (!otro.hay) return Traduce("la línea lleva a otro equipo: no se le envía nada");
-      // Each text is copied before the next translation.
-      const std::string encontrado = TextoIdentificacion(otro.encontrado);
-      const std::string identificado = TextoIdentificacion(otro.identificado);
-      return Formato(TraduceFormato("la línea lleva a otro equipo (%s) y no al identificado (%s): no se le envía nada"),
-                     encontrado.c_str(), identificado.c_str());
-    }
-    case ERRTOUT: return Traduce("el equipo dejó de responder");
-    case ERRLRC: return Traduce("una respuesta del equipo no pasó su suma de comprobación");
-    case ERRAJENA: {
-      // The translated text is copied before the next translation.
-      const std::string motivo = Traduce("la respuesta del equipo no era la pedida");
-      if (no_pedida == nullptr || !no_pedida->hay) return motivo;
-      return Formato(TraduceFormato("%s: llegó ASDU %d INF %d y se pidió ASDU %d INF %d"), motivo.c_str(),
-                     no_pedida->tipo, no_pedida->inf, no_pedida->tipo_pedido, no_pedida->inf_pedido);
-    }
-    case ERRNACK: return Traduce("el equipo no tenía la respuesta pedida");
-    case ERRREINICIO: return Traduce("el equipo se reinició");
-    case ERRBUSY: return Traduce("el equipo siguió ocupado");
-    case ERRFMT:
-    case ERRSECUENCIA:
-    case ERREXCESO: return Traduce("una respuesta del equipo no se pudo leer");
-    default: return std::string();
-  }
-}
-
 std::vector<std::string> InformeEnvioTablas(LOGICAL_DEVICE* p_LD) {
   const ENVIO_TABLAS_AJUSTES envio = EnvioTablasAjustes();
   std::vector<std::string> lineas;

@@ -73,10 +73,6 @@ void PreparaEnviarAjustes(GRUPO_AJUSTES* p_grp, CRecEnv* rec, MascaraTablas masc
 
 // The reason of a refusal bit of Mask_TOO_asdu66, translated.
 const char* MotivoRechazo(uint32_t bit);
-// The link's failure (ErrorEnlace) in words, translated; empty for a code
-// without its own text. An answer to another question names, when given,
-// what came and what was asked.
-std::string MotivoFalloEnlace(uint16_t codigo, const RESPUESTA_NO_PEDIDA* no_pedida = nullptr);
 // The report of the last settings send that stopped (EnvioTablasAjustes):
 // why it stopped, then what each table it was to change now holds, one
 // translated line each; empty when it did not stop.

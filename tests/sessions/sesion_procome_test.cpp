@@ -443,10 +443,12 @@ TEST_F(SesionProcome, AFullWorkFolderIsNamedNotBlamedOnTheProfile) {
   EXPECT_TRUE(ListaGHP().empty());
 }
 
+// The box says why, as the link saw it.
 TEST_F(SesionProcome, ASilentAddressDoesNotCommunicate) {
   Rele({{2, "PDVF1000"}});
   ASSERT_EQ(Abre({3, 2}), 1u);
-  EXPECT_EQ(TextosCajas(), (std::vector<std::string>{"No Comunica.\nNo se obtiene el identificador(dir=3)"}));
+  EXPECT_EQ(TextosCajas(), (std::vector<std::string>{
+                               "No Comunica.\nNo se obtiene el identificador(dir=3): el equipo dejó de responder"}));
 }
 
 TEST_F(SesionProcome, AWrongPasswordIsRefusedAlsoAtTheLinksBound) {
