@@ -7,6 +7,10 @@
 // faults taken away, the next question works; every record the device hands
 // out arrives once, or a read that failed said that records may be lost;
 // nothing arrives twice; and in the end the device holds nothing pending.
+// After every question: no question went to the device before a reset of
+// its link once the line opened again or the device said it restarted (the
+// relay's registro says where), and the frames it sent stayed within the
+// question's bound.
 //
 // A seed names a whole walk: a failing one is printed and stays in the list
 // of fixed walks below. SETARA_SEMILLAS_AZAR=<n> runs n further seeds after
@@ -445,7 +449,6 @@ void AzarEnlaceRele::Camina(uint32_t semilla) {
       }
     }
     EXPECT_TRUE(vacio) << "the device still holds pending " << k.nombre;
-    if (std::getenv("SETARA_AZAR_DETALLE")) std::fprintf(stderr, "seed %u: at most %zu frames a request\n", semilla, max_tramas_);
     auto d = dados_[&k - kClases];
     auto g = generados_[&k - kClases];
     std::sort(d.begin(), d.end());
@@ -454,6 +457,7 @@ void AzarEnlaceRele::Camina(uint32_t semilla) {
       EXPECT_EQ(d.size(), g.size()) << k.nombre << " records lost with no warning";
     }
   }
+  if (std::getenv("SETARA_AZAR_DETALLE")) std::fprintf(stderr, "seed %u: at most %zu frames a request\n", semilla, max_tramas_);
   Cierra();
 }
 

@@ -55,8 +55,12 @@ namespace {
 
 const std::string kDatos = SETARA_DIR_DATOS;
 
-// The walks CI runs; a seed that once failed is kept here.
-const uint32_t kSemillasFijas[] = {1, 2};
+// The walks CI runs, in two suites whose waits overlap; a seed that once
+// failed is kept here. 1003 reopens the line under a settings send and
+// leads it to another device under another. 1021: a refusal placed for a
+// change order the run never reached was left for the run after it.
+const uint32_t kSemillasFijas[] = {1, 1003};
+const uint32_t kSemillasFijas1[] = {1021};
 constexpr int kPasos = 4;
 
 // The device's identification at address 0 (that of its description file)
@@ -410,8 +414,10 @@ void LoteAzar::Camina(uint32_t semilla) {
                               MAX_SONDEOS_MISMO_FCB + MAX_SONDEOS_SILENCIO_DEBIDA);
     EXPECT_LE(tramas, cota) << "a run sent more frames than its bound";
     // The faults taken away and the device back, the same command works.
+    // A refusal the run never reached goes too.
     for (const char* f : {"sintras", "silencio 0", "sinrespuesta 0", "checksum 0", "checksumdatos 0", "ocupado 0",
-                          "retardo 0 0", "ocupadoequipo 0 0"}) {
+                          "retardo 0 0", "ocupadoequipo 0 0", "rechaza 0 65 0 0", "rechaza 0 67 0 0", "rechaza 0 120 0 0",
+                          "rechaza 0 180 0 0"}) {
       ASSERT_TRUE(rele_->Orden(f)) << f;
     }
     ASSERT_TRUE(rele_->Orden(std::string("identidad 0 ") + kIdentidadPropia));
@@ -442,6 +448,7 @@ std::vector<uint32_t> SemillasPedidas() {
 std::string NombreSemilla(const testing::TestParamInfo<uint32_t>& info) { return "Semilla" + std::to_string(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Fijas, LoteAzar, testing::ValuesIn(kSemillasFijas), NombreSemilla);
+INSTANTIATE_TEST_SUITE_P(Fijas1, LoteAzar, testing::ValuesIn(kSemillasFijas1), NombreSemilla);
 INSTANTIATE_TEST_SUITE_P(Pedidas, LoteAzar, testing::ValuesIn(SemillasPedidas()), NombreSemilla);
 
 }  // namespace
