@@ -59,8 +59,12 @@ const std::string kDatos = SETARA_DIR_DATOS;
 // failed is kept here. 1003 reopens the line under a settings send and
 // leads it to another device under another. 1021: a refusal placed for a
 // change order the run never reached was left for the run after it.
-const uint32_t kSemillasFijas[] = {1, 1003};
-const uint32_t kSemillasFijas1[] = {1021};
+// 1044: a table the device answered without its values is named, and the
+// send goes on without it. 1047: a configuration send left unfinished by
+// a run that failed; the next run's new send, after its reset of the link,
+// was taken by the relay as that send's continuation and refused.
+const uint32_t kSemillasFijas[] = {1003, 1044};
+const uint32_t kSemillasFijas1[] = {1021, 1047};
 constexpr int kPasos = 4;
 
 // The device's identification at address 0 (that of its description file)
@@ -378,8 +382,18 @@ void LoteAzar::Camina(uint32_t semilla) {
     // Success is claimed only where it is so: the lines of a clean run and
     // the device holding what a clean run gives it; a failure says so in
     // its lines.
+    // A table whose values the device itself did not give (it answered
+    // their read without them) is named so, and the send goes on without
+    // it: those lines come before a success's.
+    const std::string no_dado = ": the device did not give its value";
+    std::vector<std::string> sin_avisos = r.lineas;
+    std::erase_if(sin_avisos, [&](const std::string& l) {
+      return (l.rfind("Not kept: ", 0) == 0 && l.size() > no_dado.size() &&
+              l.compare(l.size() - no_dado.size(), no_dado.size(), no_dado) == 0) ||
+             l.rfind("Not every value the send replaces is kept; missing: ", 0) == 0;
+    });
     if (r.codigo == kSalidaLoteBien) {
-      EXPECT_EQ(r.lineas, ref.limpio.lineas) << "a run that claims success";
+      EXPECT_EQ(sin_avisos, ref.limpio.lineas) << "a run that claims success";
       EXPECT_EQ(r.estado, ref.limpio.estado) << "a run that claims success left the device without what it sent";
     } else {
       EXPECT_NE(r.lineas, ref.limpio.lineas) << "a failed run whose lines are those of a success";
@@ -392,7 +406,15 @@ void LoteAzar::Camina(uint32_t semilla) {
         EXPECT_TRUE(r.estado[t] == ref.inicial[t] || r.estado[t] == ref.limpio.estado[t]) << "table " << t + 1;
       }
       if (r.estado != ref.inicial) {
-        EXPECT_EQ(r.guardado, ref.limpio.guardado) << "a send with a table not kept";
+        for (const std::string& v : ref.limpio.guardado) {
+          if (std::find(r.guardado.begin(), r.guardado.end(), v) != r.guardado.end()) continue;
+          // "15/2=0.42": setting 15, table 2.
+          const std::string tabla = v.substr(v.find('/') + 1, v.find('=') - v.find('/') - 1);
+          const std::string dicho = ", table " + tabla + no_dado;
+          EXPECT_TRUE(std::any_of(r.lineas.begin(), r.lineas.end(),
+                                  [&](const std::string& l) { return l.find(dicho) != std::string::npos; }))
+              << "a send with a table not kept: " << v << "\n" << testing::PrintToString(r.lineas);
+        }
       }
     }
     // No question before the reset owed after the line opened again or a
