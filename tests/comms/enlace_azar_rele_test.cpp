@@ -7,6 +7,10 @@
 // faults taken away, the next question works; every record the device hands
 // out arrives once, or a read that failed said that records may be lost;
 // nothing arrives twice; and in the end the device holds nothing pending.
+// After every question: no question went to the device before a reset of
+// its link once the line opened again or the device said it restarted (the
+// relay's registro says where), and the frames it sent stayed within the
+// question's bound.
 //
 // A seed names a whole walk: a failing one is printed and stays in the list
 // of fixed walks below. SETARA_SEMILLAS_AZAR=<n> runs n further seeds after
@@ -28,6 +32,7 @@
 #include <vector>
 
 #include "comms/Proco30s.h"
+#include "comms/enlace_debido.h"
 #include "comms/libCP30.h"
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
@@ -126,6 +131,10 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
     if (const char* traza = std::getenv("SETARA_AZAR_TRAZA")) ObtenTraceMaker()->ActivaTraza(true, traza);
     rele_ = std::make_unique<ReleProceso>(serie_ ? ReleProceso::Linea::Pty : ReleProceso::Linea::TcpPrefijo);
     ASSERT_TRUE(rele_->Listo());
+    // The registro says where the line was opened again and where the
+    // device said it restarted: no question may go before a reset there.
+    Orden("notas");
+    vigia_ = prueba::VigiaReset{};
     Orden(std::string("equipo 1 ") + kEquipo);
     sesion_ = SESION_INT{};
     equipo_ = PAR_EQ{};
@@ -261,6 +270,46 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
 
   void Camina(uint32_t semilla);
 
+  // The frames the relay heard since the last call; a question among them
+  // that went before the reset owed after a line opened again or a restart
+  // said is a failure.
+  std::vector<std::string> Tramas() {
+    std::vector<std::string> r = rele_->Registro();
+    for (const std::string& f : vigia_.Mira(r)) ADD_FAILURE() << f;
+    std::erase_if(r, [](const std::string& t) {
+      return t == "CONEXION" || t == "REINICIO DICHO" || t.rfind("IDENTIDAD ", 0) == 0;
+    });
+    return r;
+  }
+
+  // Pide, the frames it sent kept within the request's bound: the tries of
+  // each message of its answer, the polls of an answer still owed up to
+  // where it is given up, the restarts it may meet (each a reset, the
+  // identification and the question again).
+  bool PideAcotada(Pregunta p, const Clase& k) {
+    Tramas();
+    // The messages an answer may take: a records answer at most one a
+    // record and its last; the others a few.
+    const std::size_t pendientes = p == Pregunta::Registros ? Pendientes(k).size() / k.tam : 0;
+    const bool r = Pide(p, k);
+    tramas_ = Tramas();
+    const std::size_t tramas = tramas_.size();
+    // Each try of each message a question or a poll and its repeat, a
+    // busy device's tries of the question, the reset and identification.
+    const std::size_t intentos = static_cast<std::size_t>(sesion_.datos_com.n_reintentos + 1);
+    const std::size_t mensajes = pendientes + 4;
+    const std::size_t cota =
+        static_cast<std::size_t>(MAX_REINICIOS_PREGUNTA + 1) *
+        (intentos * (2 * mensajes + 4 + MAX_INTENTOS_CONJUNTO_AJUSTES) + MAX_SONDEOS_MISMO_FCB + MAX_SONDEOS_SILENCIO_DEBIDA);
+    EXPECT_LE(tramas, cota) << "a request sent more frames than its bound";
+    if (tramas > max_tramas_) max_tramas_ = tramas;
+    return r;
+  }
+
+  prueba::VigiaReset vigia_;
+  std::vector<std::string> tramas_;  // the frames the last request sent
+  std::size_t max_tramas_ = 0;  // the most frames a request sent in the walk
+
   prueba::RelojSinPausas reloj_;
   std::unique_ptr<ReleProceso> rele_;
   SESION_INT sesion_;
@@ -359,14 +408,13 @@ void AzarEnlaceRele::Camina(uint32_t semilla) {
       // The line closes and, opened again, leads to another device.
       Orden(std::string("identidad 1 ") + kIdentidadOtra);
       Orden("cierra");
-      rele_->Registro();
     }
-    const bool r = Pide(p, k);
+    const bool r = PideAcotada(p, k);
     if (otro) {
       // It is sent nothing but the link's resets and polls, and the
       // question fails.
       EXPECT_FALSE(r) << "a question answered by another device";
-      for (const std::string& t : rele_->Registro()) {
+      for (const std::string& t : tramas_) {
         const std::string que = QueEs(t);
         EXPECT_TRUE(que == "reset" || que == "sondeo" || que == "?") << "another device was sent " << que;
       }
@@ -384,7 +432,7 @@ void AzarEnlaceRele::Camina(uint32_t semilla) {
     // link may first need the tries of one failed question to find the
     // device again after a restart or a closed line).
     bool bien = false;
-    for (int intento = 0; intento < 3 && !bien; ++intento) bien = Pide(Pregunta::TablaActiva, k);
+    for (int intento = 0; intento < 3 && !bien; ++intento) bien = PideAcotada(Pregunta::TablaActiva, k);
     EXPECT_TRUE(bien) << "the question after the faults failed";
   }
   // What is left is read until the device holds nothing pending.
@@ -393,7 +441,7 @@ void AzarEnlaceRele::Camina(uint32_t semilla) {
     SCOPED_TRACE(std::string("seed ") + std::to_string(semilla) + ", the rest of the " + k.nombre);
     bool vacio = false;
     for (int i = 0; i < 6 && !vacio; ++i) {
-      const bool r = Pide(Pregunta::Registros, k);
+      const bool r = PideAcotada(Pregunta::Registros, k);
       vacio = Pendientes(k).empty();
       if (std::getenv("SETARA_AZAR_DETALLE")) {
         std::fprintf(stderr, "seed %u, rest of the %s: %s, given %zu of %zu, warned %d\n", semilla, k.nombre,
@@ -409,6 +457,7 @@ void AzarEnlaceRele::Camina(uint32_t semilla) {
       EXPECT_EQ(d.size(), g.size()) << k.nombre << " records lost with no warning";
     }
   }
+  if (std::getenv("SETARA_AZAR_DETALLE")) std::fprintf(stderr, "seed %u: at most %zu frames a request\n", semilla, max_tramas_);
   Cierra();
 }
 

@@ -185,4 +185,31 @@ std::vector<std::string> ReleProceso::OrdenesCambioAjustes(int direccion) {
   return v;
 }
 
+std::vector<std::string> VigiaReset::Mira(const std::vector<std::string>& registro) {
+  std::vector<std::string> faltas;
+  for (const std::string& m : registro) {
+    if (m == "CONEXION" || m == "REINICIO DICHO") {
+      debido_ = m;
+      continue;
+    }
+    std::vector<int> b;
+    bool hex = true;
+    for (std::size_t i = 0; hex && i + 1 < m.size(); i += 3) {
+      hex = std::isxdigit(static_cast<unsigned char>(m[i])) && std::isxdigit(static_cast<unsigned char>(m[i + 1]));
+      if (hex) b.push_back(std::stoi(m.substr(i, 2), nullptr, 16));
+    }
+    if (!hex) continue;  // a bad frame, a note of another kind
+    // The 10-byte prefix of the TCP framing, when there is one.
+    if (b.size() > 10 && b[0] != 0x68 && b[0] != 0x10) b.erase(b.begin(), b.begin() + 10);
+    if (b.size() == 5 && b[0] == 0x10 && (b[1] & 0x0F) == 0) {
+      debido_.clear();
+    } else if (b.size() > 6 && b[0] == 0x68 && !debido_.empty()) {
+      faltas.push_back("a question (ASDU " + std::to_string(b[6]) + ") before the reset owed after " +
+                       (debido_ == "CONEXION" ? std::string("the line opened again") : std::string("a restart said")) +
+                       ": " + m);
+    }
+  }
+  return faltas;
+}
+
 }  // namespace prueba

@@ -58,4 +58,19 @@ class ReleProceso {
   std::string pty_;
 };
 
+// Watches the relay's registro once it was told "notas": after a connection
+// taken, or a restart the device said (its identification with a restart's
+// cause, gone out whole), no question (a frame with user data) goes to the
+// device before a reset of its link. Fed the registro a part at a time, as
+// Registro gives it; the rule spans the parts.
+class VigiaReset {
+ public:
+  // Each question that went before the reset owed, with why it was owed;
+  // empty when none did.
+  std::vector<std::string> Mira(const std::vector<std::string>& registro);
+
+ private:
+  std::string debido_;  // what made a reset owed; empty: none is
+};
+
 }  // namespace prueba

@@ -174,9 +174,11 @@ Bytes Dispositivos::Procesa(const Trama& t, Estado& e, Fallos* fallos) {
     case 0:
       // A new session: the identification first, then the login. What was
       // queued for the session before is gone with it, as in a device whose
-      // communication unit is reset.
+      // communication unit is reset; a send it left unfinished is dropped
+      // once a new one starts.
       e.autenticado = false;
       e.cola.clear();
+      if (e.equipo) e.equipo->NuevaSesion();
       if (e.identidad) e.cola.push_back(*e.identidad);
       if (e.tipo_clave != 0) PidePassword(t, e);
       return confirmacion();

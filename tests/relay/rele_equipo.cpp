@@ -960,6 +960,8 @@ std::vector<Bytes> Equipo::AtiendeEnvio(const Bytes& asdu) {
     return {};
   }
   const int numero = asdu[6] & 0x7F;
+  if (numero == 1 && e.esperado != 1 && e.sesion != sesion_) e = Envio{};
+  if (e.esperado == 1 && e.cargas.empty()) e.sesion = sesion_;
   if (numero != e.esperado) e.roto = true;
   e.esperado = e.esperado == 127 ? 1 : e.esperado + 1;
   e.cargas.emplace_back(asdu.begin() + 7, asdu.end());

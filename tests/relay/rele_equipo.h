@@ -122,6 +122,9 @@ class Equipo {
   // the description took another value): how long its link stays silent and
   // how many confirmations then carry DFC. Taken once.
   bool TomaReinicio(int* ms_silencio, int* sondeos_dfc);
+  // The link was reset: a new session. A send an earlier session left
+  // unfinished is dropped when a new one starts with its first message.
+  void NuevaSesion() { ++sesion_; }
 
  private:
   using ClaveImagen = std::tuple<int, int, int, int>;  // set, table, group, unit
@@ -141,6 +144,7 @@ class Equipo {
   struct Envio {
     int esperado = 1;
     bool roto = false;
+    int64_t sesion = 0;  // the session (reset of the link) its first message came in
     std::vector<Bytes> cargas;
     std::vector<int> vsqs;
   };
@@ -220,6 +224,7 @@ class Equipo {
   std::map<int, int64_t> atendidas_;
   std::map<int, int64_t> entregados_;
   std::map<int, Envio> envios_;
+  int64_t sesion_ = 0;  // resets of the link so far
   std::map<int, std::pair<int, int>> rechazos_;
   std::map<int, int> cots_rechazo_;
   // INF of an order -> its echo state elements, each with the octet it

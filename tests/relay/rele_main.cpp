@@ -143,6 +143,12 @@ address answers the link only. Commands:
   registro                 "TRAMA <hex>" or "MALA <hex>" for every message received since
                            the last registro, prefix included; "MODEM <command>" for
                            the modem's commands; "TLS ..." for the TLS sessions
+  notas                    from now on registro also says "CONEXION" where a connection
+                           was taken, and "REINICIO DICHO" where an answer carrying a
+                           restarted device's identification (ASDU 5, cause 5) went out
+                           whole and on time, and "IDENTIDAD <dir> <hex>" where an
+                           address took another identification, among the messages
+                           received
   contadores               "CONTADORES <octets in> <octets out> <messages in> <repeated>"
                            since the last contadores (whole messages, prefix included;
                            repeated: questions heard again, the link trying once more)
@@ -261,6 +267,7 @@ struct Rele {
   Fallos fallos;
   std::deque<Segmento> salida;
   std::vector<std::string> registro;
+  bool notas = false;  // "notas": connections and restarts said in the registro
   uint32_t baudios = 0;
   // "lineas": on the pseudo-terminal only these speeds and stop bits are
   // heard; empty, any.
@@ -338,8 +345,19 @@ void CierraConexion(Rele& r) {
 }
 
 // Puts an answer on its way, with the faults of transit.
+// Whether an answer carries a restarted device's identification.
+bool DiceReinicio(const Bytes& respuesta) {
+  return respuesta.size() > 8 && respuesta[0] == 0x68 && respuesta[6] == 5 && respuesta[8] == 5;
+}
+
 void Envia(Rele& r, Bytes respuesta, std::size_t bytes_pregunta) {
   Fallos& f = r.fallos;
+  // Said only where it goes out untouched, not late and behind nothing late.
+  if (r.notas && DiceReinicio(respuesta) && f.silencio == 0 && f.checksum == 0 && f.checksum_datos == 0 &&
+      !(r.prefijado && f.sin_respuesta > 0) && f.crudo == 0 && f.basura == 0 && f.retardo == 0 &&
+      (r.salida.empty() || r.salida.back().cuando <= Reloj::now())) {
+    r.registro.push_back("REINICIO DICHO");
+  }
   if (f.silencio > 0) {
     --f.silencio;
     return;
@@ -674,6 +692,8 @@ void Orden(Rele& r, const std::string& linea) {
     if (equipo == nullptr) return Responde("ERROR " + linea);
     d.cuenta = (d.mensajes ? equipo->Entregados(d.tipo) : equipo->Atendidas(d.tipo)) + k;
     r.disparos.push_back(d);
+  } else if (orden == "notas") {
+    r.notas = true;
   } else if (orden == "registro") {
     for (const std::string& l : r.registro) Responde(l);
     r.registro.clear();
@@ -702,6 +722,7 @@ void Orden(Rele& r, const std::string& linea) {
     if (!LeeEntero(in, &dir) || !std::getline(in, hex) || !DeHex(hex, &bytes)) return Responde("ERROR " + linea);
     if (orden == "identidad") {
       r.dispositivos.Identidad(dir, bytes);
+      if (r.notas) r.registro.push_back("IDENTIDAD " + std::to_string(dir) + " " + AHex(bytes));
     } else {
       r.dispositivos.FinEnvio(dir, bytes);
     }
@@ -854,6 +875,7 @@ void Acepta(Rele& r) {
   int uno = 1;
   ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
   r.conexion = c;
+  if (r.notas) r.registro.push_back("CONEXION");
   if (r.tls != nullptr) {
     r.ssl = SSL_new(r.tls);
     SSL_set_fd(r.ssl, c);
