@@ -128,6 +128,11 @@ void EnlaceDebido::NotaReapertura() {
     reabierta[dir] = 1;
     desconocido[dir] = 1;
     otro_equipo[dir] = 0;
+    // What the device said for a frame of the line that went stayed with
+    // it: no confirmation of such a frame comes late on this one, so a
+    // confirmation said to a poll here is the device's last answer said
+    // again, as to a poll whose FCB it takes for the one it answered.
+    confirmaciones_en_camino[dir] = 0;
   }
 }
 

@@ -998,6 +998,16 @@ TEST_F(LoteProceso, ARestartAtTheOpeningPastThePollsIsResetAndTheLostQuestionAsk
     const auto reset = std::find(pregunta, tipos.cend(), 0);
     ASSERT_NE(reset, tipos.cend()) << testing::PrintToString(tipos);
     EXPECT_TRUE(std::all_of(pregunta + 1, reset, [](int t) { return t < 0; })) << testing::PrintToString(tipos);
+    // Silent for less than a poll's wait and its pause, the device is back
+    // by the second poll for the answer, which hears its last answer said
+    // again: that is its restart, on the line as it was or on one opened
+    // again, and no third poll with that FCB goes before the reset.
+    if (c.silencio < 3000 && reset - pregunta > 1) {
+      const std::size_t primer_sondeo = static_cast<std::size_t>(pregunta - tipos.cbegin()) + 1;
+      std::size_t mismo_fcb = primer_sondeo;
+      while (mismo_fcb < tramas.size() && tramas[mismo_fcb] == tramas[primer_sondeo]) ++mismo_fcb;
+      EXPECT_LE(mismo_fcb - primer_sondeo, 2u) << testing::PrintToString(tramas);
+    }
     // The question the restart lost is the first one after the reset.
     const auto otra_vez = std::find(reset, tipos.cend(), 179);
     ASSERT_NE(otra_vez, tipos.cend()) << testing::PrintToString(tipos);
