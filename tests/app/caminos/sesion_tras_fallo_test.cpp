@@ -332,8 +332,9 @@ TEST_F(SesionTrasFallo, ASendWhoseReadBackMeetsABusyDeviceSaysTheSettingsWereSen
   EXPECT_EQ(p.asdus.back(), 69) << Texto(p);
   ASSERT_EQ(p.cajas.size(), 1u) << Texto(p);
   EXPECT_EQ(p.cajas[0].rfind("Ajustes enviados: el equipo los aceptó", 0), 0u) << Texto(p);
-  EXPECT_NE(p.cajas[0].find("No se ha podido completar la lectura: el equipo"), std::string::npos) << Texto(p);
-  EXPECT_NE(p.cajas[0].find("ocupado"), std::string::npos) << Texto(p);
+  // Asked once, as the active table is: busy, not that it stayed so.
+  EXPECT_NE(p.cajas[0].find("No se ha podido completar la lectura: el equipo estaba ocupado"), std::string::npos)
+      << Texto(p);
   EXPECT_EQ(p.cajas[0].find("no tomó"), std::string::npos) << Texto(p);
   p = Pulsa(ID_CMD_PEDIR);
   ASSERT_TRUE(p.cajas.empty()) << Texto(p);
