@@ -454,6 +454,7 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
             return true;
           case FUNCION_NACK_OCUPADO:
             PonErrorEnlace(ERRBUSY);
+            OcupadoTrasIntentos() = false;
             TrazaFallo("ERRBUSY (no necesariamente fallo)", __FILE__, __LINE__);
             return false;
           default:
@@ -566,6 +567,11 @@ void NotaSondeo(DatosCom* datos, uint8_t direccion, bool llegada) {
 }
 
 }  // namespace
+
+bool& OcupadoTrasIntentos() {
+  static bool tras_intentos = false;
+  return tras_intentos;
+}
 
 bool& RespuestaRendida() {
   static bool rendida = false;

@@ -33,6 +33,10 @@ void PonErrorEnlace(uint16_t codigo);
 // to another device. Either way the session is taken as broken, and opened
 // anew before the next question.
 bool EquipoPerdido();
+// Whether the device's last busy answer was to a request asked again until
+// its tries were spent (it stayed busy), not to one asked once: the
+// services that ask a busy device again set it as they give up.
+bool& OcupadoTrasIntentos();
 // Whether the last receive failed because the device answered in the other
 // network framing (bare frames on a prefixed line, or the reverse).
 bool RespuestaEnOtroEntramado();

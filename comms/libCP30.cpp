@@ -55,7 +55,10 @@ bool EsOcupado() {
 }
 
 bool OtraVezOcupado(DatosCom* datos, uint8_t dir, int* ocupados, int intentos) {
-  if (TrasOcupado(ocupados, intentos) != AccionEnlace::RepiteTrasPausa) return false;
+  if (TrasOcupado(ocupados, intentos) != AccionEnlace::RepiteTrasPausa) {
+    OcupadoTrasIntentos() = *ocupados >= intentos;
+    return false;
+  }
   TrazaPrintf("DDD:%d", *ocupados);
   ObtenRelojComms().Espera(datos->debido.EsperaAntesDeRepetir(dir, ObtenRelojComms().AhoraMs(), PAUSA_OCUPADO_MS));
   return true;

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "comms/Proco30s.h"
 #include "comms/servicios_enlace.h"
 #include "comms/tramas_ft12.h"
 #include "core/avisos.h"
@@ -344,7 +345,9 @@ std::string MotivoFalloEnlace(uint16_t codigo, const RESPUESTA_NO_PEDIDA* no_ped
     }
     case ERRNACK: return Traduce("el equipo no tenía la respuesta pedida");
     case ERRREINICIO: return Traduce("el equipo se reinició");
-    case ERRBUSY: return Traduce("el equipo siguió ocupado");
+    // Asked again until its tries were spent, or asked once.
+    case ERRBUSY:
+      return Traduce(OcupadoTrasIntentos() ? "el equipo siguió ocupado" : "el equipo estaba ocupado");
     case ERRFMT:
     case ERRSECUENCIA:
     case ERREXCESO: return Traduce("una respuesta del equipo no se pudo leer");

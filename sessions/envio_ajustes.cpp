@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "comms/CtlClave.h"
 #include "comms/DatosCom.h"
+#include "comms/Proco30s.h"
 #include "comms/dlg_cancelar.h"
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
@@ -38,6 +40,7 @@
 #include "protocol/logica_p30.h"
 #include "sessions/comunicacion_equipo.h"
 #include "sessions/copias_rele.h"
+#include "sessions/peticiones_equipo.h"
 #include "sessions/preguntas_dispositivo.h"
 #include "sessions/registros_sin_salvar.h"
 #include "sessions/textos_ajuste_remoto.h"
@@ -332,8 +335,12 @@ bool EnviaLista(LOGICAL_DEVICE* p_LD, const char* texto_estado, bool* cancelado 
 }
 
 // The read-back of the changed settings, and what the device did not take.
-bool LeeAjustesEnviados(LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
+// `aceptado`: every batch went through, accepted: a read-back that fails
+// says so too.
+bool LeeAjustesEnviados(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, bool aceptado = false) {
   ASERCION_TEXTO(TieneNivelConsulta(), "per == true");
+  std::optional<LecturaTrasEnvio> tras_envio;
+  if (aceptado) tras_envio.emplace();
   const bool leido = PedirAjustes(p_LD, ses, true, -1);
   if (leido && p_LD->tot_diffs != 0) {
     // A send that failed, or left settings unchanged, is a warning to act on.
@@ -814,7 +821,7 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
     PreguntaDisplayReposo();
     return true;
   }
-  return LeeAjustesEnviados(p_LD, ses);
+  return LeeAjustesEnviados(p_LD, ses, true);
 }
 
 bool EnviaAjustesXUM(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_ID*>* seleccion) {
@@ -885,7 +892,7 @@ bool EnviaAjustesXUM(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LIS
     AvisaNadaEnviado(p_LD);
     return true;
   }
-  return LeeAjustesEnviados(p_LD, ses);
+  return LeeAjustesEnviados(p_LD, ses, true);
 }
 
 bool EnviaAjuste(LOGICAL_DEVICE* p_LD) {

@@ -122,6 +122,19 @@ std::string ConAvisoRendida(const std::string& caja) {
   return caja.empty() ? aviso : caja + "\n\n" + aviso;
 }
 
+// The read after a send whose every batch the device accepted: a box that
+// says the read failed says first that the settings were sent, or the user
+// would take the send for failed.
+int& LecturasTrasEnvio() {
+  thread_local int n = 0;
+  return n;
+}
+std::string TrasEnvio(const std::string& caja) {
+  if (LecturasTrasEnvio() == 0 || caja.empty()) return caja;
+  return Traduce(TEXTO_ENTORNO("Ajustes enviados: el equipo los aceptó, pero no se han podido leer de vuelta")) +
+         std::string("\n\n") + caja;
+}
+
 // What gives up an owed answer in a request whose boxes are its own: said
 // in a box of its own as the request ends, unless one of them said it.
 struct DiceRendida {
@@ -201,11 +214,12 @@ void MuestraFallo(LOGICAL_DEVICE* p_LD, bool con_detalles, bool una_caja = false
     // The records warning is said once.
     const std::string caja = razon.empty() ? (aviso.empty() ? rendida : aviso)
                              : aviso.empty() ? con_rendida(razon) : razon + "\n\n" + aviso;
-    if (!caja.empty()) MensajeFallo("%s", caja.c_str());
+    if (!caja.empty()) MensajeFallo("%s", TrasEnvio(caja).c_str());
     return;
   }
   if (!motivo.empty()) {
-    MensajeFallo("%s", con_rendida(Formato(TraduceFormato("No se ha podido completar la lectura: %s"), motivo.c_str()))
+    MensajeFallo("%s", TrasEnvio(con_rendida(Formato(TraduceFormato("No se ha podido completar la lectura: %s"),
+                                                     motivo.c_str())))
                            .c_str());
     return;
   }
@@ -214,9 +228,9 @@ void MuestraFallo(LOGICAL_DEVICE* p_LD, bool con_detalles, bool una_caja = false
     return;
   }
   if (con_detalles) {
-    MensajeFalloComms(con_rendida(texto).c_str(), detalle.c_str());
+    MensajeFalloComms(TrasEnvio(con_rendida(texto)).c_str(), detalle.c_str());
   } else {
-    MensajeFallo("%s", con_rendida(texto).c_str());
+    MensajeFallo("%s", TrasEnvio(con_rendida(texto)).c_str());
   }
 }
 
@@ -242,7 +256,7 @@ bool MuestraRechazadas(LOGICAL_DEVICE* p_LD, std::string* texto = nullptr) {
   if (texto != nullptr) {
     *texto = caja;
   } else {
-    MensajeFallo("%s", caja.c_str());
+    MensajeFallo("%s", TrasEnvio(caja).c_str());
   }
   return true;
 }
@@ -332,7 +346,7 @@ namespace {
 void AvisaAusentes(bool leido, int32_t recibidos, const std::vector<AJUSTE_AUSENTE>& ausentes,
                    const std::string& rechazadas = std::string()) {
   if (leido || recibidos == 0 || ausentes.empty()) {
-    if (!rechazadas.empty()) MensajeFallo("%s", rechazadas.c_str());
+    if (!rechazadas.empty()) MensajeFallo("%s", TrasEnvio(rechazadas).c_str());
     return;
   }
   // What arrived is kept; the user reads again for the rest.
@@ -341,7 +355,7 @@ void AvisaAusentes(bool leido, int32_t recibidos, const std::vector<AJUSTE_AUSEN
   const std::string faltan =
       Formato(TraduceFormato("Se han recibido parte de los ajustes. Faltan %d"), static_cast<int>(ausentes.size()));
   const std::string leer = Traduce("Vuelva a leer los ajustes para tenerlos todos.");
-  MensajeFallo("%s%s%s\n%s", rechazadas.c_str(), rechazadas.empty() ? "" : "\n\n", faltan.c_str(), leer.c_str());
+  MensajeFallo("%s", TrasEnvio(rechazadas + (rechazadas.empty() ? "" : "\n\n") + faltan + "\n" + leer).c_str());
   MuestraAjustesAusentes(ausentes);
 }
 
@@ -377,7 +391,7 @@ bool LeeAjustesBajoDialogo(LOGICAL_DEVICE* p_LD, Lector lector, bool con_detalle
   } else if (cancelada) {
     NotaLecturaCancelada(p_LD);
     const std::string texto = Traduce(TEXTO_ENTORNO("Lectura de ajustes cancelada"));
-    MensajeBox("%s", aviso.empty() ? texto.c_str() : (texto + "\n\n" + aviso).c_str());
+    MensajeBox("%s", TrasEnvio(aviso.empty() ? texto : texto + "\n\n" + aviso).c_str());
   } else if (!MuestraRechazadas(p_LD, rechazadas)) {
     // A read the line broke says its reason and what it left unread in one
     // box; a device that refused says it as the protocol does.
@@ -690,7 +704,8 @@ bool PedirAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/, bool solo_cambiados
   const DiceRendida rendida;
   if (!PosibleComunicar(p_LD, mensaje, sizeof mensaje, true)) {
     const std::string aviso = NoLeidos(p_LD, solo_cambiados, modo);
-    MensajeFallo("%s", ConAvisoRendida(aviso.empty() ? mensaje : std::string(mensaje) + "\n\n" + aviso).c_str());
+    MensajeFallo("%s",
+                 TrasEnvio(ConAvisoRendida(aviso.empty() ? mensaje : std::string(mensaje) + "\n\n" + aviso)).c_str());
     return false;
   }
   const platform::ScopedCursor cursor(platform::kCursorComunicacion);
@@ -1107,4 +1122,11 @@ bool PedirSincrofasores(LOGICAL_DEVICE* p_LD, int32_t numero) {
   const bool r = GetDeviceTieneCfgSincrofasores(numero, p_LD->clave_LD, SesionInt(p_LD));
   BorraTextoEstado();
   return r;
+}
+
+LecturaTrasEnvio::LecturaTrasEnvio() {
+  ++LecturasTrasEnvio();
+}
+LecturaTrasEnvio::~LecturaTrasEnvio() {
+  --LecturasTrasEnvio();
 }

@@ -72,6 +72,16 @@ void MuestraAjustesAusentes(const std::vector<AJUSTE_AUSENTE>& ausentes);
 // asked; what arrived is stored even when the read failed part-way, and the
 // rest is listed to the user.
 bool PedirAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, bool solo_cambiados, int32_t modo);
+// While one lives, the settings reads are the read-back of a send the device
+// accepted whole: the box of one that fails says first that the settings
+// were sent.
+class LecturaTrasEnvio {
+ public:
+  LecturaTrasEnvio();
+  ~LecturaTrasEnvio();
+  LecturaTrasEnvio(const LecturaTrasEnvio&) = delete;
+  LecturaTrasEnvio& operator=(const LecturaTrasEnvio&) = delete;
+};
 // The device's cyclic-request flag: the predicate with which the
 // synchrophasor list collects the devices it polls.
 bool TienePeticionCiclica(LOGICAL_DEVICE* p_LD);

@@ -307,6 +307,41 @@ TEST_F(SesionTrasFallo, AFailedReadKeepsTheEditsAndTheSendAsksForARead) {
   EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), tras_reinicio);
 }
 
+// A device busy once after it took a send's change order: the send went
+// through, and the read after it, whose active-table question a busy device
+// makes fail at once, says so and also that the settings were sent and
+// accepted, not leaving the user to think the send failed. The next read
+// shows what was sent.
+TEST_F(SesionTrasFallo, ASendWhoseReadBackMeetsABusyDeviceSaysTheSettingsWereSent) {
+  ASSERT_NO_FATAL_FAILURE(Abre());
+  Paso p = Pulsa(ID_CMD_PEDIR);
+  ASSERT_TRUE(p.cajas.empty()) << Texto(p);
+  p = Pulsa(ID_CMD_ACEPTAR_AJUSTES);
+  ASSERT_TRUE(p.cajas.empty()) << Texto(p);
+  NODO_AJUSTE* z2 = Ajuste("Z2_T_FASES");
+  ASSERT_NE(z2, nullptr);
+  EscribeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(z2, 0, LOCAL)), 0.57f);
+  ActualizaDiferenciaAjuste(z2, 0);
+  const std::size_t ordenes = rele_->OrdenesCambioAjustes(1).size();
+  ASSERT_TRUE(rele_->Orden("tras 1 120 1 ocupado 1"));
+  p = Pulsa(ID_CMD_ENVIAR);
+  ASSERT_TRUE(rele_->Orden("ocupado 0"));
+  EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), ordenes + 1) << Texto(p);
+  // The busy answer went to the read's first question, after the order.
+  ASSERT_FALSE(p.asdus.empty()) << Texto(p);
+  EXPECT_EQ(p.asdus.back(), 69) << Texto(p);
+  ASSERT_EQ(p.cajas.size(), 1u) << Texto(p);
+  EXPECT_EQ(p.cajas[0].rfind("Ajustes enviados: el equipo los aceptó", 0), 0u) << Texto(p);
+  // Asked once, as the active table is: busy, not that it stayed so.
+  EXPECT_NE(p.cajas[0].find("No se ha podido completar la lectura: el equipo estaba ocupado"), std::string::npos)
+      << Texto(p);
+  EXPECT_EQ(p.cajas[0].find("no tomó"), std::string::npos) << Texto(p);
+  p = Pulsa(ID_CMD_PEDIR);
+  ASSERT_TRUE(p.cajas.empty()) << Texto(p);
+  EXPECT_FLOAT_EQ(LeeRealAjuste(static_cast<const uint8_t*>(DamePunteroValorAjuste(z2, 0, REMOTO))), 0.57f);
+  EXPECT_EQ(z2->bits_diff & 1u, 0u);
+}
+
 // The same, in English, as the user's program runs: Qt's own boxes (one
 // that opens while the read runs stands a few seconds, as a user reads it),
 // the window's posted messages run from the event loop, and the line's

@@ -60,8 +60,9 @@ namespace {
 // The walks CI runs; a seed that once failed joins them. 2, 4: after
 // another device at the address the session asked nothing more, the link
 // refusing before the line the far end closed was opened again. 19: the
-// device busy at a send's change order, which it took: the send's one box
-// is that of the read after it.
+// device busy at the read after a send it took, at that read's active-table
+// question: the send's one box is that of the read, which says the send
+// went through.
 const uint32_t kSemillasFijas[] = {1, 2, 4, 19};
 constexpr int kPasos = 6;
 
@@ -388,15 +389,16 @@ void VentanaAzar::Camina(uint32_t semilla) {
       case Orden::EnviaAjuste: {
         valor += 0.01f;
         h = Envia(valor);
-        // A send whose outcome is unknown, or whose box is that of the read
-        // after it (the device read back, which tells nothing of the send),
-        // is held to neither.
+        // A send whose outcome is unknown is held to neither; one whose box
+        // is that of the read after it says first that the device accepted
+        // what was sent.
         bool desconocido = false;
+        bool enviado = false;
         for (const std::string& c : h.cajas) {
-          desconocido = desconocido || c.find("desconocido") != std::string::npos ||
-                        c.rfind("No se ha podido completar la lectura", 0) == 0;
+          desconocido = desconocido || c.find("desconocido") != std::string::npos;
+          enviado = enviado || c.rfind("Ajustes enviados: ", 0) == 0;
         }
-        if (!h.Fallo()) {
+        if (!h.Fallo() || enviado) {
           EXPECT_TRUE(ReleTiene(valor)) << "a send said done, the device without the value\n" << h.Texto();
         } else if (!desconocido) {
           EXPECT_FALSE(ReleTiene(valor)) << "a send said failed, the device with the value\n" << h.Texto();

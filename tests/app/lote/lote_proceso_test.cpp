@@ -2234,8 +2234,10 @@ TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
 // of the four, and the send goes: the reason is the device's, in the user's
 // words, never the profile's internal one. A device busy for a set's read is
 // no refusal: it is asked again, 20 requests in all, and the kept file holds
-// the table; busy through the 20, the table is lost and nothing is sent. The
-// relay counts the requests of table 2's set.
+// the table; busy through the 20, the table is lost and nothing is sent;
+// busy once after a table's change order, the next table's read is asked
+// again and the send completes. The relay counts the requests of table 2's
+// set.
 TEST_F(LoteProceso, SendSettingsNamesRefusedTablesAlikeAndAsksABusyDeviceAgain) {
   const std::string fichero =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
@@ -2266,6 +2268,9 @@ TEST_F(LoteProceso, SendSettingsNamesRefusedTablesAlikeAndAsksABusyDeviceAgain) 
   for (int ocupado : {2, 19}) {
     casos.push_back({"tras 0 67 1 ocupado " + std::to_string(ocupado), {"[0] OK"}, {"1", "2", "3", "4"}});
   }
+  // Busy once after table 1's change order, which it took: the question it
+  // did not take is table 2's set's read, asked again.
+  casos.push_back({"tras 0 120 1 ocupado 1", {"[0] OK"}, {"1", "2", "3", "4"}});
   casos.push_back({"tras 0 67 1 ocupado 20",
                    {"Not kept: Z2_T_FASES, table 2: the device stayed busy",
                     "Cannot save the values the send replaces: the device stayed busy", "ERROR ENVIO AJUSTES"},
