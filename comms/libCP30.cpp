@@ -171,6 +171,8 @@ uint16_t EnviaOrdenCambioAjustes_A120(SESION_INT* sesion, PAR_EQ* equipo, int* c
   TrazaPrintf("EnviaOrdenCambioAjustes_A120()");
   const uint16_t cin = OrdenFija(sesion, equipo, INF_ORDEN_CAMBIO_AJUSTES, RII_ORDEN, codigo);
   if (cin != 0) CIN_cambio_ajustes() = cin;
+  // The line closed under the order: whose it is now is the send's reason.
+  if (cin != 0 && sesion != nullptr && equipo != nullptr) MiraEquipoTrasLineaCaida(&sesion->datos_com, equipo->dir);
   return cin;
 }
 

@@ -1013,6 +1013,17 @@ bool PeticionUrgenteMultiMensaje(DatosCom* datos, uint8_t dir, uint8_t* destino,
 
 }  // namespace
 
+void MiraEquipoTrasLineaCaida(DatosCom* datos, uint8_t dir) {
+  if (datos == nullptr || ErrorEnlace() != ERRTOUT || !LineaCerrada(datos)) return;
+  const uint16_t motivo = ErrorEnlace();
+  TrazaPrintf("La línea se cerró bajo la orden: se abre de nuevo para ver qué equipo hay en ella");
+  const Areas pregunta = A();
+  const bool libre = EmpiezaIntercambio(datos, dir);
+  TerminaIntercambio(datos, dir, libre, 0);
+  A() = pregunta;
+  if (ErrorEnlace() != ERROTROEQUIPO) PonErrorEnlace(motivo);
+}
+
 const RESPUESTA_NO_PEDIDA& RespuestaNoPedida() {
   return NoPedida();
 }

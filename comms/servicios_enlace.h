@@ -119,6 +119,13 @@ struct OTRO_EQUIPO_EN_LINEA {
 const OTRO_EQUIPO_EN_LINEA& OtroEquipoEnLinea();
 void OlvidaOtroEquipoEnLinea();
 
+// An order whose answer was lost as the far end closed the line
+// (ERRTOUT): the line is opened again and the device behind it reset and
+// identified, nothing asked, so that one that identifies as another device
+// than the one identified is the order's failure (ERROTROEQUIPO); else the
+// failure stays what it was. Nothing when the line did not close.
+void MiraEquipoTrasLineaCaida(DatosCom* datos, uint8_t dir);
+
 // One record of the list of disturbance records: 10 octets (FAN, SOF, time
 // tag) at the start of each 23-octet entry of the caller's list.
 constexpr int TAM_ENTRADA_OSCILO = 23;

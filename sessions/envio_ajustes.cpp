@@ -584,9 +584,18 @@ std::vector<std::string> InformeEnvioTablas(LOGICAL_DEVICE* p_LD) {
       case TABLA_DESCONOCIDA:
         // A device that took the order and had no answer for it (busy) kept
         // the link: the order may have been carried out all the same.
-        estado = envio.fallo == FALLO_ENVIO_ENLACE && envio.codigo == ERRNACK
-                     ? Traduce("desconocido: el equipo no dio la respuesta a la orden de cambio")
-                     : Traduce("desconocido: se perdió el enlace antes de la respuesta a la orden de cambio");
+        // A device that restarted there lost the answer with its restart,
+        // and a line opened again to another device with that device: not
+        // with the link.
+        if (envio.fallo == FALLO_ENVIO_ENLACE && envio.codigo == ERRNACK) {
+          estado = Traduce("desconocido: el equipo no dio la respuesta a la orden de cambio");
+        } else if (envio.fallo == FALLO_ENVIO_ENLACE && envio.codigo == ERRREINICIO) {
+          estado = Traduce("desconocido: el equipo se reinició antes de la respuesta a la orden de cambio");
+        } else if (envio.fallo == FALLO_ENVIO_ENLACE && envio.codigo == ERROTROEQUIPO) {
+          estado = Traduce("desconocido: la línea llevó a otro equipo antes de la respuesta a la orden de cambio");
+        } else {
+          estado = Traduce("desconocido: se perdió el enlace antes de la respuesta a la orden de cambio");
+        }
         break;
       case TABLA_PARCIAL: estado = Traduce("tiene parte de los valores enviados"); break;
       default: estado = Traduce("conserva sus valores anteriores"); break;

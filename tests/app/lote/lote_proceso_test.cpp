@@ -1885,6 +1885,54 @@ TEST_F(LoteProceso, SendSettingsSaysABusyDeviceTookNothing) {
   }
 }
 
+// A fault at table 1's change order is told by its own reason: a device
+// that restarts there (identifying itself or not) restarted, and whether it
+// took the order is unknown; a line opened again to another device there
+// names both devices. Neither is a lost link nor a device that stopped
+// answering.
+TEST_F(LoteProceso, SendSettingsSaysTheTrueReasonOfAFaultAtTheChangeOrder) {
+  const struct Caso {
+    const char* nombre;
+    std::vector<std::string> fallos;
+    std::vector<std::string> dichos;  // each in some line
+  } casos[] = {
+      {"a restart",
+       {"tras 0 120 1 reinicia 0 0 0"},
+       {"Settings send failed: the device restarted",
+        "Table 1: unknown: the device restarted before the answer to the change order"}},
+      {"a restart identified",
+       {"tras 0 120 1 reinicia 0 0 0 identifica"},
+       {"Settings send failed: the device restarted",
+        "Table 1: unknown: the device restarted before the answer to the change order"}},
+      {"another device",
+       {"tras 0 120 1 identidad 0 05 81 04 00 ff 00 02 4c 50 44 46 37 33 30 30 0f 01 02 04", "tras 0 120 1 cierra"},
+       {"Settings send failed: the line leads to another device (LPDF7300 (0F 01 02 04)), not to the one identified "
+        "(LPDF7200 (0F 01 02 03)): nothing is sent to it",
+        "Table 1: unknown: the line led to another device before the answer to the change order"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const fs::path sbs = ReleConEquipo();
+    fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml",
+                  fs::copy_options::overwrite_existing);
+    fs::remove(trabajo_ / "dos_tablas_anterior.xml");
+    fs::remove(trabajo_ / "res.txt");
+    for (const std::string& f : c.fallos) ASSERT_TRUE(rele_->Orden(f)) << f;
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 (trabajo_ / "dos_tablas.xml").string(), "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+    for (const std::string& d : c.dichos) {
+      EXPECT_NE(std::find(lineas.begin(), lineas.end(), d), lineas.end()) << d << "\n" << testing::PrintToString(lineas);
+    }
+    for (const std::string& l : lineas) {
+      EXPECT_EQ(l.find("link was lost"), std::string::npos) << l;
+      EXPECT_EQ(l.find("stopped answering"), std::string::npos) << l;
+      EXPECT_NE(l, "[0] OK");
+    }
+  }
+}
+
 // Keeping the values a send replaces never stops the send: a device
 // holding a value out of the profile's limits (Z2_T_FASES table 3 = 99.5)
 // takes the file that corrects it, its other tables kept beside the file,
