@@ -703,7 +703,7 @@ TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
       // The device restarting once it took the second table's order: it
       // answered, so it is not said to be silent.
       {"tras 1 120 2 reinicia 1 700 0", "Falla envío ajustes: el equipo se reinició", nuevos,
-       "Tabla 2: desconocido: se perdió el enlace antes de la respuesta a la orden de cambio", 2},
+       "Tabla 2: desconocido: el equipo se reinició antes de la respuesta a la orden de cambio", 2},
       {"tras 1 120 2 cierra", "Falla envío ajustes: el equipo dejó de responder", nuevos,
        "Tabla 2: desconocido: se perdió el enlace antes de la respuesta a la orden de cambio", 2},
   };
