@@ -43,6 +43,7 @@
 #include "tests/relay/rele_cliente.h"
 #include "tests/support/id_unico.h"
 #include "tests/support/test_support.h"
+#include "tests/support/semillas_azar.h"
 
 namespace SETARA_ID_UNICO {
 
@@ -477,18 +478,8 @@ TEST_P(AzarEnlaceReleSerieSemilla, RandomQuestionsUnderRandomFaultsLoseNothingUn
   if (HasFailure()) ADD_FAILURE() << "failing seed over the serial line: " << GetParam();
 }
 
-// The seeds a run asks for beyond the fixed ones.
-std::vector<uint32_t> SemillasPedidas() {
-  std::vector<uint32_t> semillas;
-  if (const char* n = std::getenv("SETARA_SEMILLAS_AZAR")) {
-    const char* p = std::getenv("SETARA_PRIMERA_SEMILLA");
-    const uint32_t primera = p ? static_cast<uint32_t>(std::strtoul(p, nullptr, 10)) : 1000u;
-    for (long i = 0; i < std::strtol(n, nullptr, 10); ++i) semillas.push_back(primera + static_cast<uint32_t>(i));
-  }
-  return semillas;
-}
-
-std::string NombreSemilla(const testing::TestParamInfo<uint32_t>& info) { return "Semilla" + std::to_string(info.param); }
+using prueba::NombreSemilla;
+using prueba::SemillasPedidas;
 
 // The same walks over prefixed TCP, where at times the line, closed by the
 // far end, opens again to another device at the address, and back.

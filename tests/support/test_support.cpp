@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -95,6 +96,19 @@ std::string LeeFichero(const std::filesystem::path& path) {
   std::ostringstream contenido;
   contenido << f.rdbuf();
   return contenido.str();
+}
+
+std::vector<std::string> ValoresDelFichero(const std::string& texto) {
+  std::vector<std::string> v;
+  const std::regex ajuste("<setting intId=\"([0-9]+)\">([^]*?)</setting>");
+  const std::regex valor("<value(?: sGrp=\"([0-9]+)\")?>([^<]*)</value>");
+  for (std::sregex_iterator a(texto.begin(), texto.end(), ajuste), fin; a != fin; ++a) {
+    const std::string cuerpo = (*a)[2];
+    for (std::sregex_iterator m(cuerpo.begin(), cuerpo.end(), valor); m != fin; ++m) {
+      v.push_back((*a)[1].str() + "/" + (*m)[1].str() + "=" + (*m)[2].str());
+    }
+  }
+  return v;
 }
 
 void EscribeFichero(const std::filesystem::path& path, std::string_view contenido) {

@@ -35,6 +35,8 @@ std::string Hex(const uint8_t* bytes, std::size_t n);
 std::string QueEs(const std::string& hex);
 
 std::string LeeFichero(const std::filesystem::path& path);
+// Each value of a kept settings file: "<setting>/<table>=<text>".
+std::vector<std::string> ValoresDelFichero(const std::string& texto);
 void EscribeFichero(const std::filesystem::path& path, std::string_view contenido);
 // A file as a Windows tool writes it: the UTF-8 text in Windows-1252, each LF
 // as CR LF; its folder is created.

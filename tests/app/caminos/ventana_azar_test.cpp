@@ -50,6 +50,7 @@
 #include "tests/app/conduce_marco.h"
 #include "tests/app/modal_prueba.h"
 #include "tests/support/id_unico.h"
+#include "tests/support/semillas_azar.h"
 #include "views/records/dialogos_registros.h"
 #include "widgets/controles.h"
 
@@ -466,18 +467,8 @@ TEST_P(VentanaAzar, RandomReadsAndSendsUnderRandomFaultsEndSayWhyAndLoseNothingU
   if (HasFailure()) ADD_FAILURE() << "failing seed of the window's walk: " << GetParam();
 }
 
-// The seeds a run asks for beyond the fixed ones.
-std::vector<uint32_t> SemillasPedidas() {
-  std::vector<uint32_t> semillas;
-  if (const char* n = std::getenv("SETARA_SEMILLAS_AZAR")) {
-    const char* p = std::getenv("SETARA_PRIMERA_SEMILLA");
-    const uint32_t primera = p ? static_cast<uint32_t>(std::strtoul(p, nullptr, 10)) : 1000u;
-    for (long i = 0; i < std::strtol(n, nullptr, 10); ++i) semillas.push_back(primera + static_cast<uint32_t>(i));
-  }
-  return semillas;
-}
-
-std::string NombreSemilla(const testing::TestParamInfo<uint32_t>& info) { return "Semilla" + std::to_string(info.param); }
+using prueba::NombreSemilla;
+using prueba::SemillasPedidas;
 
 INSTANTIATE_TEST_SUITE_P(Fijas, VentanaAzar, testing::ValuesIn(kSemillasFijas), NombreSemilla);
 INSTANTIATE_TEST_SUITE_P(Pedidas, VentanaAzar, testing::ValuesIn(SemillasPedidas()), NombreSemilla);

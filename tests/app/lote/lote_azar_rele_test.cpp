@@ -44,6 +44,7 @@
 #include "tests/relay/instalacion_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/support/id_unico.h"
+#include "tests/support/semillas_azar.h"
 #include "tests/support/test_support.h"
 
 namespace SETARA_ID_UNICO {
@@ -114,19 +115,7 @@ std::vector<std::string> Lineas(const fs::path& path) {
   return lineas;
 }
 
-// Each value of a kept settings file: its setting, table and text.
-std::vector<std::string> ValoresDelFichero(const std::string& texto) {
-  std::vector<std::string> v;
-  const std::regex ajuste("<setting intId=\"([0-9]+)\">([^]*?)</setting>");
-  const std::regex valor("<value(?: sGrp=\"([0-9]+)\")?>([^<]*)</value>");
-  for (std::sregex_iterator a(texto.begin(), texto.end(), ajuste), fin; a != fin; ++a) {
-    const std::string cuerpo = (*a)[2];
-    for (std::sregex_iterator m(cuerpo.begin(), cuerpo.end(), valor); m != fin; ++m) {
-      v.push_back((*a)[1].str() + "/" + (*m)[1].str() + "=" + (*m)[2].str());
-    }
-  }
-  return v;
-}
+using prueba::ValoresDelFichero;
 
 // What a run left: its code and lines, the kept file's values, and what the
 // device holds that the command changes (the zones' images of the four
@@ -456,18 +445,8 @@ TEST_P(LoteAzar, RandomCommandsUnderRandomFaultsClaimOnlyWhatTheyDidAndTheNextRu
   if (HasFailure()) ADD_FAILURE() << "failing seed: " << GetParam();
 }
 
-// The seeds a run asks for beyond the fixed ones.
-std::vector<uint32_t> SemillasPedidas() {
-  std::vector<uint32_t> semillas;
-  if (const char* n = std::getenv("SETARA_SEMILLAS_AZAR")) {
-    const char* p = std::getenv("SETARA_PRIMERA_SEMILLA");
-    const uint32_t primera = p ? static_cast<uint32_t>(std::strtoul(p, nullptr, 10)) : 1000u;
-    for (long i = 0; i < std::strtol(n, nullptr, 10); ++i) semillas.push_back(primera + static_cast<uint32_t>(i));
-  }
-  return semillas;
-}
-
-std::string NombreSemilla(const testing::TestParamInfo<uint32_t>& info) { return "Semilla" + std::to_string(info.param); }
+using prueba::NombreSemilla;
+using prueba::SemillasPedidas;
 
 INSTANTIATE_TEST_SUITE_P(Fijas, LoteAzar, testing::ValuesIn(kSemillasFijas), NombreSemilla);
 INSTANTIATE_TEST_SUITE_P(Fijas1, LoteAzar, testing::ValuesIn(kSemillasFijas1), NombreSemilla);

@@ -735,19 +735,7 @@ TEST_F(LoteProceso, InputsThatAreNoRegularFileAreRefusedAtOnce) {
 
 namespace {
 
-// Each value of a kept settings file: its setting, table and text.
-std::vector<std::string> ValoresDelFichero(const std::string& texto) {
-  std::vector<std::string> v;
-  const std::regex ajuste("<setting intId=\"([0-9]+)\">([^]*?)</setting>");
-  const std::regex valor("<value(?: sGrp=\"([0-9]+)\")?>([^<]*)</value>");
-  for (std::sregex_iterator a(texto.begin(), texto.end(), ajuste), fin; a != fin; ++a) {
-    const std::string cuerpo = (*a)[2];
-    for (std::sregex_iterator m(cuerpo.begin(), cuerpo.end(), valor); m != fin; ++m) {
-      v.push_back((*a)[1].str() + "/" + (*m)[1].str() + "=" + (*m)[2].str());
-    }
-  }
-  return v;
-}
+using prueba::ValoresDelFichero;
 
 // Also from a device busy for the values' request it confirmed: it is
 // asked it again; and from one that answers the request busy 9 times: the
