@@ -163,6 +163,19 @@ uint32_t HuellaRespuesta(int r) {
   return h | 1u;
 }
 
+// A frame read past (`r` what was read) that is a device's identification
+// with a restart's cause is still its restart: noted, so that its link is
+// reset and it identifies before its next question.
+void NotaReinicioDicho(DatosCom* datos, int r) {
+  if (r != RX_VARIABLE) return;
+  const EstadoEnlace& e = Estado();
+  uint8_t dir = 0;
+  if (ReiniciosDichosEn(e.ultima_variable, e.longitud_ultima_variable, &dir, 1) == 1) {
+    TrazaPrintf("El equipo %d dijo que se reinició en una respuesta tardía", dir);
+    datos->debido.NotaReinicio(dir);
+  }
+}
+
 // One try: send, receive, note the time of the exchange. An answer that
 // came late for an earlier frame is dropped and the receive goes on: the
 // device's own comes behind it. `oida`: the try heard the device (an
@@ -187,6 +200,7 @@ int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento, bo
     TrazaPrintf("Se descarta una respuesta tardía que no responde a la trama enviada");
     ++Estado().tardias;
     descartada = true;
+    NotaReinicioDicho(datos, r);
     const bool confirmacion = r == RX_FIJA && (Estado().ultima_fija[1] & 0x0F) == FUNCION_ACK;
     if (datos->debido.NotaTardia(dir, HuellaRespuesta(r), !PuedeResponder(trama, longitud, r),
                                  confirmacion && PideDatos(trama, longitud))) {

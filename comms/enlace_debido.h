@@ -346,11 +346,7 @@ struct EnlaceDebido {
   // itself, never a question (a variable frame), which would reach a device
   // nobody identified.
   bool VaTrasReapertura(uint8_t dir, bool pregunta) const {
-    const FaseEnlace e = Fase(dir);
-    return !pregunta || (e != FaseEnlace::Reabierta && e != FaseEnlace::ReabiertaDebida &&
-                         e != FaseEnlace::ReabiertaSilencio && e != FaseEnlace::ReabiertaCota &&
-                         e != FaseEnlace::ReabiertaRendida &&
-                         e != FaseEnlace::ReabiertaRendidaDebida);
+    return !pregunta || !FaseReabierta(Fase(dir));
   }
   // The address's reset and identification go (on the line as it is now).
   // After a restart they go until the reset is confirmed; after the line
@@ -398,6 +394,13 @@ struct EnlaceDebido {
   bool QuedaPorVaciar(uint8_t dir) const { return enlace_por_vaciar[dir] != 0; }
   void PorVaciar(uint8_t dir, bool por_vaciar) { enlace_por_vaciar[dir] = por_vaciar ? 1 : 0; }
 
+  // Whether the device of the address answered its last exchange (whole, a
+  // refusal or busy too): a question it leaves unconfirmed after that met
+  // a device that went silent since, as one does while it restarts.
+  bool Respondia(uint8_t dir) const { return respondio[dir] != 0; }
+  void NotaFinIntercambio(uint8_t dir, bool respondio_entero) { respondio[dir] = respondio_entero ? 1 : 0; }
+
  private:
   uint8_t enlace_por_vaciar[NUM_DIRECCIONES_DEBIDAS] = {};
+  uint8_t respondio[NUM_DIRECCIONES_DEBIDAS] = {};
 };

@@ -15,12 +15,6 @@ bool DebeEnEstado(EstE e) {
          e == EstE::ReabiertaRendidaDebida;
 }
 
-// The states of a line that opened again, owing or not.
-bool ReabiertaEnEstado(EstE e) {
-  return e == EstE::Reabierta || e == EstE::ReabiertaDebida || e == EstE::ReabiertaSilencio ||
-         e == EstE::ReabiertaCota || e == EstE::ReabiertaRendida || e == EstE::ReabiertaRendidaDebida;
-}
-
 // The states a question that failed leaves to be asked again: it met a
 // line that opened again, or the device's restart, and went nowhere it
 // could be answered; the reset and the identification go before it. For a
@@ -62,6 +56,11 @@ TransicionEnlace TrasFalloDePreguntaEnEstado(EstE e, EvE v) {
 }
 
 }  // namespace
+
+bool FaseReabierta(FaseEnlace e) {
+  return e == EstE::Reabierta || e == EstE::ReabiertaDebida || e == EstE::ReabiertaSilencio ||
+         e == EstE::ReabiertaCota || e == EstE::ReabiertaRendida || e == EstE::ReabiertaRendidaDebida;
+}
 
 TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento) {
   const EstE e = estado;
@@ -141,13 +140,13 @@ TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento) {
       if (e == EstE::ReabiertaRendida || e == EstE::ReabiertaRendidaDebida) {
         return {EstE::ReabiertaRendida, AcE::PreguntaDeNuevo};
       }
-      if (ReabiertaEnEstado(e)) return {EstE::Reabierta, AcE::PreguntaDeNuevo};
+      if (FaseReabierta(e)) return {EstE::Reabierta, AcE::PreguntaDeNuevo};
       return {EstE::Reiniciado, AcE::PreguntaDeNuevo};
     case EvE::ReinicioCierto:
       if (e == EstE::ReabiertaRendida || e == EstE::ReabiertaRendidaDebida) {
         return {EstE::ReabiertaRendida, AcE::CortaIntercambio};
       }
-      if (ReabiertaEnEstado(e)) return {EstE::Reabierta, AcE::CortaIntercambio};
+      if (FaseReabierta(e)) return {EstE::Reabierta, AcE::CortaIntercambio};
       return {EstE::Reiniciado, AcE::CortaIntercambio};
     case EvE::Reapertura:
       // Behind it may stand another device: what is owed is polled first,

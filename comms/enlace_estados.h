@@ -81,6 +81,10 @@ struct TransicionEnlace {
 // The table: what follows `evento` in `estado`. Defined for every pair.
 TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento);
 
+// The states of a line that opened again, owing or not: until the reset and
+// the identification went, no question goes to the address.
+bool FaseReabierta(FaseEnlace estado);
+
 // Restarts (or lines opened again) one question meets before that is its
 // reason: each time the device is reset and identified, and the question
 // asked again.

@@ -67,6 +67,14 @@ bool& PreguntaTomada() {
   return tomada;
 }
 
+// Whether every try of the exchange's question met silence, from a device
+// that answered its exchange before: one that restarts as the question goes
+// says so once it is back, and the question it lost can be asked again.
+bool& PreguntaSinAcuse() {
+  static bool sin_acuse = false;
+  return sin_acuse;
+}
+
 // Sends the first `longitud` octets of the transmit area with send/confirm.
 bool EnviaConAcuse(DatosCom* datos, uint8_t dir, int longitud) {
   const uint8_t fcb = FcbTramaNueva(datos, dir);
@@ -75,6 +83,7 @@ bool EnviaConAcuse(DatosCom* datos, uint8_t dir, int longitud) {
   if (n == 0) return false;
   const bool confirmada = procome_30s_send_confirm_reintentos(datos, trama, n);
   if (confirmada) PreguntaTomada() = true;
+  if (!confirmada && ErrorEnlace() == ERRTOUT && datos->debido.Respondia(dir)) PreguntaSinAcuse() = true;
   return confirmada;
 }
 
@@ -297,8 +306,7 @@ bool IdentificaAntesDePregunta(DatosCom* datos, uint8_t dir) {
   // device that restarted, or one that owed an answer past every bound,
   // reset like one that restarted, but whose failure is its silence.
   const FaseEnlace fase = datos->debido.Fase(dir);
-  const bool reabierta = fase == FaseEnlace::Reabierta || fase == FaseEnlace::ReabiertaCota ||
-                         fase == FaseEnlace::ReabiertaRendida;
+  const bool reabierta = FaseReabierta(fase);
   const bool rendida = fase == FaseEnlace::Rendida;
   if (reabierta) {
     TrazaPrintf("La línea se abrió de nuevo: se reinicia el enlace del equipo %d antes de preguntar", dir);
@@ -357,14 +365,18 @@ bool OtroEquipoAlli(const DatosCom* datos, uint8_t dir) {
 bool RespuestaDeRegistros(uint8_t type_id);
 
 // A device that took its question and then was silent to every poll for
-// its answer may be one that restarted: what it says first once it starts
-// is its identification unasked, so what it holds is emptied now rather
-// than at the next question, and the restart found there (Vacia) is the
-// question's reason. Not after a records question, whose answer is owed
-// and kept for the next asking, nor when the restart is known already.
+// its answer, or that answered its last exchange and then left the
+// question unconfirmed, may be one that restarted: what it says first once
+// it starts is its identification unasked, so what it holds is emptied now
+// rather than at the next question, and the restart found there (Vacia) is
+// the question's reason. Not after a records question, whose answer is
+// owed and kept for the next asking, nor when the restart is known already.
+// A device silent since an earlier failure costs its question no polls.
 void VaciaTrasSilencio(DatosCom* datos, uint8_t dir) {
   const EnlaceDebido& d = datos->debido;
-  if (ErrorEnlace() != ERRTOUT || !PreguntaTomada() || RespuestaDeRegistros(A().tx[0])) return;
+  if (ErrorEnlace() != ERRTOUT || (!PreguntaTomada() && !PreguntaSinAcuse()) || RespuestaDeRegistros(A().tx[0])) {
+    return;
+  }
   if (!d.QuedaPorVaciar(dir) || d.reiniciado[dir] != 0 || d.RespuestaPendiente(dir)) return;
   VaciaEnlace(datos, dir);
   PonErrorEnlace(d.reiniciado[dir] != 0 ? ERRREINICIO : ERRTOUT);
@@ -430,6 +442,7 @@ bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
 bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   NoPedida() = {};
   PreguntaTomada() = false;
+  PreguntaSinAcuse() = false;
   // A line whose far end went since the last exchange is opened again
   // now, so that the device behind it is identified before anything else
   // goes to it: tried as often as a question is, the line's pause apart.
@@ -883,7 +896,9 @@ bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
 // answer still missing is owed only when a records read keeps it.
 template <typename T>
 T TerminaIntercambio(DatosCom* datos, uint8_t dir, bool bien, T resultado) {
-  if (bien || NadaRetenidoTrasFallo(ErrorEnlace())) datos->debido.PorVaciar(dir, false);
+  const bool respondio = bien || NadaRetenidoTrasFallo(ErrorEnlace());
+  if (respondio) datos->debido.PorVaciar(dir, false);
+  datos->debido.NotaFinIntercambio(dir, respondio);
   DejaLoQueSePidaDeNuevo(datos, dir);
   return resultado;
 }

@@ -1,5 +1,6 @@
 #include "comms/tramas_ft12.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/orden_bytes.h"
@@ -17,6 +18,29 @@ uint8_t SumaComprobacion(const uint8_t* bytes, int n) {
   unsigned suma = 0;
   for (int i = 0; i < n; ++i) suma += bytes[i];
   return static_cast<uint8_t>(suma & 0xFF);
+}
+
+int ReiniciosDichosEn(const uint8_t* datos, int n, uint8_t* dirs, int max) {
+  constexpr uint8_t kIdentificacion = 5;
+  constexpr uint8_t kCausaReinicio = 5;
+  int hallados = 0;
+  if (datos == nullptr || dirs == nullptr) return 0;
+  for (int i = 0; i + 6 <= n && hallados < max;) {
+    const int l = datos[i + 1];
+    const int fin = i + l + 6;  // past the stop character
+    if (datos[i] != 0x68 || datos[i + 2] != l || datos[i + 3] != 0x68 || l < 9 || fin > n ||
+        datos[fin - 1] != 0x16 || SumaComprobacion(datos + i + 4, l) != datos[fin - 2]) {
+      ++i;
+      continue;
+    }
+    const uint8_t dir = datos[i + 5];
+    if (datos[i + 6] == kIdentificacion && datos[i + 8] == kCausaReinicio &&
+        std::find(dirs, dirs + hallados, dir) == dirs + hallados) {
+      dirs[hallados++] = dir;
+    }
+    i = fin;
+  }
+  return hallados;
 }
 
 PosicionTrama BuscaTramaFT12(const uint8_t* datos, int n) {

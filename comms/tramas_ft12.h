@@ -102,6 +102,14 @@ struct TramaValidada {
 };
 TramaValidada ValidaTramaRecibida(const uint8_t* datos, int n);
 
+// The link addresses whose devices said in `datos` that they restarted:
+// each whole variable frame (bare or behind a prefix) that carries an
+// identification with a restart's cause (ASDU 5, cause 5). An answer read
+// past as late is dropped; a restart said there is still the device's.
+// Each address once, in the order found, at most `max`; the number written
+// to `dirs`.
+int ReiniciosDichosEn(const uint8_t* datos, int n, uint8_t* dirs, int max);
+
 // A frame sent by the program that answers a device's login (ASDU 116 or
 // 216), bare or behind the prefix. Such frames are never traced in clear.
 bool EsTramaClave(const uint8_t* datos, int n);

@@ -6,7 +6,8 @@
 // first octet gives, the reassembly of a message in a channel's receive
 // buffer on each kind of line, followed by the strip and check the link makes
 // of what it completes. Every position and length given back must lie within
-// the bytes.
+// the bytes. The restarts said in an answer read past are found only where
+// the bytes hold them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t tam) {
   MensajeEnOtroEntramado(datos, n, true);
   MensajeEnOtroEntramado(datos, n, false);
   procome_30s_ts_easdu(datos, n);
+  // The restarts said in an answer read past: each address once, each one
+  // the address octet of a frame in the bytes.
+  uint8_t dirs[4];
+  const int k = ReiniciosDichosEn(datos, n, dirs, 4);
+  Comprueba(k >= 0 && k <= 4);
+  for (int i = 0; i < k; ++i) {
+    Comprueba(std::count(dirs, dirs + k, dirs[i]) == 1);
+    Comprueba(std::find(datos, datos + n, dirs[i]) != datos + n);
+  }
 
   // The strip works in place on a copy of exactly the bytes.
   std::vector<uint8_t> copia(datos, datos + n);

@@ -11,7 +11,6 @@
 
 #include "comms/CtlClave.h"
 #include "comms/DatosCom.h"
-#include "comms/Proco30s.h"
 #include "comms/dlg_cancelar.h"
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"

@@ -42,6 +42,32 @@ namespace {
 
 class Aplicacion : public prueba::PruebaQt {};
 
+// Run from a timer while the program starts: the login window, the first
+// time it waits, is answered as "quandrel" and its title kept in `titulo`
+// (its OK pressed from the event loop when `diferido`); any other window
+// that waits is noted in `otras` by its text and closed.
+void AtiendeLogin(QString* titulo, QStringList* otras, bool diferido) {
+  QWidget* w = QApplication::activeModalWidget();
+  if (w == nullptr) return;
+  auto* nombre = qobject_cast<QLineEdit*>(ItemDialogo(w, 1028));
+  auto* codigo = qobject_cast<QLineEdit*>(ItemDialogo(w, 1029));
+  if (titulo->isEmpty() && nombre != nullptr && codigo != nullptr) {
+    *titulo = w->windowTitle();
+    nombre->setText("quandrel");
+    codigo->setText("qox");
+    auto* aceptar = qobject_cast<QPushButton*>(ItemDialogo(w, ID_ACEPTAR));
+    if (diferido) {
+      QTimer::singleShot(0, aceptar, &QPushButton::click);
+    } else {
+      aceptar->click();
+    }
+    return;
+  }
+  auto* caja = qobject_cast<QMessageBox*>(w);
+  *otras << (caja != nullptr ? caja->text() : w->windowTitle());
+  w->close();
+}
+
 TEST_F(Aplicacion, GlobalsAreBuiltOnceInTheirOrder) {
   ConstruyeGlobalesPrograma();
   ConstruyeGlobalesPrograma();
@@ -311,22 +337,7 @@ TEST_F(Aplicacion, AnInteractiveStartLogsInAndShowsTheFrameWithTheTreeAlone) {
   QStringList otras;
   QTimer atento;
   atento.setInterval(5);
-  QObject::connect(&atento, &QTimer::timeout, [&] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (w == nullptr) return;
-    auto* nombre = qobject_cast<QLineEdit*>(ItemDialogo(w, 1028));
-    auto* codigo = qobject_cast<QLineEdit*>(ItemDialogo(w, 1029));
-    if (titulo_login.isEmpty() && nombre != nullptr && codigo != nullptr) {
-      titulo_login = w->windowTitle();
-      nombre->setText("quandrel");
-      codigo->setText("qox");
-      qobject_cast<QPushButton*>(ItemDialogo(w, ID_ACEPTAR))->click();
-      return;
-    }
-    auto* caja = qobject_cast<QMessageBox*>(w);
-    otras << (caja != nullptr ? caja->text() : w->windowTitle());
-    w->close();
-  });
+  QObject::connect(&atento, &QTimer::timeout, [&] { AtiendeLogin(&titulo_login, &otras, false); });
   atento.start();
   char programa[] = "Setara";
   char* argv[] = {programa, nullptr};
@@ -460,26 +471,11 @@ TEST_F(Aplicacion, AWindowStartFollowsNoLinkOfAnotherUserAtTheNamesItKeeps) {
     FijaTarsyCfg(nullptr);
     // The login is answered once; any other window that waits is noted and
     // closed.
-    bool login = false;
+    QString titulo_login;
     QStringList otras;
     QTimer atento;
     atento.setInterval(5);
-    QObject::connect(&atento, &QTimer::timeout, [&] {
-      QWidget* w = QApplication::activeModalWidget();
-      if (w == nullptr) return;
-      auto* nombre = qobject_cast<QLineEdit*>(ItemDialogo(w, 1028));
-      auto* codigo = qobject_cast<QLineEdit*>(ItemDialogo(w, 1029));
-      if (!login && nombre != nullptr && codigo != nullptr) {
-        login = true;
-        nombre->setText("quandrel");
-        codigo->setText("qox");
-        QTimer::singleShot(0, qobject_cast<QPushButton*>(ItemDialogo(w, ID_ACEPTAR)), &QPushButton::click);
-        return;
-      }
-      auto* caja = qobject_cast<QMessageBox*>(w);
-      otras << (caja != nullptr ? caja->text() : w->windowTitle());
-      w->close();
-    });
+    QObject::connect(&atento, &QTimer::timeout, [&] { AtiendeLogin(&titulo_login, &otras, true); });
     atento.start();
     char programa[] = "Setara";
     char* argv[] = {programa, nullptr};
@@ -493,7 +489,7 @@ TEST_F(Aplicacion, AWindowStartFollowsNoLinkOfAnotherUserAtTheNamesItKeeps) {
       EXPECT_FALSE(app.servicios().fendral->LanzadoPorFendral());
     }
     if (!casa_ajena) {
-      EXPECT_TRUE(login);
+      EXPECT_FALSE(titulo_login.isEmpty());
       EXPECT_TRUE(iniciada) << otras.join("\n").toStdString();
     }
     if (iniciada && app.marco() != nullptr) {

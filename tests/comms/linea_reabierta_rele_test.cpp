@@ -389,6 +389,44 @@ TEST_F(LineaReabiertaRele, AnAnswerOwedPastEveryBoundIsGivenUpAndTheLinkResetBef
   EXPECT_FALSE(RegistrosEntregadosPerdidos());
 }
 
+// The device restarts, and what it says next comes late, past the wait of
+// the frame it answers: the identification that says it restarted arrives
+// behind an answer said again, and is read past with it as late. The
+// restart is known all the same: before any further question the device's
+// link is reset and it identifies, the read it met is asked again, and the
+// reads that follow are answered.
+TEST_F(LineaReabiertaRele, ARestartSaidPastAWaitIsKnownBeforeTheNextQuestion) {
+  ASSERT_NO_FATAL_FAILURE(Abre(rele_a_->puerto()));
+  DatosCom& d = sesion_.datos_com;
+  for (const int intentos : {1, 3}) {
+    SCOPED_TRACE(std::to_string(intentos) + " tries");
+    d.n_reintentos = intentos;
+    uint8_t tabla = 0;
+    ASSERT_TRUE(PideTablaActivaCP30_A069(&sesion_, &equipo_, &tabla, nullptr));
+    ASSERT_TRUE(rele_a_->Orden("notas"));
+    prueba::VigiaReset vigia;
+    rele_a_->Registro();
+    ASSERT_TRUE(rele_a_->Orden("reinicia 1 0 0 identifica"));
+    ASSERT_TRUE(rele_a_->Orden("retardo 1500 1"));
+    // The read the restart meets may fail; those after it are answered.
+    PideTablaActivaCP30_A069(&sesion_, &equipo_, &tabla, nullptr);
+    std::vector<std::string> vistos = rele_a_->Registro();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_TRUE(PideTablaActivaCP30_A069(&sesion_, &equipo_, &tabla, nullptr)) << i;
+      const std::vector<std::string> mas = rele_a_->Registro();
+      vistos.insert(vistos.end(), mas.begin(), mas.end());
+    }
+    std::vector<std::string> orden;
+    for (const std::string& t : vistos) orden.push_back(t.rfind("REINICIO", 0) == 0 ? t : QueEs(t));
+    for (const std::string& f : vigia.Mira(vistos)) ADD_FAILURE() << f;
+    const auto reset = std::find(orden.begin(), orden.end(), "reset");
+    ASSERT_NE(reset, orden.end()) << testing::PrintToString(orden);
+    // The read the restart met, asked again, and the two after it.
+    EXPECT_EQ(std::count(reset, orden.end(), "asdu 69"), 3) << testing::PrintToString(orden);
+    ASSERT_TRUE(rele_a_->Orden("retardo 0 0"));
+  }
+}
+
 // A device that restarts during a session's opening (its identification,
 // the profile report, the general information) and says so with its
 // identification unasked (ASDU 5, cause 5), silent while it starts; in

@@ -290,6 +290,67 @@ TEST_F(TramasFT12, RecognisesLoginAnswersBareAndPrefixed) {
   EXPECT_FALSE(EsTramaClave(login.data(), 6));
 }
 
+// Answers read past as late: a restart a device said there (its
+// identification with a restart's cause, whole, bare or behind a prefix) is
+// found, each address once; a reset's identification, a cut or spoiled frame, or an
+// identification's bytes inside another frame are not.
+TEST_F(TramasFT12, RestartsSaidInDroppedBytesAreFoundOnlyInWholeFrames) {
+  const std::string reinicio1 = "68 15 15 68 08 01 05 81 05 01 ff 00 02 4c 50 44 46 37 32 30 30 0f 01 02 03 9a 16";
+  const std::string tardia = "68 09 09 68 08 01 45 81 45 01 ff 00 00 14 16";
+  std::vector<uint8_t> reinicio3 = Bytes(reinicio1);
+  reinicio3[5] = 3;
+  reinicio3 = ConSuma(reinicio3);
+  std::vector<uint8_t> reset = Bytes(reinicio1);
+  reset[8] = 4;  // cause 4: the answer to a reset of the link
+  reset = ConSuma(reset);
+  std::vector<uint8_t> mala = Bytes(reinicio1);
+  mala[20] ^= 1;  // the checksum no longer holds
+  uint8_t prefijo[TAM_PREFIJO_RED];
+  EscribePrefijoRed(reinicio3.data(), static_cast<int>(reinicio3.size()), prefijo);
+  std::vector<uint8_t> prefijado(prefijo, prefijo + TAM_PREFIJO_RED);
+  prefijado.insert(prefijado.end(), reinicio3.begin(), reinicio3.end());
+  // The restart's frame carried as the data of another (a records answer
+  // holding those bytes): read as that frame, not as a restart.
+  std::vector<uint8_t> dentro = Bytes("68 2a 2a 68 08 01 48 81 01 01 fe 14");
+  const std::vector<uint8_t> r1 = Bytes(reinicio1);
+  dentro.insert(dentro.end(), r1.begin(), r1.end());
+  dentro.resize(4 + 0x2a);
+  dentro.push_back(0);
+  dentro.push_back(0x16);
+  dentro = ConSuma(dentro);
+  struct Caso {
+    const char* nombre;
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> dirs;
+  };
+  auto junta = [](std::initializer_list<std::vector<uint8_t>> partes) {
+    std::vector<uint8_t> r;
+    for (const auto& p : partes) r.insert(r.end(), p.begin(), p.end());
+    return r;
+  };
+  const std::vector<Caso> casos = {
+      {"behind a late answer", junta({Bytes(tardia), r1}), {1}},
+      {"said twice, and another device's", junta({r1, Bytes(tardia), r1, reinicio3}), {1, 3}},
+      {"behind garbage and a prefix", junta({Bytes("e5 00 68"), prefijado}), {3}},
+      {"a reset's identification", reset, {}},
+      {"spoiled", mala, {}},
+      {"cut short", std::vector<uint8_t>(r1.begin(), r1.end() - 1), {}},
+      {"inside another frame", dentro, {}},
+      {"nothing", {}, {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    uint8_t dirs[4] = {};
+    const int k = ReiniciosDichosEn(c.bytes.data(), static_cast<int>(c.bytes.size()), dirs, 4);
+    EXPECT_EQ(std::vector<uint8_t>(dirs, dirs + k), c.dirs);
+  }
+  // Never more than the room given.
+  uint8_t uno[1] = {};
+  const std::vector<uint8_t> dos = junta({r1, reinicio3});
+  EXPECT_EQ(ReiniciosDichosEn(dos.data(), static_cast<int>(dos.size()), uno, 1), 1);
+  EXPECT_EQ(uno[0], 1);
+}
+
 // Hostile bytes: every cut of a frame and random input of any size. Run under
 // the sanitizers, an overrun fails the test.
 TEST_F(TramasFT12, TruncatedAndRandomInputIsReadWithinItsBounds) {

@@ -1003,6 +1003,76 @@ TEST_F(LoteProceso, ARestartAtTheOpeningPastThePollsIsResetAndTheLostQuestionAsk
   }
 }
 
+// The device restarts among the opening's profile questions, as it hands
+// out an answer, and is silent for a while: the next question reaches it
+// as it starts and goes unconfirmed, on a line that tries a question once.
+// Once it is back and its identification says it restarted, its link is
+// reset before any further question, the question the restart lost is
+// asked again with those after it, and the values read ends whole.
+class LoteReinicioTrasRespuesta : public LoteProceso {};
+
+TEST_F(LoteReinicioTrasRespuesta, EveryQuestionTheRestartLostIsAskedAgainBehindTheReset) {
+  const fs::path sbs = ReleConEquipo();
+  auto es_reset = [](const std::string& t) { return t.size() >= 14 && t.substr(t.size() - 14) == "10 40 00 40 16"; };
+  auto ejecuta = [&] {
+    fs::remove(trabajo_ / "res.txt");
+    return Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                    kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "res.txt"});
+  };
+  // A question's ASDU: its octets after the prefix and the frame's head,
+  // before its checksum.
+  auto asdu = [](const std::string& t) { return t.size() > 54 ? t.substr(48, t.size() - 54) : t; };
+  // The profile questions of a run with no restart, in their order.
+  rele_->Registro();
+  ASSERT_EQ(ejecuta().codigo, kSalidaLoteBien);
+  const std::vector<std::string> limpias = Lineas(trabajo_ / "res.txt");
+  ASSERT_EQ(limpias.size(), 6u);
+  std::vector<std::string> perfil;
+  for (const std::string& t : rele_->Registro()) {
+    if (TipoPregunta(t) == 179) perfil.push_back(asdu(t));
+  }
+  ASSERT_GE(perfil.size(), 2u);
+  for (const int silencio : {1000, 2000, 3000}) {
+    const std::string orden = "trasmensaje 0 179 1 reinicia 0 " + std::to_string(silencio) + " 0 identifica";
+    SCOPED_TRACE(orden);
+    ASSERT_TRUE(rele_->Orden(orden));
+    const auto inicio = std::chrono::steady_clock::now();
+    const Ejecucion e = ejecuta();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+    // What each frame the relay heard is: a reset (0), a poll (-1), or a
+    // question's TypeID.
+    const std::vector<std::string> tramas = rele_->Registro();
+    std::vector<int> tipos;
+    for (const std::string& t : tramas) tipos.push_back(es_reset(t) ? 0 : TipoPregunta(t));
+    std::printf("[ tras respuesta ] %s: %lld ms %s\n", orden.c_str(), static_cast<long long>(ms),
+                testing::PrintToString(tipos).c_str());
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), limpias);
+    // The reset that follows the opening's first one.
+    const auto primera = std::find(tipos.cbegin(), tipos.cend(), 179);
+    ASSERT_NE(primera, tipos.cend()) << testing::PrintToString(tipos);
+    const auto reset = std::find(primera, tipos.cend(), 0);
+    ASSERT_NE(reset, tipos.cend()) << testing::PrintToString(tipos);
+    std::vector<std::string> antes;
+    std::vector<std::string> despues;
+    for (auto i = tipos.cbegin(); i != tipos.cend(); ++i) {
+      if (*i == 179) (i < reset ? antes : despues).push_back(asdu(tramas[static_cast<std::size_t>(i - tipos.cbegin())]));
+    }
+    // Before the reset, the profile questions in their order up to the one
+    // the restart lost, and only polls after it; behind the reset, that one
+    // again and those that follow it.
+    ASSERT_FALSE(antes.empty());
+    ASSERT_LE(antes.size(), perfil.size());
+    EXPECT_TRUE(std::equal(antes.begin(), antes.end(), perfil.begin())) << testing::PrintToString(tramas);
+    const auto ultima = std::find(std::make_reverse_iterator(reset), tipos.crend(), 179);
+    EXPECT_TRUE(std::all_of(ultima.base(), reset, [](int t) { return t < 0; })) << testing::PrintToString(tipos);
+    EXPECT_EQ(despues, std::vector<std::string>(perfil.begin() + static_cast<std::ptrdiff_t>(antes.size() - 1),
+                                                perfil.end()))
+        << testing::PrintToString(tramas);
+  }
+}
+
 // The device restarts once it took each question of a command in turn: the
 // first, the second... of a values read and of a settings send. Every time
 // its link is reset, it identifies, the question is asked again and the
