@@ -1324,6 +1324,12 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     }
     if (registros) NotaRespuestaDebida(datos, dir);
     if (dejadas) Registros().perdidos = true;
+    // Answered, though no try of the question was confirmed: a device that
+    // restarted once it took the first (every word of it since lost on the
+    // line) answered a later try as a new question, and what it handed out
+    // for the first is gone. Nothing heard tells that from a device that
+    // took the first try: the read says records may be lost.
+    if (registros && resultado && error_envio == ERRTOUT) Registros().perdidos = true;
     // The device restarted under the read: an answer it gave after is
     // taken, but what it held before may be lost.
     if (registros && PropiaCerradaPorReinicio()) Registros().perdidos = true;

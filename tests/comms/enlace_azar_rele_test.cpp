@@ -68,8 +68,11 @@ const uint32_t kSemillasFijas[] = {1, 2, 3, 4, 5, 6, 7, 8, 1003, 30, 44};
 // The walks CI runs over the serial line. 3, 14: a device that restarts at
 // a records question whose confirmation is lost or late, saying its
 // identification, gave its new answer with no warning that the records of
-// the first may be lost.
-const uint32_t kSemillasSerie[] = {1, 3, 14};
+// the first may be lost. 2007: a device that restarts once it takes a
+// records question, every confirmation since lost and no identification
+// said, answered a later try with none of the records it had handed out,
+// and the read said nothing of them.
+const uint32_t kSemillasSerie[] = {1, 3, 14, 2007};
 constexpr char kPuertoSerie[] = "COM37";
 // The walks CI runs with, at times, another device at the address. In 1 and
 // 13 the reset and identification behind the line opened again failed under
