@@ -111,6 +111,24 @@ std::vector<std::string> ValoresDelFichero(const std::string& texto) {
   return v;
 }
 
+std::vector<std::string> EntornoLote(const std::filesystem::path& home) {
+  const std::filesystem::path run = home / "run";
+  std::filesystem::create_directories(run);
+  std::filesystem::permissions(run, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+  std::vector<std::string> entorno = {"PATH=/usr/bin:/bin",
+                                      "HOME=" + home.string(),
+                                      "SETARA_HOME=" + home.string(),
+                                      "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                      "XDG_DATA_HOME=" + (home / ".local/share").string(),
+                                      "XDG_CACHE_HOME=" + (home / ".cache").string(),
+                                      "XDG_RUNTIME_DIR=" + run.string(),
+                                      "LANG=es_ES.UTF-8"};
+  for (const char* v : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* valor = std::getenv(v)) entorno.push_back(std::string(v) + "=" + valor);
+  }
+  return entorno;
+}
+
 void EscribeFichero(const std::filesystem::path& path, std::string_view contenido) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(contenido.data(), static_cast<std::streamsize>(contenido.size()));

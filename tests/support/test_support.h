@@ -37,6 +37,11 @@ std::string QueEs(const std::string& hex);
 std::string LeeFichero(const std::filesystem::path& path);
 // Each value of a kept settings file: "<setting>/<table>=<text>".
 std::vector<std::string> ValoresDelFichero(const std::string& texto);
+// The environment of a batch run of the program in a test: the private home
+// `home` and its XDG folders, its "run" folder (made, private) as the
+// runtime folder, no display, Spanish; the sanitizers' settings pass
+// through.
+std::vector<std::string> EntornoLote(const std::filesystem::path& home);
 void EscribeFichero(const std::filesystem::path& path, std::string_view contenido);
 // A file as a Windows tool writes it: the UTF-8 text in Windows-1252, each LF
 // as CR LF; its folder is created.

@@ -157,21 +157,7 @@ class LoteAzar : public prueba::PruebaConEntorno, public testing::WithParamInter
   Ejecucion Ejecuta(const std::vector<std::string>& argumentos) {
     std::vector<std::string> args = {SETARA_PROGRAMA, "-app", "cli"};
     args.insert(args.end(), argumentos.begin(), argumentos.end());
-    const fs::path home = cfg_->Home();
-    const fs::path run = home / "run";
-    fs::create_directories(run);
-    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
-    std::vector<std::string> entorno = {"PATH=/usr/bin:/bin",
-                                        "HOME=" + home.string(),
-                                        "SETARA_HOME=" + home.string(),
-                                        "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                                        "XDG_DATA_HOME=" + (home / ".local/share").string(),
-                                        "XDG_CACHE_HOME=" + (home / ".cache").string(),
-                                        "XDG_RUNTIME_DIR=" + run.string(),
-                                        "LANG=es_ES.UTF-8"};
-    for (const char* v : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-      if (const char* valor = std::getenv(v)) entorno.push_back(std::string(v) + "=" + valor);
-    }
+    std::vector<std::string> entorno = prueba::EntornoLote(cfg_->Home());
     const fs::path salida = dir() / "salida.txt";
     const pid_t pid = ::fork();
     if (pid == 0) {

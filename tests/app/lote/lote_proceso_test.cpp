@@ -115,20 +115,7 @@ class LoteProceso : public prueba::PruebaConEntorno {
     std::vector<std::string> args = {SETARA_PROGRAMA};
     if (!ventana_) args.insert(args.end(), {"-app", "cli"});
     args.insert(args.end(), argumentos.begin(), argumentos.end());
-    const fs::path run = Home() / "run";
-    fs::create_directories(run);
-    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
-    std::vector<std::string> entorno = {"PATH=/usr/bin:/bin",
-                                        "HOME=" + Home().string(),
-                                        "SETARA_HOME=" + Home().string(),
-                                        "XDG_CONFIG_HOME=" + (Home() / ".config").string(),
-                                        "XDG_DATA_HOME=" + (Home() / ".local/share").string(),
-                                        "XDG_CACHE_HOME=" + (Home() / ".cache").string(),
-                                        "XDG_RUNTIME_DIR=" + run.string(),
-                                        "LANG=es_ES.UTF-8"};
-    for (const char* v : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-      if (const char* valor = std::getenv(v)) entorno.push_back(std::string(v) + "=" + valor);
-    }
+    std::vector<std::string> entorno = prueba::EntornoLote(Home());
     // A setting of the test's replaces the one passed through.
     for (const std::string& extra : entorno_extra_) {
       const std::string nombre = extra.substr(0, extra.find('=') + 1);
