@@ -15,6 +15,7 @@
 #include "app/arranque.h"
 #include "app/medidas_lote.h"
 #include "comms/Proco30s.h"
+#include "sessions/peticiones_equipo.h"
 #include "comms/SocketSeguro.h"
 #include "core/ExceptionAttacher.h"
 #include "core/InfoVersion.h"
@@ -143,7 +144,10 @@ class Lote {
     EscribeLineaEnFichero(resultado_.c_str(), "%s", texto);
   }
   void LineaRendida() {
-    if (!TomaRespuestaRendida()) return;
+    uint32_t rendidas = 0;
+    for (LOGICAL_DEVICE* p_LD : EquiposAbiertos()) rendidas += RespuestasRendidasEquipo(p_LD);
+    if (rendidas <= rendidas_dichas_) return;
+    rendidas_dichas_ = rendidas;
     EscribeLineaEnFichero(resultado_.c_str(), "%s",
                           Traduce(TEXTO_ENTORNO("El equipo puede haber entregado registros pendientes "
                                                 "que no han llegado: la petición «Todos» los muestra")));
@@ -170,6 +174,8 @@ class Lote {
   CLineaComandos& linea_;
   TarsyCfg& cfg_;
   std::string resultado_;
+  // The answers the devices owed that the run gave up and said so far.
+  uint32_t rendidas_dichas_ = 0;
   // Where the result's write lands, as judged before anything was done: it
   // is made there or not at all.
   platform::Landing llegada_resultado_;

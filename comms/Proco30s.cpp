@@ -18,6 +18,8 @@ constexpr int kTamMensajeTx = TAM_PREFIJO_RED + TAM_MAX_TRAMA_VARIABLE;
 
 struct EstadoEnlace {
   uint16_t error = ERR_ENLACE_OK;
+  // A busy error's request was asked again until its tries were spent.
+  bool ocupado_tras_intentos = false;
   uint8_t trama_fija[TAM_TRAMA_FIJA] = {};
   uint8_t trama_variable[TAM_MAX_TRAMA_VARIABLE] = {};
   uint8_t mensaje_tx[kTamMensajeTx] = {};
@@ -254,6 +256,7 @@ bool RespuestaEnOtroEntramado() {
 
 void PonErrorEnlace(uint16_t codigo) {
   Estado().error = codigo;
+  Estado().ocupado_tras_intentos = false;
 }
 
 const uint8_t* UltimaTramaVariable(int* longitud) {
@@ -275,7 +278,6 @@ bool AcdUltimaRespuesta() {
 
 void ReiniciaEstadoEnlace() {
   Estado() = EstadoEnlace{};
-  RespuestaRendida() = false;
 }
 
 void BorraTramasEnviadas() {
@@ -468,7 +470,6 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
             return true;
           case FUNCION_NACK_OCUPADO:
             PonErrorEnlace(ERRBUSY);
-            OcupadoTrasIntentos() = false;
             TrazaFallo("ERRBUSY (no necesariamente fallo)", __FILE__, __LINE__);
             return false;
           default:
@@ -574,26 +575,21 @@ SondeoDebido Sondeo(DatosCom* datos, uint8_t direccion) {
 // the FCB; one that met the device's restart leaves nothing owed.
 void NotaSondeo(DatosCom* datos, uint8_t direccion, bool llegada) {
   const EstadoEnlace& e = Estado();
-  const bool rendida = datos->debido.Rendida(direccion);
   datos->debido.NotaSondeo(direccion, llegada, e.intentos, ObtenRelojComms().AhoraMs(), e.oidos);
-  // The poll gave the owed answer up: the request it went for says so.
-  if (!rendida && datos->debido.Rendida(direccion)) RespuestaRendida() = true;
 }
 
 }  // namespace
 
-bool& OcupadoTrasIntentos() {
-  static bool tras_intentos = false;
-  return tras_intentos;
+void NotaOcupadoTrasIntentos() {
+  if (Estado().error == ERRBUSY) Estado().ocupado_tras_intentos = true;
 }
 
-bool& RespuestaRendida() {
-  static bool rendida = false;
-  return rendida;
+bool OcupadoTrasIntentos() {
+  return Estado().error == ERRBUSY && Estado().ocupado_tras_intentos;
 }
 
-bool TomaRespuestaRendida() {
-  return std::exchange(RespuestaRendida(), false);
+uint32_t RespuestasRendidas(const DatosCom* datos, uint8_t direccion) {
+  return datos != nullptr ? datos->debido.Rendidas(direccion) : 0;
 }
 
 uint8_t FcbTramaNueva(DatosCom* datos, uint8_t direccion) {
@@ -610,9 +606,10 @@ bool procome_30s_reset_remote_link(DatosCom* datos, uint8_t direccion) {
   const uint8_t* trama = nullptr;
   const int n = ConstruyeTramaFija(direccion, FUNCION_RESET_ENLACE, 0, 0, &trama);
   const bool ok = procome_30s_send_confirm_reintentos(datos, trama, n);
-  // The device's link starts afresh: what it held for earlier questions
-  // went, the answers still to come of every question asked before.
-  if (ok) datos->debido.ReinicioEnlaceConfirmado(direccion);
+  // Confirmed, the device's link starts afresh: what it held for earlier
+  // questions went, the answers still to come of every question asked
+  // before. Not, what called for the reset still does.
+  datos->debido.ReinicioEnlaceTerminado(direccion, ok);
   return ok;
 }
 

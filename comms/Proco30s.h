@@ -33,10 +33,12 @@ void PonErrorEnlace(uint16_t codigo);
 // to another device. Either way the session is taken as broken, and opened
 // anew before the next question.
 bool EquipoPerdido();
-// Whether the device's last busy answer was to a request asked again until
-// its tries were spent (it stayed busy), not to one asked once: the
-// services that ask a busy device again set it as they give up.
-bool& OcupadoTrasIntentos();
+// Whether the link's busy error (ERRBUSY) is that of a request asked again
+// until its tries were spent (the device stayed busy), not of one asked
+// once: part of the error, which the services that ask a busy device again
+// note as they give up. Any new error forgets it.
+bool OcupadoTrasIntentos();
+void NotaOcupadoTrasIntentos();
 // Whether the last receive failed because the device answered in the other
 // network framing (bare frames on a prefixed line, or the reverse).
 bool RespuestaEnOtroEntramado();
@@ -92,12 +94,12 @@ inline bool RespuestaPendiente(const DatosCom* datos, uint8_t direccion) {
   return datos->debido.RespuestaPendiente(direccion);
 }
 
-// An answer a device owed was given up past every bound of its polls (its
-// link is reset before the next question): records it handed out and did
-// not give whole may be lost. Set by the poll that gave it up; the request
-// under way says it once and forgets it (TomaRespuestaRendida).
-bool& RespuestaRendida();
-bool TomaRespuestaRendida();
+// How many answers the device at the address owed were given up on the
+// line past every bound of their polls (its link is reset before the next
+// question): records it handed out and did not give whole may be lost. A
+// request compares the count before and after it: the one under which it
+// grew says so, once.
+uint32_t RespuestasRendidas(const DatosCom* datos, uint8_t direccion);
 
 // Clears the address's frame-count bit and resets its link; true when
 // confirmed, and then every answer the device held is gone (ABANDONO_TODO).

@@ -2,36 +2,104 @@
 
 #include <algorithm>
 
+#include "comms/tramas_ft12.h"
+
 namespace {
 
-// The address's missing answer is given up: nothing is owed with its FCB.
-void OlvidaFalta(EnlaceDebido& d, uint8_t dir) {
-  d.falta[dir] = 0;
-  d.sondeos_mismo_fcb[dir] = 0;
-  d.tras_cota[dir] = 0;
-  d.silencio_tras_cota[dir] = 0;
+// Nothing is counted toward the bounds with the FCB any more.
+void OlvidaCuentas(EnlaceDireccion& a) {
+  a.sondeos_mismo_fcb = 0;
+  a.silencio = 0;
+}
+
+// The states in which the polls keep counting a silence past the bound:
+// the bound made the device drop a message, and only a poll that hears
+// something counts toward another.
+bool TrasCota(FaseEnlace f) {
+  return f == FaseEnlace::CotaAlcanzada || f == FaseEnlace::ReabiertaCota || f == FaseEnlace::SilencioTrasCota ||
+         f == FaseEnlace::ReabiertaSilencio;
 }
 
 }  // namespace
 
-uint8_t EnlaceDebido::FcbTramaNueva(uint8_t dir, bool* deja) {
-  if (deja != nullptr) *deja = falta[dir] != 0;
-  if (falta[dir] != 0) {
-    respuesta_abandonada[dir] = std::max(respuesta_abandonada[dir], ABANDONO_MENSAJE);
+AccionEnlace EnlaceDebido::Aplica(uint8_t dir, EventoEnlace evento) {
+  EnlaceDireccion& a = d_[dir];
+  const TransicionEnlace t = Transicion(a.fase, evento);
+  if (Observador o = ObservadorTransiciones()) o(dir, a.fase, evento, t);
+  a.fase = t.siguiente;
+  // What the device dropped, the open kept answers learn (TomaAbandono).
+  if (t.accion == AccionEnlace::AbandonaTodo) a.abandono = ABANDONO_TODO;
+  if (t.accion == AccionEnlace::DejaRespuesta) a.abandono = std::max(a.abandono, ABANDONO_MENSAJE);
+  return t.accion;
+}
+
+void EnlaceDebido::DejaFalta(uint8_t dir, bool* deja) {
+  const bool falta = Falta(dir);
+  if (deja != nullptr) *deja = falta;
+  if (falta) Aplica(dir, EventoEnlace::Deja);
+  OlvidaCuentas(d_[dir]);
+}
+
+bool EnlaceDebido::NotaTardia(uint8_t dir, uint32_t huella, bool ajena, bool confirmacion_a_sondeo) {
+  EnlaceDireccion& a = d_[dir];
+  tardia_repetida_ = EsUltimaRespuesta(dir, huella);
+  if (tardia_repetida_ && ajena && a.confirmacion_unica &&
+      Ante(dir, EventoEnlace::ReinicioCierto).accion == AccionEnlace::CortaIntercambio) {
+    reinicio_cierto_ = true;
   }
-  OlvidaFalta(*this, dir);
-  fcb[dir] ^= 0x20;
-  return fcb[dir];
+  if (confirmacion_a_sondeo) {
+    if (a.confirmaciones_en_camino > 0) {
+      --a.confirmaciones_en_camino;
+    } else {
+      tardia_repetida_ = true;
+    }
+  }
+  return reinicio_cierto_;
+}
+
+void EnlaceDebido::NotaRespuesta(uint8_t dir, uint32_t huella, Tomada tomada) {
+  EnlaceDireccion& a = d_[dir];
+  a.huella_ultima = huella;
+  // The device answers in order: no earlier frame's confirmation comes now.
+  a.confirmaciones_en_camino = 0;
+  if (tomada == Tomada::DeDatos) a.sin_confirmar = false;
+  a.confirmacion_unica = tomada == Tomada::Confirmacion && !a.sin_confirmar;
+}
+
+void EnlaceDebido::NotaSinConfirmar(uint8_t dir) {
+  EnlaceDireccion& a = d_[dir];
+  a.sin_confirmar = true;
+  a.confirmacion_unica = false;
+  if (a.confirmaciones_en_camino < UINT8_MAX) ++a.confirmaciones_en_camino;
+}
+
+bool EnlaceDebido::Rendida(uint8_t dir) const {
+  const FaseEnlace f = Fase(dir);
+  return f == FaseEnlace::Rendida || f == FaseEnlace::RendidaDebida || f == FaseEnlace::ReabiertaRendida ||
+         f == FaseEnlace::ReabiertaRendidaDebida;
+}
+
+bool EnlaceDebido::Reiniciado(uint8_t dir) const {
+  return Fase(dir) == FaseEnlace::Reiniciado || Fase(dir) == FaseEnlace::DebidaAntesDeReset;
+}
+
+uint8_t EnlaceDebido::FcbTramaNueva(uint8_t dir, bool* deja) {
+  DejaFalta(dir, deja);
+  d_[dir].fcb ^= 0x20;
+  return d_[dir].fcb;
 }
 
 uint8_t EnlaceDebido::FcbSondeo(uint8_t dir) {
-  if (RespuestaPendiente(dir)) return fcb[dir];
-  const bool cota = CotaAlcanzada(dir);
-  const uint8_t nuevo = FcbTramaNueva(dir);
-  // The device drops the message it kept saying and hands out the next: the
-  // silence that cost it costs nothing more.
-  if (cota) tras_cota[dir] = 1;
-  return nuevo;
+  EnlaceDireccion& a = d_[dir];
+  if (RespuestaPendiente(dir)) return a.fcb;
+  if (!CotaAlcanzada(dir)) return FcbTramaNueva(dir);
+  // At the bound the poll moves the FCB on: the device drops the message it
+  // kept saying and hands out the next. The poll's outcome moves the state
+  // (its answer, or the silence past the bound).
+  a.abandono = std::max(a.abandono, ABANDONO_MENSAJE);
+  OlvidaCuentas(a);
+  a.fcb ^= 0x20;
+  return a.fcb;
 }
 
 uint32_t EnlaceDebido::RestoDePausa(uint64_t desde, uint64_t ahora, uint32_t pausa) {
@@ -46,53 +114,59 @@ uint32_t EnlaceDebido::EsperaAntesDeSondeo(uint8_t dir, uint64_t ahora, uint32_t
 
 SondeoDebido EnlaceDebido::Sondeo(uint8_t dir, uint64_t ahora, uint32_t pausa, int intentos) {
   SondeoDebido s;
-  if (pausa > 0) pausa_linea = pausa;
-  s.sondeos = sondeos_mismo_fcb[dir];
+  s.sondeos = d_[dir].sondeos_mismo_fcb;
   s.espera = EsperaAntesDeSondeo(dir, ahora, pausa);
-  s.deja = falta[dir] != 0 && !RespuestaPendiente(dir);
+  s.deja = CotaAlcanzada(dir);
   s.repite = RespuestaPendiente(dir);
   s.fcb = FcbSondeo(dir);
   // The tries of a poll that keeps its FCB count toward the bound like any
   // other poll: the bound is never passed by a retry.
-  s.intentos = std::min(intentos, MAX_SONDEOS_MISMO_FCB - sondeos_mismo_fcb[dir]);
+  s.intentos = std::min(intentos, MAX_SONDEOS_MISMO_FCB - d_[dir].sondeos_mismo_fcb);
   return s;
 }
 
 void EnlaceDebido::NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ahora, int oidas) {
   NotaTrama(dir, ahora);
+  EnlaceDireccion& a = d_[dir];
   // A poll whose tries met the device's restart (NotaFalloIntentos): it
   // lost what it owed, and its polls would only hear its last answer again.
-  if (llegada || repite_ultima) {
-    OlvidaFalta(*this, dir);
+  if (llegada || repite_ultima_) {
+    Aplica(dir, EventoEnlace::Respuesta);
+    OlvidaCuentas(a);
     return;
   }
-  if (falta[dir] == 0) {
-    falta[dir] = 1;
-    t_primer_sondeo[dir] = ahora;
+  const FaseEnlace antes = a.fase;
+  if (!RespuestaPendiente(dir)) a.t_primer_sondeo = ahora;
+  const bool tras_cota = TrasCota(antes);
+  const int cuentan = tras_cota ? std::max(oidas, 0) : std::max(tramas, 1);
+  a.sondeos_mismo_fcb = static_cast<uint8_t>(std::min(MAX_SONDEOS_MISMO_FCB, a.sondeos_mismo_fcb + cuentan));
+  Aplica(dir, EventoEnlace::SondeoSinRespuesta);
+  if (tras_cota && oidas <= 0) {
+    a.silencio = static_cast<uint8_t>(std::min(MAX_SONDEOS_SILENCIO_DEBIDA, a.silencio + 1));
+    // Given up: the reset that goes before the next question makes the
+    // device drop everything it held, the answer owed with it.
+    if (a.silencio >= MAX_SONDEOS_SILENCIO_DEBIDA &&
+        Ante(dir, EventoEnlace::SilencioRinde).accion == AccionEnlace::AbandonaTodo) {
+      Aplica(dir, EventoEnlace::SilencioRinde);
+      OlvidaCuentas(a);
+      ++a.rendidas;
+      return;
+    }
   }
-  const int cuentan = tras_cota[dir] != 0 ? std::max(oidas, 0) : std::max(tramas, 1);
-  uint8_t& n = sondeos_mismo_fcb[dir];
-  n = static_cast<uint8_t>(std::min(MAX_SONDEOS_MISMO_FCB, n + cuentan));
-  if (tras_cota[dir] == 0) return;
-  uint8_t& s = silencio_tras_cota[dir];
-  s = static_cast<uint8_t>(std::min(MAX_SONDEOS_SILENCIO_DEBIDA, s + std::max(std::max(tramas, 1) - oidas, 0)));
-  if (!SilencioRinde(s, t_primer_sondeo[dir], ahora, pausa_linea)) return;
-  // Given up: the reset that goes before the next question makes the device
-  // drop everything it held, the answer owed with it.
-  if (Ante(dir, EventoEnlace::SilencioRinde).accion != AccionEnlace::AbandonaTodo) return;
-  OlvidaFalta(*this, dir);
-  respuesta_abandonada[dir] = ABANDONO_TODO;
-  rendida[dir] = 1;
+  if (a.sondeos_mismo_fcb >= MAX_SONDEOS_MISMO_FCB) Aplica(dir, EventoEnlace::Cota);
 }
 
 void EnlaceDebido::NoDebida(uint8_t dir) {
-  OlvidaFalta(*this, dir);
+  if (Falta(dir)) Aplica(dir, EventoEnlace::NoDebida);
+  OlvidaCuentas(d_[dir]);
 }
 
 void EnlaceDebido::NotaReinicio(uint8_t dir) {
-  respuesta_abandonada[dir] = ABANDONO_TODO;
-  reiniciado[dir] = 1;
-  OlvidaFalta(*this, dir);
+  EnlaceDireccion& a = d_[dir];
+  a.abandono = ABANDONO_TODO;
+  ++a.reinicios;
+  Aplica(dir, EventoEnlace::Reinicio);
+  OlvidaCuentas(a);
 }
 
 bool EnlaceDebido::NotaNoPedida(uint8_t dir, uint8_t esperado, uint8_t recibido) {
@@ -103,73 +177,89 @@ bool EnlaceDebido::NotaNoPedida(uint8_t dir, uint8_t esperado, uint8_t recibido)
 }
 
 void EnlaceDebido::EmpiezaReinicioEnlace(uint8_t dir) {
-  if (falta[dir] != 0) {
-    respuesta_abandonada[dir] = std::max(respuesta_abandonada[dir], ABANDONO_MENSAJE);
-  }
-  fcb[dir] = 0;
-  OlvidaFalta(*this, dir);
+  DejaFalta(dir);
+  d_[dir].fcb = 0;
 }
 
-void EnlaceDebido::ReinicioEnlaceConfirmado(uint8_t dir) {
+void EnlaceDebido::ReinicioEnlaceTerminado(uint8_t dir, bool confirmado) {
+  if (!confirmado) {
+    Aplica(dir, EventoEnlace::ResetFallido);
+    return;
+  }
   PorVaciar(dir, false);
-  reiniciado[dir] = 0;
-  rendida[dir] = 0;
-  respuesta_abandonada[dir] = ABANDONO_TODO;
+  Aplica(dir, EventoEnlace::ResetConfirmado);
 }
 
 uint8_t EnlaceDebido::TomaAbandono(uint8_t dir) {
-  const uint8_t a = respuesta_abandonada[dir];
-  respuesta_abandonada[dir] = 0;
+  const uint8_t a = d_[dir].abandono;
+  d_[dir].abandono = 0;
   return a;
 }
 
 void EnlaceDebido::NotaReapertura() {
-  for (int dir = 0; dir < NUM_DIRECCIONES_DEBIDAS; ++dir) {
-    reabierta[dir] = 1;
-    desconocido[dir] = 1;
-    otro_equipo[dir] = 0;
+  for (int i = 0; i < NUM_DIRECCIONES_DEBIDAS; ++i) {
+    const uint8_t dir = static_cast<uint8_t>(i);
+    Aplica(dir, EventoEnlace::Reapertura);
+    d_[dir].desconocido = true;
     // What the device said for a frame of the line that went stayed with
     // it: no confirmation of such a frame comes late on this one, so a
     // confirmation said to a poll here is the device's last answer said
     // again, as to a poll whose FCB it takes for the one it answered.
-    confirmaciones_en_camino[dir] = 0;
+    d_[dir].confirmaciones_en_camino = 0;
   }
+}
+
+void EnlaceDebido::IdentificacionFallida(uint8_t dir) {
+  // Nobody identified behind the line opened again: as it was when it
+  // opened, the reset and the identification go before the next question.
+  if (d_[dir].desconocido) Aplica(dir, EventoEnlace::Reapertura);
+}
+
+void EnlaceDebido::NotaOtroEquipo(uint8_t dir) {
+  Aplica(dir, EventoEnlace::OtroIdentificado);
 }
 
 std::optional<RespuestaDebida> EnlaceDebido::Debida(uint8_t dir) const {
   if (!RespuestaPendiente(dir)) return std::nullopt;
-  return RespuestaDebida{fcb[dir], sondeos_mismo_fcb[dir], t_primer_sondeo[dir], t_ultima_trama[dir],
-                         tras_cota[dir] != 0, silencio_tras_cota[dir]};
+  const EnlaceDireccion& a = d_[dir];
+  return RespuestaDebida{a.fase, a.fcb, a.sondeos_mismo_fcb, a.t_primer_sondeo, a.t_ultima_trama};
 }
 
 bool EnlaceDebido::TomaDebida(uint8_t dir, const RespuestaDebida& debida) {
-  if (falta[dir] != 0 || QuedaPorVaciar(dir)) return false;
-  fcb[dir] = debida.fcb;
-  falta[dir] = 1;
-  sondeos_mismo_fcb[dir] = debida.sondeos;
-  tras_cota[dir] = debida.tras_cota ? 1 : 0;
-  silencio_tras_cota[dir] = debida.silencio;
-  t_primer_sondeo[dir] = debida.t_primer_sondeo;
-  t_ultima_trama[dir] = debida.t_ultima_trama;
+  EnlaceDireccion& a = d_[dir];
+  if (Falta(dir) || QuedaPorVaciar(dir)) return false;
+  // The state the closed line left the answer owed in, as a new line takes
+  // it up; on a line that opened again, behind the reset still to go.
+  if (Transicion(Transicion(debida.fase, EventoEnlace::LineaNueva).siguiente, EventoEnlace::Pregunta).accion !=
+      AccionEnlace::Sondea) {
+    return false;
+  }
+  // The address's link on this line goes on from the state the closed line
+  // left it owing in, by the new line's transition.
+  const bool reabierta = FaseReabierta(a.fase);
+  a.fase = debida.fase;
+  Aplica(dir, EventoEnlace::LineaNueva);
+  if (reabierta) Aplica(dir, EventoEnlace::Reapertura);
+  a.fcb = debida.fcb;
+  a.sondeos_mismo_fcb = debida.sondeos;
+  a.silencio = 0;
+  a.t_primer_sondeo = debida.t_primer_sondeo;
+  a.t_ultima_trama = debida.t_ultima_trama;
   PorVaciar(dir, true);
   return true;
 }
 
-FaseEnlace EnlaceDebido::Fase(uint8_t dir) const {
-  if (otro_equipo[dir] != 0) return FaseEnlace::OtroEquipo;
-  if (RespuestaPendiente(dir)) {
-    if (reabierta[dir] != 0 && rendida[dir] != 0) return FaseEnlace::ReabiertaRendidaDebida;
-    if (reabierta[dir] != 0 && tras_cota[dir] != 0) return FaseEnlace::ReabiertaSilencio;
-    if (reabierta[dir] != 0) return FaseEnlace::ReabiertaDebida;
-    if (reiniciado[dir] != 0) return FaseEnlace::DebidaAntesDeReset;
-    if (rendida[dir] != 0) return FaseEnlace::RendidaDebida;
-    return tras_cota[dir] != 0 ? FaseEnlace::SilencioTrasCota : FaseEnlace::Debida;
+void EnlaceDebido::NotaPregunta(uint8_t dir, bool confirmada, uint16_t error) {
+  EnlaceDireccion& a = d_[dir];
+  if (confirmada) {
+    a.pregunta_tomada = true;
+  } else if (error == ERRTOUT && a.respondio) {
+    a.pregunta_sin_acuse = true;
   }
-  if (reabierta[dir] != 0 && rendida[dir] != 0) return FaseEnlace::ReabiertaRendida;
-  if (reabierta[dir] != 0 && CotaAlcanzada(dir)) return FaseEnlace::ReabiertaCota;
-  if (reabierta[dir] != 0) return FaseEnlace::Reabierta;
-  if (reiniciado[dir] != 0) return FaseEnlace::Reiniciado;
-  if (rendida[dir] != 0) return FaseEnlace::Rendida;
-  if (CotaAlcanzada(dir)) return FaseEnlace::CotaAlcanzada;
-  return FaseEnlace::Asentado;
+}
+
+bool EnlaceDebido::VaciaTrasSilencio(uint8_t dir, uint16_t error) const {
+  const EnlaceDireccion& a = d_[dir];
+  if (error != ERRTOUT || (!a.pregunta_tomada && !a.pregunta_sin_acuse)) return false;
+  return a.por_vaciar && !Reiniciado(dir) && !RespuestaPendiente(dir);
 }

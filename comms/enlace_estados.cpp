@@ -15,6 +15,23 @@ bool DebeEnEstado(EstE e) {
          e == EstE::ReabiertaRendidaDebida;
 }
 
+// What an owed state becomes once nothing is owed any more: the same state
+// of the device's link, its answer no longer polled for.
+EstE SinDebida(EstE e) {
+  switch (e) {
+    case EstE::Debida:
+    case EstE::CotaAlcanzada:
+    case EstE::SilencioTrasCota: return EstE::Asentado;
+    case EstE::DebidaAntesDeReset: return EstE::Reiniciado;
+    case EstE::RendidaDebida: return EstE::Rendida;
+    case EstE::ReabiertaDebida:
+    case EstE::ReabiertaSilencio:
+    case EstE::ReabiertaCota: return EstE::Reabierta;
+    case EstE::ReabiertaRendidaDebida: return EstE::ReabiertaRendida;
+    default: return e;
+  }
+}
+
 // The states a question that failed leaves to be asked again: it met a
 // line that opened again, or the device's restart, and went nowhere it
 // could be answered; the reset and the identification go before it. For a
@@ -72,7 +89,9 @@ TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento) {
       case EvE::LineaNueva: return {EstE::Asentado, AcE::Nada};
       case EvE::Respuesta:
       case EvE::SondeoSinRespuesta:
-      case EvE::Cota: return {e, AcE::Nada};
+      case EvE::Cota:
+      case EvE::Deja:
+      case EvE::NoDebida: return {e, AcE::Nada};
       // What it owed is given up all the same: nothing it held is asked for.
       case EvE::SilencioRinde: return {e, AcE::AbandonaTodo};
       // The line went: the question goes again once it opened again, the
@@ -179,6 +198,13 @@ TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento) {
       if (e == EstE::SilencioTrasCota || e == EstE::ReabiertaSilencio) return {EstE::SilencioTrasCota, AcE::Sondea};
       if (DebeEnEstado(e)) return {EstE::Debida, AcE::Sondea};
       return {EstE::Asentado, AcE::Nada};
+    case EvE::Deja:
+    case EvE::NoDebida: {
+      // Past the bound, or with a poll's answer missing: the device drops
+      // what it kept saying. Nothing is owed any more.
+      const EstE s = SinDebida(e);
+      return {s, evento == EvE::Deja && s != e ? AcE::DejaRespuesta : AcE::Nada};
+    }
     case EvE::Ocupado:
     case EvE::Silencio:
     case EvE::Estropeada:
@@ -306,6 +332,8 @@ const char* NombreEvento(EventoEnlace evento) {
     case EvE::PreguntaFallida: return "PreguntaFallida";
     case EvE::ReinicioEnPregunta: return "ReinicioEnPregunta";
     case EvE::LineaCaida: return "LineaCaida";
+    case EvE::Deja: return "Deja";
+    case EvE::NoDebida: return "NoDebida";
     case EvE::kNum: break;
   }
   return "?";
@@ -324,6 +352,7 @@ const char* NombreAccion(AccionEnlace accion) {
     case AcE::CortaIntercambio: return "CortaIntercambio";
     case AcE::Falla: return "Falla";
     case AcE::Rehusa: return "Rehusa";
+    case AcE::DejaRespuesta: return "DejaRespuesta";
     case AcE::kNum: break;
   }
   return "?";

@@ -55,6 +55,12 @@ enum class EventoEnlace : uint8_t {
   PreguntaFallida,     // it failed with what it met (not the restart): a line opened again under it, or not
   ReinicioEnPregunta,  // it failed with the device's restart (the link's error says so)
   LineaCaida,          // the line's far end went under it (opened again since, or still to open)
+  // The FCB moved on while an answer was missing (a new frame, the link's
+  // reset): the device drops that answer.
+  Deja,
+  // The answer missing is one the device can give again: nothing waits for
+  // it, and the next frame moves the FCB on.
+  NoDebida,
   kNum
 };
 
@@ -70,6 +76,7 @@ enum class AccionEnlace : uint8_t {
   CortaIntercambio,     // no more tries of the frame: it met the device's restart
   Falla,                // the question fails with its reason
   Rehusa,               // nothing goes: the device is not the one identified
+  DejaRespuesta,        // the device dropped the answer it kept saying: the open kept answers learn it
   kNum
 };
 

@@ -56,7 +56,7 @@ bool EsOcupado() {
 
 bool OtraVezOcupado(DatosCom* datos, uint8_t dir, int* ocupados, int intentos) {
   if (TrasOcupado(ocupados, intentos) != AccionEnlace::RepiteTrasPausa) {
-    OcupadoTrasIntentos() = *ocupados >= intentos;
+    if (*ocupados >= intentos) NotaOcupadoTrasIntentos();
     return false;
   }
   TrazaPrintf("DDD:%d", *ocupados);

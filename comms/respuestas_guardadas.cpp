@@ -204,6 +204,7 @@ Abandono AplicaAbandonoA(RespuestaRegistros* g, uint8_t abandono) {
   if (abandono == 0 || !Abierta(*g)) return Abandono::Nada;
   if (abandono == ABANDONO_TODO) {
     g->cerrada = true;
+    g->cerrada_por_reinicio = true;
     g->abandonada = !g->mensajes.empty();
     return Abandono::CerradaPorReinicio;
   }

@@ -70,6 +70,10 @@ struct RespuestaRegistros {
   bool completa = false;    // its last message came
   bool abandonada = false;  // the device dropped a message of it: what follows comes past a gap
   bool cerrada = false;     // nothing more of it will come
+  // Closed as it waited because the device's link started afresh (it
+  // restarted, or its link was reset): what the device held for it may be
+  // lost, whatever comes after.
+  bool cerrada_por_reinicio = false;
   // Kept, or polled, while the line had opened again and no device had
   // identified there since: no read takes it until one does, and only the
   // device that handed it out gets it.

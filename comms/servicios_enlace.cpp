@@ -60,30 +60,15 @@ bool Llena(uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir, uint8_t fun, 
   return true;
 }
 
-// Whether the device confirmed the question of the exchange under way:
-// what it is silent to after that is its own, not a question the line lost.
-bool& PreguntaTomada() {
-  static bool tomada = false;
-  return tomada;
-}
-
-// Whether every try of the exchange's question met silence, from a device
-// that answered its exchange before: one that restarts as the question goes
-// says so once it is back, and the question it lost can be asked again.
-bool& PreguntaSinAcuse() {
-  static bool sin_acuse = false;
-  return sin_acuse;
-}
-
-// Sends the first `longitud` octets of the transmit area with send/confirm.
+// Sends the first `longitud` octets of the transmit area with send/confirm;
+// the link notes whether the device took the question.
 bool EnviaConAcuse(DatosCom* datos, uint8_t dir, int longitud) {
   const uint8_t fcb = FcbTramaNueva(datos, dir);
   const uint8_t* trama = nullptr;
   const int n = ConstruyeTramaVariable(dir, FUNCION_ENVIO_CONFIRMADO, 1, fcb, A().tx, longitud, &trama);
   if (n == 0) return false;
   const bool confirmada = procome_30s_send_confirm_reintentos(datos, trama, n);
-  if (confirmada) PreguntaTomada() = true;
-  if (!confirmada && ErrorEnlace() == ERRTOUT && datos->debido.Respondia(dir)) PreguntaSinAcuse() = true;
+  datos->debido.NotaPregunta(dir, confirmada, ErrorEnlace());
   return confirmada;
 }
 
@@ -203,7 +188,7 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
       // on, now or before this poll): then it follows the one dropped.
       const bool copia = pedida_ok && (EsCopia(NumeroRecibido(), siguiente, tomados) ||
                                        (siguiente == 1 && tomados == 0 && NumeroRecibido() != 1 &&
-                                        datos->debido.respuesta_abandonada[dir] == 0 && !tras_hueco));
+                                        !datos->debido.HayAbandono(dir) && !tras_hueco));
       if (pedida_ok && !copia) return true;
       // Another question's answer, or the rest of one that came before the
       // question: it may be an earlier records read's, which keeps it.
@@ -256,20 +241,6 @@ bool SondeaOPideDeNuevo(DatosCom* datos, uint8_t dir, uint8_t esperado, int inte
   return false;
 }
 
-// Whether an identification of the link is under way: the password it
-// sends is a question that goes after its reset, never one to reset first.
-bool& Identificando() {
-  static bool identificando = false;
-  return identificando;
-}
-
-// The identification under way is the one that goes before the first
-// question on a line that opened again.
-bool& IdentificandoTrasReapertura() {
-  static bool tras_reapertura = false;
-  return tras_reapertura;
-}
-
 // The identification the device of the address gave last on the line's
 // end point ("" none).
 std::string IdentidadAnotada(const DatosCom* datos, uint8_t dir);
@@ -300,7 +271,8 @@ OTRO_EQUIPO_EN_LINEA& OtroEquipoNotado() {
 // identifies there, never straight to whatever answers at the address;
 // after a restart until the reset is confirmed. False when it failed.
 bool IdentificaAntesDePregunta(DatosCom* datos, uint8_t dir) {
-  if (!datos->debido.ReinicioAntesDePregunta(dir) || Identificando()) return true;
+  // The identification's own questions (a password) go behind its reset.
+  if (!datos->debido.ReinicioAntesDePregunta(dir) || datos->debido.Identificando(dir)) return true;
   if (datos->dir_en_linea != dir) return true;
   // Which of the table's states calls for them: a line opened again, a
   // device that restarted, or one that owed an answer past every bound,
@@ -321,10 +293,7 @@ bool IdentificaAntesDePregunta(DatosCom* datos, uint8_t dir) {
   equipo.p_ctl_clave = datos->clave_en_linea;
   Areas pregunta = A();
   const RESPUESTA_NO_PEDIDA no_pedida = NoPedida();
-  const bool tras_reapertura = IdentificandoTrasReapertura();
-  IdentificandoTrasReapertura() = reabierta;
   const int r = procome_30s_identifica(datos, &equipo, nullptr, 0);
-  IdentificandoTrasReapertura() = tras_reapertura;
   A() = pregunta;
   Borra(&pregunta, sizeof pregunta);
   NoPedida() = no_pedida;
@@ -334,7 +303,7 @@ bool IdentificaAntesDePregunta(DatosCom* datos, uint8_t dir) {
     // The reset went to the other device: what the first one handed out
     // and still owes stays its own, held for it.
     datos->debido.TomaAbandono(dir);
-    datos->debido.otro_equipo[dir] = 1;
+    datos->debido.NotaOtroEquipo(dir);
     MantieneIdentidad(datos, dir, antes);
     OtroEquipoNotado() = {true, dir, antes, ahora};
     PonErrorEnlace(ERROTROEQUIPO);
@@ -374,12 +343,10 @@ bool RespuestaDeRegistros(uint8_t type_id);
 // A device silent since an earlier failure costs its question no polls.
 void VaciaTrasSilencio(DatosCom* datos, uint8_t dir) {
   const EnlaceDebido& d = datos->debido;
-  if (ErrorEnlace() != ERRTOUT || (!PreguntaTomada() && !PreguntaSinAcuse()) || RespuestaDeRegistros(A().tx[0])) {
-    return;
-  }
-  if (!d.QuedaPorVaciar(dir) || d.reiniciado[dir] != 0 || d.RespuestaPendiente(dir)) return;
+  if (RespuestaDeRegistros(A().tx[0]) || !d.VaciaTrasSilencio(dir, ErrorEnlace())) return;
+  const uint32_t reinicios = d.Reinicios(dir);
   VaciaEnlace(datos, dir);
-  PonErrorEnlace(d.reiniciado[dir] != 0 ? ERRREINICIO : ERRTOUT);
+  PonErrorEnlace(d.Reinicios(dir) != reinicios ? ERRREINICIO : ERRTOUT);
 }
 // A question the device can answer again (a read) whose exchange met the
 // device's restart, or a line that opened again under it and left it
@@ -441,8 +408,7 @@ bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
 // question was not sent and the FCB did not move.
 bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   NoPedida() = {};
-  PreguntaTomada() = false;
-  PreguntaSinAcuse() = false;
+  datos->debido.EmpiezaPregunta(dir);
   // A line whose far end went since the last exchange is opened again
   // now, so that the device behind it is identified before anything else
   // goes to it: tried as often as a question is, the line's pause apart.
@@ -613,14 +579,6 @@ RespuestaRegistros SacaRespuestaGuardada(DatosCom* datos, RespuestaRegistros* g)
 // open answers learn it: one that was being filled has a gap from there,
 // one with nothing yet may have lost its first message; a reset leaves
 // none open.
-// Whether the device restarted while the records read under way waited for
-// its own answer: what the device held for it may be lost, whatever comes
-// after.
-bool& PropiaCerradaPorReinicio() {
-  static bool cerrada = false;
-  return cerrada;
-}
-
 void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
   const uint8_t abandono = datos->debido.TomaAbandono(dir);
   if (abandono == 0) return;
@@ -631,7 +589,6 @@ void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
         break;
       case Abandono::CerradaPorReinicio:
         TrazaPrintf("La respuesta guardada se cierra: el equipo reinició su enlace (%d mensajes)", static_cast<int>(n));
-        if (&g == propia) PropiaCerradaPorReinicio() = true;
         break;
       case Abandono::MensajePerdido:
         TrazaPrintf("La respuesta guardada pierde un mensaje: el equipo lo dejó (%d mensajes)", static_cast<int>(n));
@@ -716,14 +673,14 @@ void TomaRespuestaDebida(DatosCom* datos, uint8_t dir) {
 // FCB and the count it had, before the reset, which would make the device
 // drop it. What the polls get is held until the device identifies.
 void DebidaAlReabrir(DatosCom* datos, uint8_t dir) {
-  if (datos->debido.reabierta[dir] == 0 || !datos->debido.Retenido(dir)) return;
+  if (!FaseReabierta(datos->debido.Fase(dir)) || !datos->debido.Retenido(dir)) return;
   auto& debidas = Almacen().debidas_reabierta;
   const std::string extremo = ExtremoLinea(datos);
   if (const std::optional<RespuestaDebida> debida = datos->debido.Debida(dir)) {
     debidas[extremo][dir] = *debida;
     return;
   }
-  if (debidas.empty() || datos->debido.falta[dir] != 0) return;
+  if (debidas.empty() || datos->debido.Falta(dir)) return;
   const auto it = debidas.find(extremo);
   if (it == debidas.end()) return;
   const auto d = it->second.find(dir);
@@ -744,7 +701,7 @@ void NotaIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identi
   // On a line that opened again another device than the one identified
   // there may answer for a while: the first one's kept answers stay held
   // for it (the line may lead back to it), and so does what it owed.
-  const bool otro_tras_reapertura = IdentificandoTrasReapertura() && !anotada.empty() && anotada != identidad;
+  const bool otro_tras_reapertura = datos->debido.Retenido(dir) && !anotada.empty() && anotada != identidad;
   anotada = identidad;
   if (!otro_tras_reapertura) {
     const auto d = Almacen().debidas_reabierta.find(extremo);
@@ -838,7 +795,7 @@ void GuardaAjena(DatosCom* datos, uint8_t dir) {
 // give again, and is asked again rather than polled for. The next question
 // goes, and moves the FCB on.
 void DejaLoQueSePidaDeNuevo(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia = nullptr) {
-  if (datos->debido.falta[dir] == 0 || !Abiertas(datos, dir, propia).empty()) return;
+  if (!datos->debido.Falta(dir) || !Abiertas(datos, dir, propia).empty()) return;
   TrazaPrintf("La respuesta que falta se pedirá de nuevo: no se debe (dir=%d)", dir);
   datos->debido.NoDebida(dir);
 }
@@ -1259,7 +1216,6 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
   // owed nor kept: the device gives it again, so every read asks it.
   const bool conjunto_ajustes = intentos > 0 && LecturaConjuntoAjustes(type_id);
   Registros() = EstadoRegistros{};
-  PropiaCerradaPorReinicio() = false;
   // Records are handed out once. Every message of their answer taken is
   // kept: when the read fails, for the same question asked again; a read
   // whose answer was kept takes it, instead of asking for records the
@@ -1307,6 +1263,9 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     if (!resultado && borra) *lng_recibida = 0;
     if (dialogo) CierraDlgCancelar();
     if (cancelada) return resultado;
+    // The device restarted under the read: an answer it gave after is
+    // taken, but what it held before may be lost.
+    const bool cerrada_por_reinicio = propia.cerrada_por_reinicio;
     if (registros && !resultado) {
       // Part of an answer, or an unconfirmed question, is no "nothing yet":
       // the device gave records, or may have.
@@ -1330,9 +1289,7 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     // for the first is gone. Nothing heard tells that from a device that
     // took the first try: the read says records may be lost.
     if (registros && resultado && error_envio == ERRTOUT) Registros().perdidos = true;
-    // The device restarted under the read: an answer it gave after is
-    // taken, but what it held before may be lost.
-    if (registros && PropiaCerradaPorReinicio()) Registros().perdidos = true;
+    if (registros && cerrada_por_reinicio) Registros().perdidos = true;
     TerminaIntercambio(datos, dir, resultado, resultado);
     if (repetida) datos->debido.PorVaciar(dir, true);
     return resultado;
@@ -1874,11 +1831,7 @@ int IdentificaTrasReset(DatosCom* datos, PAR_EQ* equipo, char* identificacion, i
     *reinicio = true;
     return true;
   };
-  const bool reiniciado = procome_30s_reset_remote_link(datos, dir);
-  // The reset went (on the line as it is now): a line that opened again
-  // has it once, whatever comes of it.
-  datos->debido.EmpiezaIdentificacion(dir);
-  if (!reiniciado) return IDENTIFICA_FALLO;
+  if (!procome_30s_reset_remote_link(datos, dir)) return IDENTIFICA_FALLO;
   bool primera = true;
   int peticiones = 0;
   int rondas = 0;
@@ -1905,8 +1858,8 @@ int IdentificaTrasReset(DatosCom* datos, PAR_EQ* equipo, char* identificacion, i
       identificado = true;
       int n_inf = 0;
       const uint8_t* inf_rx = InformacionRecibida(&n_inf);
-      datos->debido.NotaIdentificado(dir);
       if (n_inf > 1) NotaIdentidad(datos, dir, std::string(reinterpret_cast<const char*>(inf_rx + 1), n_inf - 1));
+      datos->debido.NotaIdentificado(dir);
       // The text after the compatibility level, never past its field.
       int n = n_inf - 1;
       if (identificacion == nullptr || tam_identificacion <= 0) n = 0;
@@ -2002,11 +1955,19 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
     TrazaFallo("No se reinicia el enlace: falta una respuesta del equipo", __FILE__, __LINE__);
     return IDENTIFICA_DEBIDA;
   }
+  // Its own questions (a password) go behind its reset, never behind
+  // another.
   struct Marca {
-    bool antes = Identificando();
-    Marca() { Identificando() = true; }
-    ~Marca() { Identificando() = antes; }
-  } marca_identificando;
+    EnlaceDebido& d;
+    uint8_t dir;
+    bool antes = d.Identificando(dir);
+    Marca(EnlaceDebido& e, uint8_t a) : d(e), dir(a) { d.EmpiezaIdentificacion(dir); }
+    ~Marca() {
+      if (!antes) d.TerminaIdentificacion(dir);
+    }
+    Marca(const Marca&) = delete;
+    Marca& operator=(const Marca&) = delete;
+  } marca_identificando(datos->debido, dir);
   // A device that restarts right after it identified (another
   // identification follows the one taken, the same said again or its own
   // of a restart) lost the reset with everything else: it is reset and

@@ -110,12 +110,12 @@ std::string TextoRegistrosPerdidos() {
                                "que no han llegado: la petición «Todos» los muestra"));
 }
 
-// A request that gave up an answer the device owed (its link is reset)
-// says once that records the device handed out may be lost: the warning,
-// or nothing.
-std::string AvisoRendida() {
-  return TomaRespuestaRendida() ? TextoRegistrosPerdidos() : std::string();
+// The outermost request under way, when one is.
+PeticionEquipo*& PeticionEnCurso() {
+  thread_local PeticionEquipo* p = nullptr;
+  return p;
 }
+
 std::string ConAvisoRendida(const std::string& caja) {
   const std::string aviso = AvisoRendida();
   if (aviso.empty()) return caja;
@@ -135,17 +135,37 @@ std::string TrasEnvio(const std::string& caja) {
          std::string("\n\n") + caja;
 }
 
-// What gives up an owed answer in a request whose boxes are its own: said
-// in a box of its own as the request ends, unless one of them said it.
-struct DiceRendida {
-  DiceRendida() = default;
-  DiceRendida(const DiceRendida&) = delete;
-  DiceRendida& operator=(const DiceRendida&) = delete;
-  ~DiceRendida() {
-    const std::string aviso = AvisoRendida();
-    if (!aviso.empty()) MensajeFallo("%s", aviso.c_str());
-  }
-};
+}  // namespace
+
+uint32_t RespuestasRendidasEquipo(LOGICAL_DEVICE* p_LD) {
+  SESION_INT* ses = p_LD != nullptr && p_LD->p_ses != nullptr ? SesionInt(p_LD) : nullptr;
+  if (ses == nullptr) return 0;
+  const PAR_EQ* equipo = BuscaEquipoSesion(p_LD->clave_LD, ses->p_equipos);
+  return equipo != nullptr ? RespuestasRendidas(&ses->datos_com, equipo->dir) : 0;
+}
+
+PeticionEquipo::PeticionEquipo(LOGICAL_DEVICE* p_LD) : p_LD_(p_LD) {
+  if (PeticionEnCurso() != nullptr) return;
+  externa_ = true;
+  rendidas_ = RespuestasRendidasEquipo(p_LD);
+  PeticionEnCurso() = this;
+}
+
+PeticionEquipo::~PeticionEquipo() {
+  if (!externa_) return;
+  const std::string aviso = AvisoRendida();
+  PeticionEnCurso() = nullptr;
+  if (!aviso.empty()) MensajeFallo("%s", aviso.c_str());
+}
+
+std::string AvisoRendida() {
+  PeticionEquipo* p = PeticionEnCurso();
+  if (p == nullptr || p->dicha_ || RespuestasRendidasEquipo(p->p_LD_) == p->rendidas_) return std::string();
+  p->dicha_ = true;
+  return TextoRegistrosPerdidos();
+}
+
+namespace {
 
 bool Alcanzable(LOGICAL_DEVICE* p_LD) {
   char mensaje[kTamMensaje] = {};
@@ -701,7 +721,7 @@ bool PedirAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/, bool solo_cambiados
     ~Fin() { en_curso.erase(std::find(en_curso.begin(), en_curso.end(), p)); }
   } fin{p_LD};
   char mensaje[kTamMensaje] = {};
-  const DiceRendida rendida;
+  const PeticionEquipo peticion(p_LD);
   if (!PosibleComunicar(p_LD, mensaje, sizeof mensaje, true)) {
     const std::string aviso = NoLeidos(p_LD, solo_cambiados, modo);
     MensajeFallo("%s",
@@ -791,6 +811,7 @@ bool PedirAjuste(NODO_AJUSTE* p_aju) {
 }
 
 bool PedirEcos(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/) {
+  const PeticionEquipo peticion(p_LD);
   AmbitoTraza ambito("PedirEcos");
   if (p_LD == nullptr || !Alcanzable(p_LD)) return false;
   const platform::ScopedCursor cursor(platform::kCursorComunicacion);
@@ -856,6 +877,7 @@ bool PedirEcos(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/) {
 }
 
 bool PedirRelacionesTransformacion(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/) {
+  const PeticionEquipo peticion(p_LD);
   if (p_LD == nullptr) return false;
   ASERCION_TEXTO(p_LD->tipo_equipo == TIPO_HAZ || p_LD->tipo_equipo == TIPO_PUQ,
                  "p_LD->tipo_equipo == TIPO_HAZ || p_LD->tipo_equipo == TIPO_PUQ");
@@ -889,6 +911,7 @@ bool PedirRelacionesTransformacion(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/) {
 }
 
 bool PedirEstado(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_ID*>* seleccion) {
+  const PeticionEquipo peticion(p_LD);
   if (!TieneNivelConsulta()) {
     CompruebaPermiso(kNivelConsulta);
     LiberaListaIds(seleccion);
@@ -974,7 +997,9 @@ namespace {
 template <class F>
 bool PideConEsqueleto(LOGICAL_DEVICE* p_LD, const std::string& estado, const char* traza, F&& pide,
                       void (*muestra_fallo)(LOGICAL_DEVICE*) = nullptr) {
-  if (p_LD == nullptr || !Alcanzable(p_LD)) return false;
+  if (p_LD == nullptr) return false;
+  const PeticionEquipo peticion(p_LD);
+  if (!Alcanzable(p_LD)) return false;
   const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   TextoEstado(-1, -1, estado.c_str());
   TrazaComms(traza);
@@ -995,7 +1020,7 @@ bool PideConEsqueleto(LOGICAL_DEVICE* p_LD, const std::string& estado, const cha
 // come, when the last records read says so; empty otherwise.
 std::string AvisoRegistrosPerdidos() {
   // An owed answer the read gave up says the same, once.
-  const bool rendida = TomaRespuestaRendida();
+  const bool rendida = !AvisoRendida().empty();
   return RegistrosEntregadosPerdidos() || rendida ? TextoRegistrosPerdidos() : "";
 }
 
@@ -1068,6 +1093,7 @@ bool PedirInfoOscilos(std::vector<INFO_OSC>* oscilos, const char* nombre, LOGICA
 int PedirOscilo(const INFO_OSC& info, const char* nombre, FICHEROS_OSCILO* oscilo, const uint8_t* peticion_xum,
                 int bytes_muestra, uint16_t frecuencia, LOGICAL_DEVICE* p_LD) {
   if (p_LD == nullptr) return 1;
+  const PeticionEquipo peticion(p_LD);
   const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   TrazaPrintfHora("Inic.Pet.Osc.");
   const int r = GetDevicePideOscilo(info, nombre, oscilo, peticion_xum, bytes_muestra, frecuencia, p_LD);
@@ -1089,6 +1115,7 @@ bool PedirCurva(LOGICAL_DEVICE* p_LD) {
 
 bool PedirCfgSincrofasores(LOGICAL_DEVICE* p_LD) {
   if (p_LD == nullptr) return false;
+  const PeticionEquipo peticion(p_LD);
   const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   const char* texto = "Pet.syncrophasors.CFG";
   TextoEstado(-1, -1, texto);
@@ -1100,6 +1127,7 @@ bool PedirCfgSincrofasores(LOGICAL_DEVICE* p_LD) {
 
 bool PedirDatosSincrofasores(LOGICAL_DEVICE* p_LD, int32_t n_trama) {
   if (p_LD == nullptr) return false;
+  const PeticionEquipo peticion(p_LD);
   const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   const char* texto = "Pet.syncrophasors.DATA";
   TextoEstado(-1, -1, texto);
@@ -1115,6 +1143,7 @@ bool PedirSincrofasores(LOGICAL_DEVICE* p_LD, int32_t numero) {
     return false;
   }
   if (p_LD == nullptr) return false;
+  const PeticionEquipo peticion(p_LD);
   const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   const std::string texto = "Pet.syncrophasors-" + std::to_string(numero);
   TextoEstado(-1, -1, texto.c_str());

@@ -65,6 +65,34 @@ int32_t AlmacenaAjustesRecibidos(LOGICAL_DEVICE* p_LD, std::vector<AJUSTE_AUSENT
 void MuestraAjustesAusentes(const std::vector<AJUSTE_AUSENTE>& ausentes);
 
 // ---- requests -----------------------------------------------------------------
+// One request to a device, from its start to its end: an answer the
+// device's link gave up under it (past every bound of its polls, the link
+// reset) is said by it, once: in the first of its boxes that asks for the
+// warning (AvisoRendida), or, when none did, in a box of its own as it ends.
+// Nested requests are the outermost one's; an answer given up under an
+// earlier request is that request's, never this one's.
+class PeticionEquipo {
+ public:
+  explicit PeticionEquipo(LOGICAL_DEVICE* p_LD);
+  ~PeticionEquipo();
+  PeticionEquipo(const PeticionEquipo&) = delete;
+  PeticionEquipo& operator=(const PeticionEquipo&) = delete;
+
+ private:
+  LOGICAL_DEVICE* p_LD_ = nullptr;
+  uint32_t rendidas_ = 0;  // the device's answers given up as the request began
+  bool dicha_ = false;     // one of its boxes said it
+  bool externa_ = false;   // the outermost of nested requests
+  friend std::string AvisoRendida();
+};
+// How many answers the device owed its link gave up on its session's line
+// so far (0 for a device with no live session).
+uint32_t RespuestasRendidasEquipo(LOGICAL_DEVICE* p_LD);
+// The warning that records the device handed out may be lost, when the
+// request under way gave up an answer it owed and none of its boxes said
+// it yet; empty otherwise. Said once.
+std::string AvisoRendida();
+
 // Reads the settings of the mode: -1 every setting (or another setting type),
 // -2 the status units of a KVE device, -3 the nominal values, -4 the settings
 // of concatenated status. The active table is read first when the device has

@@ -150,7 +150,7 @@ double RazonIntercalada(DatosCom* d, bool prefijo, int rondas, int por_ronda, do
   using Reloj = std::chrono::steady_clock;
   const int fd = d->tipo_de_Comunicacion == COM_RS232 ? static_cast<int>(d->hndl_port) : static_cast<int>(d->hSock);
   if (fd < 0) return -1;
-  const std::vector<uint8_t> repetido = TramaFija(static_cast<uint8_t>(0x5A | d->debido.fcb[1]), prefijo);
+  const std::vector<uint8_t> repetido = TramaFija(static_cast<uint8_t>(0x5A | d->debido.Fcb(1)), prefijo);
   const int n = IdaVuelta(fd, repetido, 0);
   if (n <= 0) return -1;
   uint8_t destino[256];
@@ -163,7 +163,7 @@ double RazonIntercalada(DatosCom* d, bool prefijo, int rondas, int por_ronda, do
       if (!procome_30s_request_data_class_1(d, 1, destino, sizeof destino, &l)) return -1;
     }
     const auto t1 = Reloj::now();
-    const std::vector<uint8_t> ultimo = TramaFija(static_cast<uint8_t>(0x5A | d->debido.fcb[1]), prefijo);
+    const std::vector<uint8_t> ultimo = TramaFija(static_cast<uint8_t>(0x5A | d->debido.Fcb(1)), prefijo);
     for (int i = 0; i < por_ronda; ++i) {
       if (IdaVuelta(fd, ultimo, n) != n) return -1;
     }

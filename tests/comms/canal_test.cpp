@@ -112,13 +112,13 @@ TEST_F(Canal, ACopyOfTheBlockTakesTheSettingsButNotTheOpenLine) {
     DatosCom abierto;
     abierto.hSock = par[0];
     abierto.velocidad = 38400;
-    abierto.debido.fcb[7] = 0x20;
+    abierto.debido.Fcb(7) = 0x20;
     std::strcpy(abierto.nombre_puerto, "COM3");
 
     DatosCom copia(abierto);
     EXPECT_EQ(copia.hSock, CANAL_CERRADO);
     EXPECT_EQ(copia.velocidad, 38400u);
-    EXPECT_EQ(copia.debido.fcb[7], 0x20);
+    EXPECT_EQ(copia.debido.Fcb(7), 0x20);
     EXPECT_STREQ(copia.nombre_puerto, "COM3");
 
     DatosCom destino;

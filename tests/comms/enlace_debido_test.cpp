@@ -44,6 +44,7 @@ enum class Op {
   TrasCota,    // the read polls once more past the bound (`sigue`); an exchange starts a new read
   Reanuda,     // the device restarted and is back: the question goes again (`sigue`)
   Rendida,     // the answer owed was given up (`sigue`): the link's reset goes before the next question
+  Silencio,    // `n` polls of one frame each, from `t` a second apart, that heard nothing
 };
 
 struct Paso {
@@ -181,6 +182,14 @@ Paso Rendida(bool rendida, bool pendiente) {
   p.pendiente = pendiente;
   return p;
 }
+// `n` polls that heard nothing, the answer still owed after them
+// (`pendiente`), what the device dropped meanwhile.
+Paso Silencio(uint64_t t, int n, bool pendiente, uint8_t abandono = 0) {
+  Paso p{Op::Silencio, t, n};
+  p.pendiente = pendiente;
+  p.abandono = abandono;
+  return p;
+}
 Paso Reanuda(bool sigue) {
   Paso p{Op::Reanuda};
   p.sigue = sigue;
@@ -297,26 +306,25 @@ const Guion kGuiones[] = {
       Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE), Sondeo(50000, 30, false, true, 0, true),
       Sondeo(90000, 30, false, true, 0, true), Sondeo(130000, 32, false, true, 0, true), Rendida(false, true),
       Sondeo(170000, 1, true, true, 0, false), Sondeo(171000, 3, false, false, 0, true)}},
-    // Past the silence's own bound, in polls that heard nothing, the answer
-    // is given up: nothing is owed, the device is taken to drop everything
-    // (its link's reset goes before the next question), until the reset is
-    // confirmed. The next question starts afresh.
+    // Past the silence's own bound, in polls that heard nothing (each poll
+    // one, whatever its tries), the answer is given up: nothing is owed, the
+    // device is taken to drop everything (its link's reset goes before the
+    // next question), until the reset is confirmed. The next question starts
+    // afresh.
     {"ASilencePastItsBoundInPollsGivesTheAnswerUp",
      {Pregunta(), Sondeo(0, 32, false, false, 0, false), Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE),
-      Sondeo(41000, MAX_SONDEOS_SILENCIO_DEBIDA - 4, false, true, 0, true), Rendida(false, true),
-      Sondeo(42000, 1, false, true, 0, false, ABANDONO_TODO), Rendida(true, false),
-      Sondeo(43000, 1, false, false, 0, true), Rendida(true, true),
+      Sondeo(41000, 3, false, true, 0, true), Silencio(42000, MAX_SONDEOS_SILENCIO_DEBIDA - 3, true),
+      Rendida(false, true), Sondeo(200000, 1, false, true, 0, false, ABANDONO_TODO), Rendida(true, false),
+      Sondeo(201000, 1, false, false, 0, true), Rendida(true, true),
       {Op::ResetEnlace, 0, 0, true, false, 0, false, ABANDONO_TODO}, Rendida(false, false), Pregunta(),
-      Sondeo(44000, 3, false, false, 0, true)}},
-    // In time too: as many of the line's pauses since the silence's first
-    // poll, whatever few polls went (each read of a window left alone polls
-    // a few times).
-    {"ASilencePastItsBoundInTimeGivesTheAnswerUp",
+      Sondeo(202000, 3, false, false, 0, true)}},
+    // Never in time: a silence of a few polls a long while apart (each read
+    // of a window left alone polls a few times) is no bound of polls.
+    {"NoClockGivesASilenceUp",
      {Pregunta(), Sondeo(0, 32, false, false, 0, false), Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE),
-      Sondeo(40000 + uint64_t{kPausa} * (MAX_SONDEOS_SILENCIO_DEBIDA - 2), 3, false, true, 0, true),
-      Rendida(false, true),
-      Sondeo(40000 + uint64_t{kPausa} * MAX_SONDEOS_SILENCIO_DEBIDA, 1, false, true, 0, false, ABANDONO_TODO),
-      Rendida(true, false)}},
+      Sondeo(40000 + uint64_t{kPausa} * 10 * MAX_SONDEOS_SILENCIO_DEBIDA, 3, false, true, 0, true),
+      Sondeo(40000 + uint64_t{kPausa} * 100 * MAX_SONDEOS_SILENCIO_DEBIDA, 1, false, true, 0, true),
+      Rendida(false, true), Sondeo(50000000, 1, true, true, 0, false)}},
     // Answers heard past the bound count toward another bound, not toward
     // the silence's; an answer that arrives ends the silence and its count.
     {"OnlySilentPollsCountTowardTheSilencesBound",
@@ -325,11 +333,14 @@ const Guion kGuiones[] = {
       Sondeo(43000, 1, true, true, 0, false), Pregunta(), Sondeo(44000, 32, false, false, 0, false),
       Sondeo(45000, 3, false, false, 0, true, ABANDONO_MENSAJE), Sondeo(46000, 60, false, true, 0, true),
       Rendida(false, true)}},
-    // A new line takes up the silence's count with the answer owed.
-    {"ANewLineTakesUpTheSilencesCount",
+    // A new line takes up the answer owed, but the silence's count starts
+    // afresh on it: a device silent on the line that went is not given up
+    // at the new line's first silent poll.
+    {"ANewLineStartsTheSilencesCountAfresh",
      {Pregunta(), Sondeo(0, 32, false, false, 0, false), Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE),
-      Sondeo(41000, MAX_SONDEOS_SILENCIO_DEBIDA - 4, false, true, 0, true), LineaNueva(true, true, true),
-      Sondeo(42000, 1, false, true, 0, false, ABANDONO_TODO), Rendida(true, false)}},
+      Silencio(41000, MAX_SONDEOS_SILENCIO_DEBIDA - 2, true), LineaNueva(true, true, true),
+      Sondeo(200000, 1, false, true, 0, true), Silencio(201000, MAX_SONDEOS_SILENCIO_DEBIDA - 2, true),
+      Rendida(false, true), Sondeo(400000, 1, false, true, 0, false, ABANDONO_TODO), Rendida(true, false)}},
     // Past the bound only a poll that heard something counts toward
     // another: a device that keeps spoiling the next message loses it too.
     {"PastTheBoundOnlyAnswersHeardCountTowardAnother",
@@ -381,16 +392,15 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
   EnlaceDebido d;
   bool tras_cota = false;  // the read's poll past the bound went
   int reinicios = 0;       // the restarts the question met
-  d.fcb[kDir] = 0x20;
-  d.pausa_linea = kPausa;
+  d.Fcb(kDir) = 0x20;
   d.PorVaciar(kDir, true);
   int i = 0;
   for (const Paso& p : GetParam().pasos) {
     SCOPED_TRACE("step " + std::to_string(i++));
     switch (p.op) {
       case Op::Pregunta: {
-        const uint8_t antes = d.fcb[kDir];
-        const bool pendiente = d.falta[kDir] != 0;
+        const uint8_t antes = d.Fcb(kDir);
+        const bool pendiente = d.Falta(kDir);
         bool deja = false;
         EXPECT_NE(d.FcbTramaNueva(kDir, &deja), antes);
         // The link traces that the device drops the missing answer.
@@ -418,8 +428,16 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
         EXPECT_TRUE(d.ReinicioAntesDePregunta(kDir));
         EXPECT_EQ(d.PreguntaDeNuevoTrasReinicio(kDir, &reinicios), p.sigue);
         break;
+      case Op::Silencio:
+        for (int k = 0; k < p.n; ++k) {
+          const uint64_t t = p.t + 1000u * static_cast<uint64_t>(k);
+          const uint8_t fcb = d.Fcb(kDir);
+          EXPECT_EQ(d.FcbSondeo(kDir), fcb);
+          d.NotaSondeo(kDir, false, 1, t + d.EsperaAntesDeSondeo(kDir, t, kPausa), 0);
+        }
+        break;
       case Op::Sondeo: {
-        const uint8_t antes = d.fcb[kDir];
+        const uint8_t antes = d.Fcb(kDir);
         EXPECT_EQ(d.EsperaAntesDeSondeo(kDir, p.t, kPausa), p.espera);
         EXPECT_EQ(d.FcbSondeo(kDir) == antes, p.mismo_fcb);
         d.NotaSondeo(kDir, p.llega, p.n, p.t + p.espera, p.oidas);
@@ -439,7 +457,7 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
         break;
       case Op::ResetEnlace:
         d.EmpiezaReinicioEnlace(kDir);
-        EXPECT_EQ(d.fcb[kDir], 0);
+        EXPECT_EQ(d.Fcb(kDir), 0);
         if (p.llega) {
           d.ReinicioEnlaceConfirmado(kDir);
           EXPECT_FALSE(d.QuedaPorVaciar(kDir));
@@ -460,15 +478,14 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
       case Op::LineaNueva: {
         const std::optional<RespuestaDebida> debida = d.Debida(kDir);
         EXPECT_EQ(debida.has_value(), p.llega);
-        const uint8_t fcb_cerrada = d.fcb[kDir];
+        const uint8_t fcb_cerrada = d.Fcb(kDir);
         d = EnlaceDebido{};
-        d.pausa_linea = kPausa;
-        d.fcb[kDir] = fcb_cerrada ^ 0x20;
+        d.Fcb(kDir) = fcb_cerrada ^ 0x20;
         d.PorVaciar(kDir, p.propio);
         if (debida) {
           EXPECT_EQ(d.TomaDebida(kDir, *debida), p.mismo_fcb);
         }
-        EXPECT_EQ(d.fcb[kDir] == fcb_cerrada, p.mismo_fcb);
+        EXPECT_EQ(d.Fcb(kDir) == fcb_cerrada, p.mismo_fcb);
         // What was taken may still be on its way: the line empties its link.
         EXPECT_EQ(d.QuedaPorVaciar(kDir), p.mismo_fcb || p.propio);
         break;
@@ -513,7 +530,7 @@ TEST(EnlaceDebido, PollsForAMissingAnswerSpanTheBoundAtTheLinesPace) {
       d.NotaSondeo(kDir, false, 1, t);
     }
     EXPECT_EQ(tramas, MAX_SONDEOS_MISMO_FCB);
-    EXPECT_EQ(d.t_primer_sondeo[kDir], t0);
+    EXPECT_EQ(d.Direccion(kDir).t_primer_sondeo, t0);
     EXPECT_EQ(t - t0, uint64_t{kPausa} * (MAX_SONDEOS_MISMO_FCB - 1));
   }
 }
@@ -577,16 +594,17 @@ const GuionReabierta kGuionesReabierta[] = {
      {R(OpReabierta::Pregunta, false, false, false), RSondeo(0, false, true, false, false),
       R(OpReabierta::Reabre, true, false, true),
       RSondeo(5000, false, false, true, true, MAX_SONDEOS_MISMO_FCB)}},
-    // A reset or an identification that fails goes once: the question it
-    // went before fails, the next ones go as on any line; what was held
-    // stays held until a device identifies.
-    {"AFailedResetGoesOnceAndTheRecordsStayHeld",
-     {R(OpReabierta::Reabre, false, true, true), RIdentifica(false, false, false, true),
-      R(OpReabierta::Pregunta, false, false, true), RSondeo(100, true, false, false, true),
+    // A reset or an identification that fails leaves nobody identified
+    // there: the question it went before fails, and the next one goes behind
+    // them again, never straight to whatever answers at the address; what
+    // was held stays held until a device identifies.
+    {"AFailedResetGoesAgainBeforeTheNextQuestionAndTheRecordsStayHeld",
+     {R(OpReabierta::Reabre, false, true, true), RIdentifica(false, false, true, true),
+      RSondeo(100, true, false, true, true), RIdentifica(true, true, false, false),
+      R(OpReabierta::Pregunta, false, false, false)}},
+    {"AnIdentificationThatFailsAfterTheResetGoesAgain",
+     {R(OpReabierta::Reabre, false, true, true), RIdentifica(true, false, true, true),
       RIdentifica(true, true, false, false)}},
-    {"AnIdentificationThatFailsAfterTheResetGoesOnce",
-     {R(OpReabierta::Reabre, false, true, true), RIdentifica(true, false, false, true),
-      R(OpReabierta::Pregunta, false, false, true)}},
     // The line opening again in the middle of the identification has the
     // next question wait for another.
     {"ALineThatOpensAgainAfterTheResetResetsAgain",
@@ -615,7 +633,7 @@ class LineaReabiertaGuion : public testing::TestWithParam<GuionReabierta> {};
 
 TEST_P(LineaReabiertaGuion, WhatIsOwedIsPolledThenTheDeviceIsResetAndIdentifiedBeforeItIsAsked) {
   EnlaceDebido d;
-  d.fcb[kDir] = 0x20;
+  d.Fcb(kDir) = 0x20;
   int i = 0;
   for (const PasoReabierta& p : GetParam().pasos) {
     SCOPED_TRACE("step " + std::to_string(i++));
@@ -634,10 +652,15 @@ TEST_P(LineaReabiertaGuion, WhatIsOwedIsPolledThenTheDeviceIsResetAndIdentifiedB
         EXPECT_TRUE(d.ReinicioAntesDePregunta(kDir + 1));
         break;
       case OpReabierta::Identifica:
-        d.EmpiezaReinicioEnlace(kDir);
-        if (p.llega) d.ReinicioEnlaceConfirmado(kDir);
         d.EmpiezaIdentificacion(kDir);
-        if (p.identificado) d.NotaIdentificado(kDir);
+        d.EmpiezaReinicioEnlace(kDir);
+        d.ReinicioEnlaceTerminado(kDir, p.llega);
+        if (p.identificado) {
+          d.NotaIdentificado(kDir);
+        } else {
+          d.IdentificacionFallida(kDir);
+        }
+        d.TerminaIdentificacion(kDir);
         break;
       case OpReabierta::LineaNueva: {
         const std::optional<RespuestaDebida> debida = d.Debida(kDir);

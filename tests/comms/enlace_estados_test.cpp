@@ -270,161 +270,238 @@ TEST(MaquinaEnlace, ABusyDeviceIsAskedAgainWithinTheQuestionsTries) {
   }
 }
 
-// The owed-answer part driven by its own calls, as the link makes them for
-// each event: its state after each is the one the table says follows.
+// The owed-answer part driven through the calls the link makes of it, one
+// a step (the last of `veces`, the earlier ones alike): the transitions each
+// makes are the events the step names, in order, each what the table says,
+// and the state after it is the last one's next state, moved by nothing
+// else. After each step the decisions the link asks of it are the table's.
 constexpr uint8_t kDirMaquina = 9;
 constexpr uint32_t kPausaMaquina = 1000;
 
-void AplicaEnMaquina(EnlaceDebido& d, EventoEnlace v, uint64_t t) {
-  switch (v) {
-    case EventoEnlace::Pregunta:
-      if (d.Ante(kDirMaquina, v).accion == AccionEnlace::Pregunta) d.FcbTramaNueva(kDirMaquina);
+enum class Llamada {
+  Pregunta,               // a new frame (a question) goes: FcbTramaNueva
+  Respondido,             // a poll whose answer arrived whole
+  SinRespuesta,           // a poll of one frame that heard nothing
+  OidosHastaCota,         // a poll of the bound's frames that heard something, its answer missing
+  Reinicio,               // the device restarted: NotaReinicio
+  Reapertura,             // the line opened again: NotaReapertura
+  ResetConfirmado,        // the link's reset goes and is confirmed
+  ResetFallido,           // the link's reset goes and is not confirmed
+  IdentificacionFallida,  // the identification behind the reset failed
+  Identificado,           // the device identified as the one before
+  OtroIdentificado,       // another device identified there: NotaOtroEquipo
+  NoDebida,               // the answer missing is one asked again: NoDebida
+  LineaNueva,             // a new line takes up what the closed one owed: Debida, TomaDebida
+};
+
+struct PasoMaquina {
+  Llamada llamada;
+  std::vector<EventoEnlace> eventos;  // the transitions of the (last) call
+  int veces = 1;
+};
+
+std::vector<std::pair<FaseEnlace, EventoEnlace>>& TransicionesVistas() {
+  static std::vector<std::pair<FaseEnlace, EventoEnlace>> vistas;
+  return vistas;
+}
+
+void AnotaTransicion(uint8_t dir, FaseEnlace antes, EventoEnlace evento, TransicionEnlace t) {
+  if (dir != kDirMaquina) return;
+  EXPECT_EQ(t.siguiente, Transicion(antes, evento).siguiente);
+  EXPECT_EQ(t.accion, Transicion(antes, evento).accion);
+  TransicionesVistas().emplace_back(antes, evento);
+}
+
+void Llama(EnlaceDebido& d, Llamada l, uint64_t t) {
+  switch (l) {
+    case Llamada::Pregunta:
+      d.FcbTramaNueva(kDirMaquina);
       break;
-    case EventoEnlace::Respuesta:
+    case Llamada::Respondido:
       d.Sondeo(kDirMaquina, t, kPausaMaquina, 3);
       d.NotaSondeo(kDirMaquina, true, 1, t);
       break;
-    case EventoEnlace::SondeoSinRespuesta:
+    case Llamada::SinRespuesta:
       d.Sondeo(kDirMaquina, t, kPausaMaquina, 3);
       d.NotaSondeo(kDirMaquina, false, 1, t);
       break;
-    case EventoEnlace::Cota:  // polls that heard something, up to the bound
+    case Llamada::OidosHastaCota:
       d.Sondeo(kDirMaquina, t, kPausaMaquina, 3);
       d.NotaSondeo(kDirMaquina, false, MAX_SONDEOS_MISMO_FCB, t, MAX_SONDEOS_MISMO_FCB);
       break;
-    case EventoEnlace::SilencioRinde:
-      d.Sondeo(kDirMaquina, t, kPausaMaquina, 3);
-      d.NotaSondeo(kDirMaquina, false, MAX_SONDEOS_SILENCIO_DEBIDA, t);
-      break;
-    case EventoEnlace::Reinicio:
+    case Llamada::Reinicio:
       d.NotaReinicio(kDirMaquina);
       break;
-    case EventoEnlace::Reapertura:
+    case Llamada::Reapertura:
       d.NotaReapertura();
       break;
-    case EventoEnlace::ResetConfirmado:
+    case Llamada::ResetConfirmado:
+    case Llamada::ResetFallido:
       d.EmpiezaReinicioEnlace(kDirMaquina);
-      d.ReinicioEnlaceConfirmado(kDirMaquina);
-      d.EmpiezaIdentificacion(kDirMaquina);
-      d.NotaIdentificado(kDirMaquina);
+      d.ReinicioEnlaceTerminado(kDirMaquina, l == Llamada::ResetConfirmado);
       break;
-    case EventoEnlace::ResetFallido:
-      d.EmpiezaReinicioEnlace(kDirMaquina);
-      d.EmpiezaIdentificacion(kDirMaquina);
+    case Llamada::IdentificacionFallida:
       d.IdentificacionFallida(kDirMaquina);
       break;
-    case EventoEnlace::OtroIdentificado:
-      d.otro_equipo[kDirMaquina] = 1;
+    case Llamada::Identificado:
+      d.NotaIdentificado(kDirMaquina);
       break;
-    case EventoEnlace::LineaNueva: {
+    case Llamada::OtroIdentificado:
+      d.NotaOtroEquipo(kDirMaquina);
+      break;
+    case Llamada::NoDebida:
+      d.NoDebida(kDirMaquina);
+      break;
+    case Llamada::LineaNueva: {
       const std::optional<RespuestaDebida> debida = d.Debida(kDirMaquina);
       d = EnlaceDebido{};
-      d.pausa_linea = kPausaMaquina;
       if (debida) d.TomaDebida(kDirMaquina, *debida);
       break;
     }
-    default:
-      break;
   }
 }
 
 struct GuionMaquina {
   const char* nombre;
-  std::vector<EventoEnlace> eventos;
+  std::vector<PasoMaquina> pasos;
 };
 
 using EvM = EventoEnlace;
+using L = Llamada;
+constexpr int kSilencio = MAX_SONDEOS_SILENCIO_DEBIDA;
 const GuionMaquina kGuionesMaquina[] = {
     {"AnAnswerOwedComesOrIsDroppedAtTheBound",
-     {EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::SondeoSinRespuesta, EvM::Pregunta, EvM::Respuesta, EvM::Pregunta,
-      EvM::SondeoSinRespuesta, EvM::Cota, EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Respuesta}},
+     {{L::Pregunta, {}}, {L::SinRespuesta, {EvM::SondeoSinRespuesta}}, {L::SinRespuesta, {EvM::SondeoSinRespuesta}},
+      {L::Pregunta, {EvM::Deja}}, {L::Respondido, {EvM::Respuesta}}, {L::Pregunta, {}},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta}}, {L::OidosHastaCota, {EvM::SondeoSinRespuesta, EvM::Cota}},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta}}, {L::Respondido, {EvM::Respuesta}}}},
+    // Past the bound only polls that heard nothing count toward the
+    // silence's own bound, one a poll; at it the answer is given up and the
+    // link reset before the next question.
     {"ASilencePastTheBoundIsGivenUpAndTheLinkReset",
-     {EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Cota, EvM::SondeoSinRespuesta, EvM::SondeoSinRespuesta,
-      EvM::SilencioRinde, EvM::Pregunta, EvM::ResetFallido, EvM::Pregunta, EvM::ResetConfirmado, EvM::Pregunta}},
+     {{L::Pregunta, {}}, {L::SinRespuesta, {EvM::SondeoSinRespuesta}},
+      {L::OidosHastaCota, {EvM::SondeoSinRespuesta, EvM::Cota}},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta}, kSilencio - 1},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta, EvM::SilencioRinde}}, {L::ResetFallido, {EvM::ResetFallido}},
+      {L::ResetConfirmado, {EvM::ResetConfirmado}}, {L::Pregunta, {}}}},
+    {"AnAnswerHeardPastTheBoundEndsTheSilence",
+     {{L::Pregunta, {}}, {L::OidosHastaCota, {EvM::SondeoSinRespuesta, EvM::Cota}},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta}, kSilencio - 1}, {L::Respondido, {EvM::Respuesta}},
+      {L::Pregunta, {}}, {L::OidosHastaCota, {EvM::SondeoSinRespuesta, EvM::Cota}},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta}, kSilencio - 1}}},
     {"ARestartedDeviceOwingAPollIsPolledThenReset",
-     {EvM::Pregunta, EvM::Reinicio, EvM::SondeoSinRespuesta, EvM::Pregunta, EvM::Respuesta, EvM::Pregunta,
-      EvM::ResetConfirmado, EvM::Pregunta}},
+     {{L::Pregunta, {}}, {L::Reinicio, {EvM::Reinicio}}, {L::SinRespuesta, {EvM::SondeoSinRespuesta}},
+      {L::Respondido, {EvM::Respuesta}}, {L::ResetConfirmado, {EvM::ResetConfirmado}}, {L::Pregunta, {}}}},
     {"ALineOpenedAgainPollsWhatIsOwedThenResets",
-     {EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Reapertura, EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Respuesta,
-      EvM::Pregunta, EvM::ResetConfirmado, EvM::Pregunta}},
+     {{L::Pregunta, {}}, {L::SinRespuesta, {EvM::SondeoSinRespuesta}}, {L::Reapertura, {EvM::Reapertura}},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta}}, {L::Respondido, {EvM::Respuesta}},
+      {L::ResetConfirmado, {EvM::ResetConfirmado}}, {L::Identificado, {}}, {L::Pregunta, {}}}},
     {"ALineOpenedAgainPastTheBoundResets",
-     {EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Reapertura, EvM::Cota, EvM::Pregunta, EvM::ResetFallido,
-      EvM::Pregunta}},
+     {{L::Pregunta, {}}, {L::SinRespuesta, {EvM::SondeoSinRespuesta}}, {L::Reapertura, {EvM::Reapertura}},
+      {L::OidosHastaCota, {EvM::SondeoSinRespuesta, EvM::Cota}}, {L::ResetFallido, {EvM::Deja, EvM::ResetFallido}},
+      {L::ResetConfirmado, {EvM::ResetConfirmado}}, {L::IdentificacionFallida, {EvM::Reapertura}},
+      {L::ResetConfirmado, {EvM::ResetConfirmado}}, {L::Identificado, {}}}},
     {"AnotherDeviceIsAskedNothingUntilTheLineOpensAgain",
-     {EvM::Reapertura, EvM::OtroIdentificado, EvM::Pregunta, EvM::Reinicio, EvM::Pregunta, EvM::Reapertura, EvM::Pregunta,
-      EvM::ResetConfirmado, EvM::Pregunta}},
-    {"ANewLineTakesUpTheSilencePastTheBound",
-     {EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Cota, EvM::SondeoSinRespuesta, EvM::LineaNueva, EvM::Pregunta,
-      EvM::SondeoSinRespuesta, EvM::Respuesta, EvM::LineaNueva, EvM::Pregunta}},
+     {{L::Reapertura, {EvM::Reapertura}}, {L::OtroIdentificado, {EvM::OtroIdentificado}},
+      {L::Reinicio, {EvM::Reinicio}}, {L::SinRespuesta, {EvM::SondeoSinRespuesta}},
+      {L::Reapertura, {EvM::Reapertura}}, {L::ResetConfirmado, {EvM::ResetConfirmado}}, {L::Pregunta, {}}}},
+    // A new line takes up the answer owed and its silence past the bound,
+    // but counts the silence afresh.
+    {"ANewLineTakesUpTheSilencePastTheBoundAndCountsItAfresh",
+     {{L::Pregunta, {}}, {L::OidosHastaCota, {EvM::SondeoSinRespuesta, EvM::Cota}},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta}, kSilencio - 1}, {L::LineaNueva, {EvM::LineaNueva}},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta}, kSilencio - 1},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta, EvM::SilencioRinde}}, {L::LineaNueva, {}}, {L::Pregunta, {}}}},
     // Owing after a give-up is not owing after a restart: once the poll's
-    // answer came, the device is still the one given up, and a question
-    // that fails before its reset is not asked again.
+    // answer came, the device is still the one given up.
     {"AGivenUpDeviceOwingAPollStaysGivenUp",
-     {EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Cota, EvM::SondeoSinRespuesta, EvM::SilencioRinde,
-      EvM::SondeoSinRespuesta, EvM::PreguntaFallida, EvM::Respuesta, EvM::Pregunta, EvM::PreguntaFallida,
-      EvM::ResetConfirmado, EvM::Pregunta}},
-    {"ARestartedDeviceOwingAPollIsAskedAgainAfterTheRestart",
-     {EvM::Pregunta, EvM::Reinicio, EvM::SondeoSinRespuesta, EvM::ReinicioEnPregunta, EvM::Respuesta,
-      EvM::ReinicioEnPregunta, EvM::PreguntaFallida, EvM::ResetConfirmado, EvM::ReinicioEnPregunta, EvM::Pregunta}},
-    {"ALineThatWentUnderAQuestionAsksItAgain",
-     {EvM::Pregunta, EvM::LineaCaida, EvM::Reapertura, EvM::PreguntaFallida, EvM::ResetFallido, EvM::LineaCaida,
-      EvM::ResetConfirmado, EvM::Pregunta}},
-    // A line opened again in the silence past the bound: its polls count on
-    // toward that silence's bound, and a new line takes the silence up.
-    {"ASilencePastTheBoundOnALineOpenedAgainIsTakenUpByANewLine",
-     {EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Cota, EvM::SondeoSinRespuesta, EvM::Reapertura,
-      EvM::SondeoSinRespuesta, EvM::Pregunta, EvM::LineaNueva, EvM::Pregunta, EvM::Respuesta, EvM::Pregunta}},
-    // Given up there, the reset and the identification still go first, and
-    // a question that fails before them fails for the silence.
-    {"AnAnswerGivenUpOnALineOpenedAgainIsNotAskedAgain",
-     {EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Cota, EvM::SondeoSinRespuesta, EvM::Reapertura,
-      EvM::SilencioRinde, EvM::PreguntaFallida, EvM::LineaCaida, EvM::Pregunta, EvM::ResetFallido,
-      EvM::PreguntaFallida, EvM::SondeoSinRespuesta, EvM::Respuesta, EvM::ReinicioEnPregunta, EvM::ResetConfirmado,
-      EvM::Pregunta}},
+     {{L::Pregunta, {}}, {L::OidosHastaCota, {EvM::SondeoSinRespuesta, EvM::Cota}},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta, EvM::SilencioRinde}, kSilencio},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta}}, {L::Respondido, {EvM::Respuesta}},
+      {L::ResetConfirmado, {EvM::ResetConfirmado}}, {L::Pregunta, {}}}},
     {"AGivenUpDeviceOnALineThatOpensAgainStaysGivenUp",
-     {EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Cota, EvM::SondeoSinRespuesta, EvM::SilencioRinde,
-      EvM::Reapertura, EvM::PreguntaFallida, EvM::SondeoSinRespuesta, EvM::Reapertura, EvM::Respuesta,
-      EvM::ResetConfirmado, EvM::Pregunta}},
-    {"ALineOpenedAgainAtTheBoundPollsPastItThenResets",
-     {EvM::Reapertura, EvM::Pregunta, EvM::SondeoSinRespuesta, EvM::Cota, EvM::PreguntaFallida,
-      EvM::SondeoSinRespuesta, EvM::Respuesta, EvM::Cota, EvM::ResetFallido, EvM::ResetConfirmado, EvM::Pregunta}},
+     {{L::Pregunta, {}}, {L::OidosHastaCota, {EvM::SondeoSinRespuesta, EvM::Cota}},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta, EvM::SilencioRinde}, kSilencio},
+      {L::Reapertura, {EvM::Reapertura}}, {L::SinRespuesta, {EvM::SondeoSinRespuesta}},
+      {L::Reapertura, {EvM::Reapertura}}, {L::Respondido, {EvM::Respuesta}},
+      {L::ResetConfirmado, {EvM::ResetConfirmado}}, {L::Pregunta, {}}}},
+    // A line opened again in the silence past the bound: its polls count
+    // on toward that silence's bound.
+    {"ASilencePastTheBoundOnALineOpenedAgainCountsOn",
+     {{L::Pregunta, {}}, {L::OidosHastaCota, {EvM::SondeoSinRespuesta, EvM::Cota}},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta}}, {L::Reapertura, {EvM::Reapertura}},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta}, kSilencio - 2},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta, EvM::SilencioRinde}}, {L::ResetFallido, {EvM::ResetFallido}},
+      {L::ResetConfirmado, {EvM::ResetConfirmado}}, {L::Identificado, {}}, {L::Pregunta, {}}}},
     {"ARestartOnALineOpenedAgainStillResetsFirst",
-     {EvM::Reapertura, EvM::Reinicio, EvM::Pregunta, EvM::ResetConfirmado, EvM::Reinicio, EvM::Pregunta,
-      EvM::SondeoSinRespuesta, EvM::Reapertura, EvM::Respuesta, EvM::ResetConfirmado}},
+     {{L::Reapertura, {EvM::Reapertura}}, {L::Reinicio, {EvM::Reinicio}},
+      {L::ResetConfirmado, {EvM::ResetConfirmado}}, {L::Reinicio, {EvM::Reinicio}},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta}}, {L::Reapertura, {EvM::Reapertura}},
+      {L::Respondido, {EvM::Respuesta}}, {L::ResetConfirmado, {EvM::ResetConfirmado}}}},
+    // An answer missing that is asked again is not owed: the next question
+    // moves the FCB on with nothing to drop.
+    {"AnAnswerAskedAgainIsNotOwed",
+     {{L::Pregunta, {}}, {L::SinRespuesta, {EvM::SondeoSinRespuesta}}, {L::NoDebida, {EvM::NoDebida}},
+      {L::Pregunta, {}}, {L::Reinicio, {EvM::Reinicio}}, {L::SinRespuesta, {EvM::SondeoSinRespuesta}},
+      {L::NoDebida, {EvM::NoDebida}}, {L::ResetConfirmado, {EvM::ResetConfirmado}}}},
 };
 
 void PrintTo(const GuionMaquina& g, std::ostream* os) {
   *os << g.nombre;
 }
 
-class MaquinaEnlaceGuion : public testing::TestWithParam<GuionMaquina> {};
+std::string Nombres(const std::vector<EventoEnlace>& eventos) {
+  std::string r;
+  for (const EventoEnlace e : eventos) r += std::string(r.empty() ? "" : ", ") + NombreEvento(e);
+  return "[" + r + "]";
+}
 
-TEST_P(MaquinaEnlaceGuion, TheOwedPartsStateFollowsTheTable) {
+class MaquinaEnlaceGuion : public testing::TestWithParam<GuionMaquina> {
+ protected:
+  void SetUp() override { EnlaceDebido::ObservadorTransiciones() = AnotaTransicion; }
+  void TearDown() override { EnlaceDebido::ObservadorTransiciones() = nullptr; }
+};
+
+TEST_P(MaquinaEnlaceGuion, TheLinksCallsMoveTheStateOnlyByTheTable) {
   EnlaceDebido d;
-  d.pausa_linea = kPausaMaquina;
   uint64_t t = 1000;
   int i = 0;
-  for (const EventoEnlace v : GetParam().eventos) {
-    const FaseEnlace antes = d.Fase(kDirMaquina);
-    SCOPED_TRACE("step " + std::to_string(i++) + ": " + CasoMaquina(antes, v));
-    const TransicionEnlace esperada = Transicion(antes, v);
-    AplicaEnMaquina(d, v, t);
-    t += 5000;
-    EXPECT_EQ(d.Fase(kDirMaquina), esperada.siguiente)
-        << NombreFase(d.Fase(kDirMaquina)) << " instead of " << NombreFase(esperada.siguiente);
+  for (const PasoMaquina& p : GetParam().pasos) {
+    SCOPED_TRACE("step " + std::to_string(i++) + " from " + NombreFase(d.Fase(kDirMaquina)));
+    std::vector<EventoEnlace> vistos;
+    for (int vez = 0; vez < p.veces; ++vez) {
+      TransicionesVistas().clear();
+      const FaseEnlace antes = d.Fase(kDirMaquina);
+      Llama(d, p.llamada, t);
+      t += 5000;
+      vistos.clear();
+      for (const auto& [desde, evento] : TransicionesVistas()) vistos.push_back(evento);
+      // The state moves by those transitions alone, one after the other; a
+      // new line starts where the table's new line leaves the state.
+      FaseEnlace f = p.llamada == Llamada::LineaNueva ? Transicion(antes, EventoEnlace::LineaNueva).siguiente : antes;
+      for (const auto& [desde, evento] : TransicionesVistas()) {
+        if (p.llamada != Llamada::LineaNueva) {
+          EXPECT_EQ(desde, f);
+        }
+        f = Transicion(desde, evento).siguiente;
+      }
+      EXPECT_EQ(d.Fase(kDirMaquina), f) << NombreFase(d.Fase(kDirMaquina)) << " instead of " << NombreFase(f);
+      // The earlier calls of a step met the same silence.
+      if (vez + 1 < p.veces) {
+        ASSERT_EQ(Nombres(vistos), Nombres({EventoEnlace::SondeoSinRespuesta})) << "call " << vez;
+      }
+    }
+    EXPECT_EQ(Nombres(vistos), Nombres(p.eventos));
     // The decisions the link asks of the owed part are the table's.
     const AccionEnlace a = d.Ante(kDirMaquina, EventoEnlace::Pregunta).accion;
     EXPECT_EQ(d.ReinicioAntesDePregunta(kDirMaquina), a == AccionEnlace::ReiniciaEIdentifica);
     EXPECT_EQ(d.OtroEquipo(kDirMaquina), a == AccionEnlace::Rehusa);
-    // Whether a question that fails now goes again, as the link asks it.
+    EXPECT_EQ(d.RespuestaPendiente(kDirMaquina), a == AccionEnlace::Sondea);
     for (const EventoEnlace f : {EventoEnlace::PreguntaFallida, EventoEnlace::ReinicioEnPregunta}) {
       int veces = 0;
       EXPECT_EQ(d.PreguntaDeNuevoTrasReinicio(kDirMaquina, &veces, f),
-                Transicion(esperada.siguiente, f).accion == AccionEnlace::PreguntaDeNuevo)
+                Transicion(d.Fase(kDirMaquina), f).accion == AccionEnlace::PreguntaDeNuevo)
           << NombreEvento(f);
-    }
-    if (a == AccionEnlace::Sondea) {
-      EXPECT_TRUE(d.RespuestaPendiente(kDirMaquina));
     }
   }
 }

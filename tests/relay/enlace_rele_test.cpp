@@ -154,10 +154,10 @@ class EnlaceRele : public prueba::PruebaConEntorno, public ::testing::WithParamI
   }
 
   bool EnviaConfirmado(uint8_t dir, const char* asdu) {
-    datos_->debido.fcb[dir] ^= 0x20;
+    datos_->debido.Fcb(dir) ^= 0x20;
     const std::vector<uint8_t> a = Bytes(asdu);
     const uint8_t* t = nullptr;
-    const int n = ConstruyeTramaVariable(dir, FUNCION_ENVIO_CONFIRMADO, 1, datos_->debido.fcb[dir], a.data(),
+    const int n = ConstruyeTramaVariable(dir, FUNCION_ENVIO_CONFIRMADO, 1, datos_->debido.Fcb(dir), a.data(),
                                          static_cast<int>(a.size()), &t);
     return procome_30s_send_confirm_reintentos(datos_.get(), t, n);
   }
@@ -180,8 +180,8 @@ TEST_P(EnlaceRele, ResetAndClassOnePollsKeepTheFrameCountBitOfEachAddress) {
   EXPECT_EQ(Clase1(1), "");
   EXPECT_EQ(ErrorEnlace(), ERRNACK);
   EXPECT_EQ(Clase1(2), "");
-  EXPECT_EQ(datos_->debido.fcb[1], 0x00);
-  EXPECT_EQ(datos_->debido.fcb[2], 0x20);
+  EXPECT_EQ(datos_->debido.Fcb(1), 0x00);
+  EXPECT_EQ(datos_->debido.Fcb(2), 0x20);
   const std::vector<std::string> recibidos = rele_->Registro();
   EXPECT_EQ(recibidos, EnLinea({"10 40 01 41 16", "10 40 02 42 16", "10 7a 01 7b 16", "10 5a 01 5b 16",
                                 "10 7a 02 7c 16"}));
@@ -600,8 +600,8 @@ TEST_F(TrazaEnlace, LoginAnswerNeverReachesTheTraceInClear) {
   // The password answer: ASDU 116 with the password "s3cr3t".
   const std::vector<uint8_t> asdu = Bytes("74 81 74 01 ff 00 73 33 63 72 33 74 00 00");
   const uint8_t* t = nullptr;
-  d.debido.fcb[1] ^= 0x20;
-  const int n = ConstruyeTramaVariable(1, 3, 1, d.debido.fcb[1], asdu.data(), static_cast<int>(asdu.size()), &t);
+  d.debido.Fcb(1) ^= 0x20;
+  const int n = ConstruyeTramaVariable(1, 3, 1, d.debido.Fcb(1), asdu.data(), static_cast<int>(asdu.size()), &t);
   EXPECT_TRUE(procome_30s_send_confirm_reintentos(&d, t, n));
   CierraCanalDeComunicaciones(&d);
   ActivaTraza(false, "traza.txt");
