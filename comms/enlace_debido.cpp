@@ -28,7 +28,9 @@ AccionEnlace EnlaceDebido::Aplica(uint8_t dir, EventoEnlace evento) {
   if (Observador o = ObservadorTransiciones()) o(dir, a.fase, evento, t);
   a.fase = t.siguiente;
   // What the device dropped, the open kept answers learn (TomaAbandono).
-  if (t.accion == AccionEnlace::AbandonaTodo) a.abandono = ABANDONO_TODO;
+  if (t.accion == AccionEnlace::AbandonaTodo) {
+    a.abandono = std::max(a.abandono, evento == EventoEnlace::SilencioRinde ? ABANDONO_RENDIDA : ABANDONO_TODO);
+  }
   if (t.accion == AccionEnlace::DejaRespuesta) a.abandono = std::max(a.abandono, ABANDONO_MENSAJE);
   return t.accion;
 }
@@ -163,7 +165,7 @@ void EnlaceDebido::NoDebida(uint8_t dir) {
 
 void EnlaceDebido::NotaReinicio(uint8_t dir) {
   EnlaceDireccion& a = d_[dir];
-  a.abandono = ABANDONO_TODO;
+  a.abandono = std::max(a.abandono, ABANDONO_TODO);
   ++a.reinicios;
   Aplica(dir, EventoEnlace::Reinicio);
   OlvidaCuentas(a);
@@ -197,6 +199,7 @@ uint8_t EnlaceDebido::TomaAbandono(uint8_t dir) {
 }
 
 void EnlaceDebido::NotaReapertura() {
+  ++reaperturas_;
   for (int i = 0; i < NUM_DIRECCIONES_DEBIDAS; ++i) {
     const uint8_t dir = static_cast<uint8_t>(i);
     Aplica(dir, EventoEnlace::Reapertura);

@@ -40,10 +40,13 @@ constexpr int MAX_SONDEOS_MISMO_FCB = 32;
 // that is about five minutes of a silent device.
 constexpr int MAX_SONDEOS_SILENCIO_DEBIDA = 3 * MAX_SONDEOS_MISMO_FCB;
 // What `TomaAbandono` says the device dropped: the answer a poll was
-// missing (the FCB toggled), or everything it held (its link was reset, or
-// it restarted).
+// missing (the FCB toggled), everything it held (its link was reset, or it
+// restarted), or everything because the answer owed was given up (the read
+// under which that came says what may be lost; nothing is left to say it
+// again). Each takes the place of the ones before it.
 constexpr uint8_t ABANDONO_MENSAJE = 1;
 constexpr uint8_t ABANDONO_TODO = 2;
+constexpr uint8_t ABANDONO_RENDIDA = 3;
 
 // The pause before a device that said it has nothing yet for a question
 // (NACK 9) is polled again.
@@ -306,7 +309,7 @@ struct EnlaceDebido {
   // once the bound made the device drop a message in this silence, only the
   // `oidas` that heard something; a poll none of whose frames heard
   // anything counts toward the bound of that silence, past which the answer
-  // is given up: the device dropped everything (ABANDONO_TODO), and its link
+  // is given up: the device dropped everything (ABANDONO_RENDIDA), and its link
   // is reset before the next question (Rendida, ReinicioAntesDePregunta).
   void NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ahora, int oidas = 0);
   // The answer missing is one the device can give again (settings, values,
@@ -341,6 +344,9 @@ struct EnlaceDebido {
   // device identified, before its next question; until then what the
   // polls get is held.
   void NotaReapertura();
+  // How many times the line opened again so far: an exchange that sees it
+  // grow lost its line under it.
+  uint32_t Reaperturas() const { return reaperturas_; }
   // What goes before the address's next question on a line that opened
   // again, or to a device that restarted: the polls of an answer it owes
   // first (nothing while one is missing), then its link's reset and its
@@ -372,8 +378,10 @@ struct EnlaceDebido {
   void NotaOtroEquipo(uint8_t dir);
   bool OtroEquipo(uint8_t dir) const { return Ante(dir, EventoEnlace::Pregunta).accion == AccionEnlace::Rehusa; }
   // Whether what the address's device hands out is held: the line opened
-  // again and no device identified there since.
+  // again, or a new line took up what a closed one owed, and no device
+  // identified there since.
   bool Retenido(uint8_t dir) const { return d_[dir].desconocido; }
+  void Retiene(uint8_t dir) { d_[dir].desconocido = true; }
 
   // The answer the address still owes, for a new line to it to take up;
   // nothing when none is missing.
@@ -421,6 +429,7 @@ struct EnlaceDebido {
   void DejaFalta(uint8_t dir, bool* deja = nullptr);
 
   EnlaceDireccion d_[NUM_DIRECCIONES_DEBIDAS] = {};
+  uint32_t reaperturas_ = 0;
   bool repite_ultima_ = false;
   // The try under way read past an answer that came late, the last of
   // them the address's last answer said again.

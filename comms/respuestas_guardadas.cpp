@@ -25,7 +25,7 @@ uint32_t Posiciones(const RespuestaRegistros& g) {
 void Limpia(std::vector<RespuestaRegistros>* lista) {
   lista->erase(std::remove_if(lista->begin(), lista->end(),
                               [](const RespuestaRegistros& g) {
-                                return g.cerrada && g.mensajes.empty();
+                                return g.cerrada && g.mensajes.empty() && !g.cerrada_por_reinicio;
                               }),
                lista->end());
 }
@@ -202,9 +202,9 @@ bool Vaciado::TrasSondeo(bool respuesta, bool fija, bool anadido, bool acd, bool
 
 Abandono AplicaAbandonoA(RespuestaRegistros* g, uint8_t abandono) {
   if (abandono == 0 || !Abierta(*g)) return Abandono::Nada;
-  if (abandono == ABANDONO_TODO) {
+  if (abandono >= ABANDONO_TODO) {
     g->cerrada = true;
-    g->cerrada_por_reinicio = true;
+    g->cerrada_por_reinicio = abandono == ABANDONO_TODO;
     g->abandonada = !g->mensajes.empty();
     return Abandono::CerradaPorReinicio;
   }

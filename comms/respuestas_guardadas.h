@@ -83,7 +83,9 @@ struct RespuestaRegistros {
 bool Abierta(const RespuestaRegistros& g);
 // The place after the last message taken.
 uint32_t Posiciones(const RespuestaRegistros& g);
-// An answer of which nothing more comes and nothing is left to give goes.
+// An answer of which nothing more comes and nothing is left to give goes;
+// one the device's restart closed stays, empty, for the next read of its
+// question to say that what the device handed out for it may be lost.
 void Limpia(std::vector<RespuestaRegistros>* lista);
 // The information length of the answer's messages that had more behind
 // them, when they all have one: a message the device dropped had it too.
@@ -181,7 +183,9 @@ struct Vaciado {
 enum class Abandono { Nada, CerradaPorReinicio, MensajePerdido };
 // The device dropped a missing answer, or everything it held: a records
 // answer being filled has a gap from there, one with nothing yet may have
-// lost its first message; a reset of the device's link leaves none open.
+// lost its first message; a reset of the device's link leaves none open
+// (one closed by the device's restart or reset, not by a give-up the read
+// under which it came said, marked so).
 Abandono AplicaAbandonoA(RespuestaRegistros* g, uint8_t abandono);
 
 // Whether the kept answer of the address was handed out by another device

@@ -400,6 +400,19 @@ bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
   }
 }
 
+// A line whose far end went is opened again, tried as often as a question
+// is, the line's pause apart; a cancel stops it. False when it cannot be.
+bool AbreLineaConIntentos(DatosCom* datos) {
+  uint32_t pausa = 0;
+  const int intentos = std::max(1, IntentosPregunta(datos, &pausa));
+  for (int i = 0; !AbreLineaSiCaida(datos); ++i) {
+    if (i + 1 >= intentos || EsperaCancelada()) return false;
+    TrazaPrintf("La línea no se abre: se intenta de nuevo dentro de %d ms", static_cast<int>(pausa));
+    ObtenRelojComms().Espera(pausa);
+  }
+  return true;
+}
+
 // An exchange starts: what an earlier failed one left in the device goes
 // first, and until it ends well the address counts as one to empty. While
 // an answer of the address is still missing (its polls keep the FCB) no new
@@ -411,19 +424,12 @@ bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   datos->debido.EmpiezaPregunta(dir);
   // A line whose far end went since the last exchange is opened again
   // now, so that the device behind it is identified before anything else
-  // goes to it: tried as often as a question is, the line's pause apart.
-  // One that cannot be is a device that does not answer, and nothing it
-  // owes is given up.
-  uint32_t pausa = 0;
-  const int intentos = std::max(1, IntentosPregunta(datos, &pausa));
-  for (int i = 0; !AbreLineaSiCaida(datos); ++i) {
-    if (i + 1 >= intentos || EsperaCancelada()) {
-      PonErrorEnlace(ERRTOUT);
-      TrazaFallo("No se pregunta: la línea no se abre", __FILE__, __LINE__);
-      return false;
-    }
-    TrazaPrintf("La línea no se abre: se intenta de nuevo dentro de %d ms", static_cast<int>(pausa));
-    ObtenRelojComms().Espera(pausa);
+  // goes to it. One that cannot be is a device that does not answer, and
+  // nothing it owes is given up.
+  if (!AbreLineaConIntentos(datos)) {
+    PonErrorEnlace(ERRTOUT);
+    TrazaFallo("No se pregunta: la línea no se abre", __FILE__, __LINE__);
+    return false;
   }
   DebidaAlReabrir(datos, dir);
   if (OtroEquipoAlli(datos, dir)) return false;
@@ -488,10 +494,15 @@ struct AlmacenGuardadas {
   // have been lost.
   std::map<std::string, std::map<uint8_t, bool>> dejadas;
   // The answer the device identified at an end point and address owed when
-  // the line opened again, noted before anything was polled there: when
-  // another device identifies on that line, the line that leads back to
-  // the first polls for it before its reset.
-  std::map<std::string, std::map<uint8_t, RespuestaDebida>> debidas_reabierta;
+  // a line to it opened again, or a new line took it up, noted before
+  // anything was polled there, with that device's identification: when
+  // another device identifies there, the line that leads back to the first
+  // polls for it before its reset; once the first identifies, it is gone.
+  struct DebidaDeEquipo {
+    std::string identidad;
+    RespuestaDebida debida;
+  };
+  std::map<std::string, std::map<uint8_t, DebidaDeEquipo>> debidas_apartadas;
 };
 
 AlmacenGuardadas& Almacen() {
@@ -596,8 +607,11 @@ void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
     }
   };
 
+  // What another device's drops do is nothing to what is held for the one
+  // that handed it out.
+  const bool desconocido = datos->debido.Retenido(dir);
   for (RespuestaRegistros& g : ListaGuardadas(datos)) {
-    if (g.dir == dir) aplica(g);
+    if (g.dir == dir && (!g.retenida || desconocido)) aplica(g);
   }
   if (propia != nullptr) aplica(*propia);
 }
@@ -618,13 +632,23 @@ void TrazaColocacion(const Colocacion& c) {
 // oldest question's first.
 std::vector<RespuestaRegistros*> Abiertas(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
   std::vector<RespuestaRegistros*> abiertas;
+  // One held for another device than the one identified there is not this
+  // device's: nothing it hands out goes to it, nor closes it.
+  const bool desconocido = datos->debido.Retenido(dir);
   for (RespuestaRegistros& g : ListaGuardadas(datos)) {
-    if (g.dir == dir && Abierta(g)) abiertas.push_back(&g);
+    if (g.dir == dir && Abierta(g) && (!g.retenida || desconocido)) abiertas.push_back(&g);
   }
   if (propia != nullptr && Abierta(*propia)) abiertas.push_back(propia);
   std::stable_sort(abiertas.begin(), abiertas.end(),
                    [](const RespuestaRegistros* a, const RespuestaRegistros* b) { return a->orden < b->orden; });
   return abiertas;
+}
+
+// Whether an answer is kept open for the address, held for whichever
+// device handed it out or not.
+bool HayAbiertas(DatosCom* datos, uint8_t dir) {
+  const std::vector<RespuestaRegistros>& lista = ListaGuardadas(datos);
+  return std::any_of(lista.begin(), lista.end(), [&](const RespuestaRegistros& g) { return g.dir == dir && Abierta(g); });
 }
 
 // Notes for the line's end point whether the device of the address still
@@ -652,18 +676,38 @@ void NotaRespuestaDebida(const DatosCom* datos, uint8_t dir) {
 // than dropping it at a new question or a reset of its link, and counting
 // toward the same bound. A line with an exchange of its own left there
 // keeps its own.
+// Another device may stand behind the new line (a terminal server's line
+// led elsewhere since): what the polls get is held until a device
+// identifies there, and what was owed stays noted for the device that owed
+// it, should another identify. With nothing owed by the line that closed
+// last, an answer noted so for a device another one displaced is polled
+// for, as on a line that opened again.
 void TomaRespuestaDebida(DatosCom* datos, uint8_t dir) {
   auto& debidas = Almacen().debidas;
-  if (debidas.empty()) return;
-  const auto it = debidas.find(ExtremoLinea(datos));
-  if (it == debidas.end()) return;
-  const auto d = it->second.find(dir);
-  if (d == it->second.end()) return;
-  const RespuestaDebida debida = d->second;
-  it->second.erase(d);
-  if (it->second.empty()) debidas.erase(it);
-  if (Abiertas(datos, dir, nullptr).empty() || !datos->debido.TomaDebida(dir, debida)) return;
-  TrazaPrintf("El equipo debe aún una respuesta guardada: se sondea con su FCB (dir=%d, %d tramas)", dir, debida.sondeos);
+  auto& apartadas = Almacen().debidas_apartadas;
+  if (debidas.empty() && apartadas.empty()) return;
+  const std::string extremo = ExtremoLinea(datos);
+  std::optional<RespuestaDebida> debida;
+  const auto it = debidas.find(extremo);
+  if (it != debidas.end()) {
+    const auto d = it->second.find(dir);
+    if (d != it->second.end()) {
+      debida = d->second;
+      it->second.erase(d);
+      if (it->second.empty()) debidas.erase(it);
+      apartadas[extremo][dir] = {IdentidadAnotada(datos, dir), *debida};
+    }
+  }
+  if (!debida) {
+    const auto a = apartadas.find(extremo);
+    if (a == apartadas.end()) return;
+    const auto d = a->second.find(dir);
+    if (d == a->second.end()) return;
+    debida = d->second.debida;
+  }
+  if (!HayAbiertas(datos, dir) || !datos->debido.TomaDebida(dir, *debida)) return;
+  datos->debido.Retiene(dir);
+  TrazaPrintf("El equipo debe aún una respuesta guardada: se sondea con su FCB (dir=%d, %d tramas)", dir, debida->sondeos);
 }
 
 // On a line that opened again, with no device identified at the address
@@ -674,10 +718,10 @@ void TomaRespuestaDebida(DatosCom* datos, uint8_t dir) {
 // drop it. What the polls get is held until the device identifies.
 void DebidaAlReabrir(DatosCom* datos, uint8_t dir) {
   if (!FaseReabierta(datos->debido.Fase(dir)) || !datos->debido.Retenido(dir)) return;
-  auto& debidas = Almacen().debidas_reabierta;
+  auto& debidas = Almacen().debidas_apartadas;
   const std::string extremo = ExtremoLinea(datos);
   if (const std::optional<RespuestaDebida> debida = datos->debido.Debida(dir)) {
-    debidas[extremo][dir] = *debida;
+    debidas[extremo][dir] = {IdentidadAnotada(datos, dir), *debida};
     return;
   }
   if (debidas.empty() || datos->debido.Falta(dir)) return;
@@ -686,9 +730,9 @@ void DebidaAlReabrir(DatosCom* datos, uint8_t dir) {
   const auto d = it->second.find(dir);
   if (d == it->second.end() || Abiertas(datos, dir, nullptr).empty()) return;
   datos->debido.PorVaciar(dir, false);
-  if (!datos->debido.TomaDebida(dir, d->second)) return;
+  if (!datos->debido.TomaDebida(dir, d->second.debida)) return;
   TrazaPrintf("La línea se abrió de nuevo: se sondea lo que el equipo identificado antes debía (dir=%d, %d tramas)",
-              dir, d->second.sondeos);
+              dir, d->second.debida.sondeos);
 }
 
 // The device of the address identified itself (ASDU 5): the kept answers
@@ -703,12 +747,13 @@ void NotaIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identi
   // for it (the line may lead back to it), and so does what it owed.
   const bool otro_tras_reapertura = datos->debido.Retenido(dir) && !anotada.empty() && anotada != identidad;
   anotada = identidad;
-  if (!otro_tras_reapertura) {
-    const auto d = Almacen().debidas_reabierta.find(extremo);
-    if (d != Almacen().debidas_reabierta.end()) {
-      d->second.erase(dir);
-      if (d->second.empty()) Almacen().debidas_reabierta.erase(d);
-    }
+  // What was noted owed for the device that identifies is its own: polled
+  // for before its reset, or dropped by it. Another device's stays noted.
+  const auto d = Almacen().debidas_apartadas.find(extremo);
+  if (d != Almacen().debidas_apartadas.end()) {
+    const auto e = d->second.find(dir);
+    if (e != d->second.end() && (!otro_tras_reapertura || e->second.identidad == identidad)) d->second.erase(e);
+    if (d->second.empty()) Almacen().debidas_apartadas.erase(d);
   }
   const auto it = Almacen().por_extremo.find(extremo);
   if (it == Almacen().por_extremo.end()) return;
@@ -814,11 +859,15 @@ bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
   // not answer costs one wait, not the retries of a question.
   bool anadidos = false;
   Vaciado vaciado;
+  const uint32_t rendidas = datos->debido.Rendidas(dir);
   for (bool sigue = true; sigue;) {
     // A cancel leaves what is still to come in the device, and its answer
     // still owed.
     if (EsperaCancelada()) break;
     const int r = procome_30s_sondeo_unico(datos, dir);
+    // The answer owed was given up: the device is taken to have dropped
+    // everything, and its link's reset is next. Nothing more is polled.
+    if (datos->debido.Rendidas(dir) != rendidas) break;
     Anadido anadido = Anadido::Ajeno;
     if (r == RX_VARIABLE) {
       int lv = 0;
@@ -858,6 +907,37 @@ T TerminaIntercambio(DatosCom* datos, uint8_t dir, bool bien, T resultado) {
   datos->debido.NotaFinIntercambio(dir, respondio);
   DejaLoQueSePidaDeNuevo(datos, dir);
   return resultado;
+}
+
+// The question in the transmit area went (the device may have taken it),
+// and the line's far end went before its answer came: the line had opened
+// `reaperturas` times as the question went. Opened again, it is polled for
+// what the device owes before the device's link is reset: an answer to the
+// question (its TypeID, the INF where the table of expected ASDUs leaves it
+// free) that came whole is held until the device identifies as the one
+// asked, and is then the question's, in the receive area (true). A question
+// that changes the device is never sent again for it. Nothing taken, the
+// failure stays the exchange's; another device there says so.
+bool RespuestaTrasLineaCaida(DatosCom* datos, uint8_t dir, uint8_t esperado, uint32_t reaperturas) {
+  const uint16_t motivo = ErrorEnlace();
+  if (!AbreLineaConIntentos(datos) || datos->debido.Reaperturas() == reaperturas) {
+    PonErrorEnlace(motivo);
+    return false;
+  }
+  TrazaPrintf("La línea se cerró antes de la respuesta: se sondea en la línea abierta de nuevo (dir=%d)", dir);
+  const Areas pregunta = A();
+  const bool llegada = SondeaRespuesta(datos, dir, esperado, SONDEOS_SIN_DATOS, nullptr);
+  const Areas respuesta = A();
+  A() = pregunta;
+  const bool identificado = IdentificaAntesDePregunta(datos, dir);
+  if (!llegada || !identificado) {
+    if (ErrorEnlace() != ERROTROEQUIPO) PonErrorEnlace(motivo);
+    return false;
+  }
+  TrazaPrintf("La respuesta a la pregunta llegó en la línea abierta de nuevo: el equipo la tomó");
+  A() = respuesta;
+  PonErrorEnlace(ERR_ENLACE_OK);
+  return true;
 }
 
 // The answer in the receive area passes the expected-ASDU check.
@@ -1118,8 +1198,10 @@ int procome_30s_envio_urgente_mono_con_confirmacion_ycin(DatosCom* datos, uint8_
                                                          int n_info, uint8_t* destino, int tam_destino) {
   TrazaPrintf("\t\t\t\tprocome_30s_envio_urgente_mono_con_confirmacion_ycin(ASDU=%d, 0X%02X)", type_id, inf);
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return 1;
-  if (!EmpiezaIntercambio(datos, dir) || !EnviaConAcuse(datos, dir, A().n_tx) ||
-      !SondeaRespuesta(datos, dir, type_id, SONDEOS_SIN_DATOS, nullptr)) {
+  if (!EmpiezaIntercambio(datos, dir)) return TerminaIntercambio(datos, dir, false, 1);
+  const uint32_t reaperturas = datos->debido.Reaperturas();
+  if ((!EnviaConAcuse(datos, dir, A().n_tx) || !SondeaRespuesta(datos, dir, type_id, SONDEOS_SIN_DATOS, nullptr)) &&
+      !RespuestaTrasLineaCaida(datos, dir, type_id, reaperturas)) {
     return TerminaIntercambio(datos, dir, false, 1);
   }
   // An answer of the request's own type that differs only by its cause of
@@ -1216,6 +1298,7 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
   // owed nor kept: the device gives it again, so every read asks it.
   const bool conjunto_ajustes = intentos > 0 && LecturaConjuntoAjustes(type_id);
   Registros() = EstadoRegistros{};
+  const uint32_t rendidas = datos->debido.Rendidas(dir);
   // Records are handed out once. Every message of their answer taken is
   // kept: when the read fails, for the same question asked again; a read
   // whose answer was kept takes it, instead of asking for records the
@@ -1244,6 +1327,16 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
   // drop it).
   if (registros) AplicaAbandono(datos, dir, nullptr);
   RespuestaRegistros* en_almacen = registros ? BuscaRespuestaGuardada(datos, dir, propia.pregunta) : nullptr;
+  // What was kept for the question, closed by the device's restart (or its
+  // link's reset) before anything of it came: the records the device may
+  // have handed out for it are gone, and this read says so as it asks the
+  // device afresh.
+  const bool perdida_en_reinicio = en_almacen != nullptr && en_almacen->cerrada_por_reinicio && en_almacen->mensajes.empty();
+  if (perdida_en_reinicio) {
+    TrazaPrintf("La respuesta guardada para la pregunta se perdió al reiniciarse el equipo: se pregunta de nuevo");
+    SacaRespuestaGuardada(datos, en_almacen);
+    en_almacen = nullptr;
+  }
   const bool guardada = en_almacen != nullptr && (!en_almacen->mensajes.empty() ||
                                                   (RespuestaPendiente(datos, dir) && Abierta(*en_almacen)));
   if (guardada) propia = SacaRespuestaGuardada(datos, en_almacen);
@@ -1272,9 +1365,18 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
       if ((!propia.mensajes.empty() || error_envio != ERR_ENLACE_OK) && ErrorEnlace() == ERRNACK) {
         PonErrorEnlace(error_envio != ERR_ENLACE_OK ? error_envio : ERRTOUT);
       }
-      const std::vector<RespuestaRegistros*> abiertas = Abiertas(datos, dir, nullptr);
-      Registros().perdidos =
-          no_enviada ? !abiertas.empty() : aviso || guardada || (ErrorEnlace() != ERRBUSY && ErrorEnlace() != ERRNACK);
+      // Records the device handed out are lost to a cut answer, or to a
+      // question whose answer is not kept open for the next read; one kept
+      // open (the device still owes it, or more of it may come), or a
+      // question the device did not take or had nothing for, loses nothing
+      // yet. A read that did not go (the device still owes an earlier
+      // answer) loses nothing either: what is owed is polled for.
+      const bool sigue_guardada = !descartada && Abierta(propia);
+      // Another device at the address: what the one identified handed out
+      // is held for it, not to be had while the line leads elsewhere.
+      const bool otro = no_enviada && ErrorEnlace() == ERROTROEQUIPO && HayAbiertas(datos, dir);
+      Registros().perdidos = aviso || otro ||
+                             (!no_enviada && !sigue_guardada && ErrorEnlace() != ERRBUSY && ErrorEnlace() != ERRNACK);
       if (!descartada) GuardaRespuesta(datos, std::move(propia));
     } else if (!resultado && error_envio != ERR_ENLACE_OK && ErrorEnlace() == ERRNACK) {
       // The question never confirmed and no answer: the line lost it, not
@@ -1289,7 +1391,10 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     // for the first is gone. Nothing heard tells that from a device that
     // took the first try: the read says records may be lost.
     if (registros && resultado && error_envio == ERRTOUT) Registros().perdidos = true;
-    if (registros && cerrada_por_reinicio) Registros().perdidos = true;
+    if (registros && (cerrada_por_reinicio || perdida_en_reinicio)) Registros().perdidos = true;
+    // The link gave up an answer the device owed under this read: what the
+    // device handed out and did not give whole may be lost.
+    if (registros && datos->debido.Rendidas(dir) != rendidas) Registros().perdidos = true;
     TerminaIntercambio(datos, dir, resultado, resultado);
     if (repetida) datos->debido.PorVaciar(dir, true);
     return resultado;
@@ -1694,6 +1799,9 @@ bool procome_30s_envio_no_urgente_mono_multi_con_confirmacion(DatosCom* datos, u
   };
   Areas& a = A();
   uint8_t numero = 0;
+  const uint32_t reaperturas = datos->debido.Reaperturas();
+  // The answer came on the line opened again, after the last message went.
+  bool tras_linea_caida = false;
   for (;;) {
     int n = 0;
     uint16_t banderas = 0;
@@ -1721,17 +1829,24 @@ bool procome_30s_envio_no_urgente_mono_multi_con_confirmacion(DatosCom* datos, u
     }
     if (!EnviaConAcuse(datos, dir, a.n_tx)) {
       // A cancel while the confirmation was waited for ended that wait.
-      if (!cancelable || !platform::CancelRequested()) return termina(false);
-      TrazaPrintf("El usuario cancela el envío");
-      *lng_respuesta = 1;
-      return termina(true);
+      if (cancelable && platform::CancelRequested()) {
+        TrazaPrintf("El usuario cancela el envío");
+        *lng_respuesta = 1;
+        return termina(true);
+      }
+      // Only the last message's confirmation lost with the line leaves the
+      // device with the whole send: its answer may come on the line opened
+      // again.
+      if (mas || !RespuestaTrasLineaCaida(datos, dir, type_id_respuesta, reaperturas)) return termina(false);
+      tras_linea_caida = true;
     }
     if (!mas) break;
   }
   TrazaPrintf("Por ser último mensaje...pide la confirmacion de interpretacion global");
   // Only the answer to this send: an answer left from an earlier question
   // (a settings set read, say) is no verdict on it.
-  if (!SondeaRespuesta(datos, dir, type_id_respuesta, SONDEOS_SIN_DATOS, nullptr)) {
+  if (!tras_linea_caida && !SondeaRespuesta(datos, dir, type_id_respuesta, SONDEOS_SIN_DATOS, nullptr) &&
+      !RespuestaTrasLineaCaida(datos, dir, type_id_respuesta, reaperturas)) {
     *lng_respuesta = 0;
     return termina(false);
   }
@@ -1845,11 +1960,16 @@ int IdentificaTrasReset(DatosCom* datos, PAR_EQ* equipo, char* identificacion, i
   };
   // The identification is given again after another reset: a poll of it
   // that missed its answer leaves nothing owed.
+  // A poll that met the device's restart (it said its last answer again,
+  // the reset's confirmation among them) is a restart like any other: the
+  // reset goes again.
+  auto fallo = [&] {
+    if (ErrorEnlace() == ERRREINICIO) *reinicio = true;
+    DejaLoQueSePidaDeNuevo(datos, dir);
+    return IDENTIFICA_FALLO;
+  };
   for (;;) {
-    if (!Sondea(datos, dir)) {
-      DejaLoQueSePidaDeNuevo(datos, dir);
-      return IDENTIFICA_FALLO;
-    }
+    if (!Sondea(datos, dir)) return fallo();
     TrazaPrintf("lngdat=%d", A().l_rx);
     const bool comprobada = Comprueba();
     if (otra_identificacion()) return IDENTIFICA_FALLO;
@@ -1882,6 +2002,8 @@ int IdentificaTrasReset(DatosCom* datos, PAR_EQ* equipo, char* identificacion, i
         if (r == CLAVE_NO_ENTREGADA) return IDENTIFICA_FALLO;
         // A device that took the login identifies again: no restart.
         if (r == CLAVE_CONFIRMADA) identificado = false;
+      } else if (ErrorEnlace() == ERRREINICIO) {
+        return fallo();
       }
       while (Sondea(datos, dir)) {
         if (otra_identificacion()) return IDENTIFICA_FALLO;
@@ -1906,6 +2028,7 @@ int IdentificaTrasReset(DatosCom* datos, PAR_EQ* equipo, char* identificacion, i
         }
         marca(false);
       }
+      if (ErrorEnlace() == ERRREINICIO) return fallo();
     }
     int lv = 0;
     const uint8_t* v = UltimaTramaVariable(&lv);

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
     const uint8_t op = datos[i++];
     if ((op & 3) == 1 || (op & 3) == 2) {
       const bool abierta = Abierta(g);
-      AplicaAbandonoA(&g, (op & 3) == 1 ? ABANDONO_MENSAJE : ABANDONO_TODO);
+      AplicaAbandonoA(&g, (op & 3) == 1 ? ABANDONO_MENSAJE : (op & 4) != 0 ? ABANDONO_RENDIDA : ABANDONO_TODO);
       Comprueba(abierta || !Abierta(g));
       continue;
     }

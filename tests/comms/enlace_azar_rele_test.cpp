@@ -3,9 +3,13 @@
 // values, the active table) under faults of every kind, in any order and one
 // on top of another: answers lost for a while, late or spoiled, a device
 // restarting (with and without its identification), dropping what it had
-// queued or busy, the far end closing the line. After every step, with the
-// faults taken away, the next question works; every record the device hands
-// out arrives once, or a read that failed said that records may be lost;
+// queued or busy, the far end closing the line, and silent far past the
+// bound of the polls with one FCB, up to the bound of that silence and past
+// it (the answer owed given up), the same read asked again meanwhile. After
+// every step, with the faults taken away, the next question works; every
+// record the device hands out arrives once, or a read at or after the one
+// it was handed out under said that records may be lost (a records read of
+// its kind, or any read under which the link gave an owed answer up);
 // nothing arrives twice; and in the end the device holds nothing pending.
 // After every question: no question went to the device before a reset of
 // its link once the line opened again or the device said it restarted (the
@@ -168,8 +172,10 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
     for (const Clase& k : kClases) {
       dados_[&k - kClases].clear();
       generados_[&k - kClases] = Registros(Pendientes(k), k.tam);
+      salidas_[&k - kClases].clear();
+      ultimo_aviso_[&k - kClases] = 0;
     }
-    aviso_ = false;
+    lecturas_ = 0;
   }
 
   void Cierra() {
@@ -191,8 +197,50 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
   }
 
   // Asks the question; true when it was answered. Records that came are
-  // noted: none may come twice, and each must have been pending.
+  // noted: none may come twice, and each must have been pending. What left
+  // the device pending under it, and what it said, are noted for the check
+  // that no record is lost unsaid (Salidas, Avisos).
   bool Pide(Pregunta p, const Clase& k) {
+    std::vector<std::string> antes[3];
+    for (const Clase& c : kClases) antes[&c - kClases] = Registros(Pendientes(c), c.tam);
+    const uint32_t rendidas = RespuestasRendidas(&sesion_.datos_com, 1);
+    dados_lectura_.clear();
+    const bool r = PideSin(p, k);
+    ++lecturas_;
+    // An owed answer given up under any read says that records of every
+    // kind may be lost; a records read says it of its own kind.
+    if (RespuestasRendidas(&sesion_.datos_com, 1) != rendidas) {
+      for (int& a : ultimo_aviso_) a = lecturas_;
+    }
+    if (p == Pregunta::Registros && RegistrosEntregadosPerdidos()) ultimo_aviso_[&k - kClases] = lecturas_;
+    for (const Clase& c : kClases) {
+      const std::size_t i = static_cast<std::size_t>(&c - kClases);
+      std::vector<std::string> despues = Registros(Pendientes(c), c.tam);
+      std::vector<std::string> salidos;
+      std::set_difference(antes[i].begin(), antes[i].end(), despues.begin(), despues.end(),
+                          std::back_inserter(salidos));
+      for (const std::string& reg : salidos) salidas_[i].push_back({reg, lecturas_});
+    }
+    if (p == Pregunta::Registros) {
+      for (const std::string& reg : dados_lectura_) Dado(static_cast<std::size_t>(&k - kClases), reg);
+    }
+    return r;
+  }
+
+  // A record the read gave is no longer out of the device unsaid. The
+  // device's records repeat in turn: of those alike, one no warning covers
+  // yet is the one given, if any is.
+  void Dado(std::size_t i, const std::string& reg) {
+    auto it = std::find_if(salidas_[i].begin(), salidas_[i].end(), [&](const Salida& s) {
+      return s.registro == reg && s.lectura > ultimo_aviso_[i];
+    });
+    if (it == salidas_[i].end()) {
+      it = std::find_if(salidas_[i].begin(), salidas_[i].end(), [&](const Salida& s) { return s.registro == reg; });
+    }
+    if (it != salidas_[i].end()) salidas_[i].erase(it);
+  }
+
+  bool PideSin(Pregunta p, const Clase& k) {
     switch (p) {
       case Pregunta::Registros: {
         std::vector<uint8_t> datos;
@@ -209,15 +257,13 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
           r = PideFaltasCP30_A075_A226(&sesion_, &equipo_, k.tipo, k.tipo, kPendientes, k.inf, nullptr, nullptr, &o0,
                                        &tam, &datos, nullptr);
         }
-        // A read that gives what came, or nothing, may say that records the
-        // device handed out may be lost (a restart at its request).
-        if (RegistrosEntregadosPerdidos()) aviso_ = true;
         EXPECT_EQ(datos.size() % k.tam, 0u) << "a part of a record was given";
         const std::size_t i = static_cast<std::size_t>(&k - kClases);
         // The device's records repeat in turn: a record may be given as
         // many times as the device made it pending, never more.
         for (const std::string& reg : Registros(datos, k.tam)) {
           dados_[i].push_back(reg);
+          dados_lectura_.push_back(reg);
           EXPECT_LE(std::count(dados_[i].begin(), dados_[i].end(), reg),
                     std::count(generados_[i].begin(), generados_[i].end(), reg))
               << k.nombre << " record given more often than the device handed it out: " << reg;
@@ -310,6 +356,17 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
     return r;
   }
 
+  // A record that left the device pending under the read numbered `lectura`
+  // and was not given since.
+  struct Salida {
+    std::string registro;
+    int lectura = 0;
+  };
+  std::vector<Salida> salidas_[3];
+  std::vector<std::string> dados_lectura_;  // the records the read under way gave
+  int ultimo_aviso_[3] = {0, 0, 0};  // the last read that said records of the kind may be lost
+  int lecturas_ = 0;
+
   prueba::VigiaReset vigia_;
   std::vector<std::string> tramas_;  // the frames the last request sent
   std::size_t max_tramas_ = 0;  // the most frames a request sent in the walk
@@ -320,7 +377,6 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
   PAR_EQ equipo_;
   std::vector<std::string> dados_[3];
   std::vector<std::string> generados_[3];
-  bool aviso_ = false;
   bool serie_ = false;  // the walk goes over the serial line
   bool otro_ = false;   // at times the line leads to another device
   bool puerto_ = false;
@@ -330,11 +386,26 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
 // question of the step's TypeID, or before the k-th message of its answer.
 // A serial line has no gateway to say that no answer came: there the lost
 // answers are silences, fewer, each costing the wait for a first octet.
+// Over TCP the relay's gateway says at once that an answer was lost, and a
+// silence far past the bound costs nothing: one of as many answers as the
+// polls of a read and its askings again take to reach the bound of the
+// silence, a few more or fewer (the device answers again just before, or
+// just after, the answer owed is given up), or one for good.
+constexpr int kSilencioHastaRendirse = MAX_SONDEOS_MISMO_FCB + 2 * MAX_SONDEOS_SILENCIO_DEBIDA;
+bool SilencioLargo(const std::string& fallo) {
+  const std::size_t i = fallo.find("sinrespuesta ");
+  if (i == std::string::npos) return false;
+  const std::string n = fallo.substr(i + 13);
+  return n == "siempre" || std::stoi(n) > 45;
+}
+
 std::string Fallo(std::mt19937& azar, int tipo, bool registros, bool serie) {
   auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
   const std::string perdida = serie ? "silencio " : "sinrespuesta ";
   std::string que;
-  switch (entre(0, 9)) {
+  switch (entre(0, serie ? 9 : 11)) {
+    case 10: que = perdida + std::to_string(entre(kSilencioHastaRendirse / 2, kSilencioHastaRendirse * 3 / 2)); break;
+    case 11: que = perdida + "siempre"; break;
     case 0: que = perdida + std::to_string(entre(1, 3)); break;
     case 1: que = perdida + std::to_string(entre(4, serie ? 20 : 45)); break;
     case 2: que = "retardo 1500 1"; break;
@@ -408,12 +479,25 @@ void AzarEnlaceRele::Camina(uint32_t semilla) {
     if (otro) paso_txt << ", another device at the address";
     SCOPED_TRACE(paso_txt.str());
     for (const std::string& f : fallos) Orden(f);
+    const uint32_t rendidas_paso = RespuestasRendidas(&sesion_.datos_com, 1);
     if (otro) {
       // The line closes and, opened again, leads to another device.
       Orden(std::string("identidad 1 ") + kIdentidadOtra);
       Orden("cierra");
     }
-    const bool r = PideAcotada(p, k);
+    bool r = PideAcotada(p, k);
+    // Under a long silence the read is asked again, as a user would, while
+    // it fails: until the device answers again or its owed answer is given
+    // up.
+    // Only an answer owed (records) is polled for across reads and given
+    // up; anything else is asked again by each read, which ends within the
+    // line's tries.
+    const bool largo = std::any_of(fallos.begin(), fallos.end(), SilencioLargo);
+    for (int otra = 0; largo && !r && otra < 150 && RespuestaPendiente(&sesion_.datos_com, 1) &&
+                       RespuestasRendidas(&sesion_.datos_com, 1) == rendidas_paso;
+         ++otra) {
+      r = PideAcotada(p, k);
+    }
     if (otro) {
       // It is sent nothing but the link's resets and polls, and the
       // question fails.
@@ -427,9 +511,11 @@ void AzarEnlaceRele::Camina(uint32_t semilla) {
       Orden("cierra");
     }
     if (std::getenv("SETARA_AZAR_DETALLE")) {
-      std::fprintf(stderr, "%s: %s, given %zu/%zu/%zu of %zu/%zu/%zu, warned %d\n", paso_txt.str().c_str(),
-                   r ? "answered" : "failed", dados_[0].size(), dados_[1].size(), dados_[2].size(),
-                   generados_[0].size(), generados_[1].size(), generados_[2].size(), aviso_);
+      std::fprintf(stderr, "%s: %s, given %zu/%zu/%zu of %zu/%zu/%zu, warned at read %d/%d/%d of %d, given up %u\n",
+                   paso_txt.str().c_str(), r ? "answered" : "failed", dados_[0].size(), dados_[1].size(),
+                   dados_[2].size(), generados_[0].size(), generados_[1].size(), generados_[2].size(),
+                   ultimo_aviso_[0], ultimo_aviso_[1], ultimo_aviso_[2], lecturas_,
+                   RespuestasRendidas(&sesion_.datos_com, 1));
     }
     QuitaFallos();
     // The next question works: with the faults gone, a table read (the
@@ -448,17 +534,21 @@ void AzarEnlaceRele::Camina(uint32_t semilla) {
       const bool r = PideAcotada(Pregunta::Registros, k);
       vacio = Pendientes(k).empty();
       if (std::getenv("SETARA_AZAR_DETALLE")) {
-        std::fprintf(stderr, "seed %u, rest of the %s: %s, given %zu of %zu, warned %d\n", semilla, k.nombre,
-                     r ? "answered" : "failed", dados_[&k - kClases].size(), generados_[&k - kClases].size(), aviso_);
+        std::fprintf(stderr, "seed %u, rest of the %s: %s, given %zu of %zu, warned at read %d of %d\n", semilla,
+                     k.nombre, r ? "answered" : "failed", dados_[&k - kClases].size(),
+                     generados_[&k - kClases].size(), ultimo_aviso_[&k - kClases], lecturas_);
       }
     }
     EXPECT_TRUE(vacio) << "the device still holds pending " << k.nombre;
-    auto d = dados_[&k - kClases];
-    auto g = generados_[&k - kClases];
-    std::sort(d.begin(), d.end());
-    std::sort(g.begin(), g.end());
-    if (!aviso_) {
-      EXPECT_EQ(d.size(), g.size()) << k.nombre << " records lost with no warning";
+  }
+  // Every record that left the device and never came was said lost by a
+  // read at or after the one it left under: of its kind, or one that gave
+  // an owed answer up. Each read is judged, not the walk.
+  for (const Clase& k : kClases) {
+    const std::size_t i = static_cast<std::size_t>(&k - kClases);
+    for (const Salida& sal : salidas_[i]) {
+      EXPECT_GE(ultimo_aviso_[i], sal.lectura)
+          << k.nombre << " record lost with no warning, handed out at read " << sal.lectura << ": " << sal.registro;
     }
   }
   if (std::getenv("SETARA_AZAR_DETALLE")) std::fprintf(stderr, "seed %u: at most %zu frames a request\n", semilla, max_tramas_);

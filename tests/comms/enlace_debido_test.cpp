@@ -314,7 +314,7 @@ const Guion kGuiones[] = {
     {"ASilencePastItsBoundInPollsGivesTheAnswerUp",
      {Pregunta(), Sondeo(0, 32, false, false, 0, false), Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE),
       Sondeo(41000, 3, false, true, 0, true), Silencio(42000, MAX_SONDEOS_SILENCIO_DEBIDA - 3, true),
-      Rendida(false, true), Sondeo(200000, 1, false, true, 0, false, ABANDONO_TODO), Rendida(true, false),
+      Rendida(false, true), Sondeo(200000, 1, false, true, 0, false, ABANDONO_RENDIDA), Rendida(true, false),
       Sondeo(201000, 1, false, false, 0, true), Rendida(true, true),
       {Op::ResetEnlace, 0, 0, true, false, 0, false, ABANDONO_TODO}, Rendida(false, false), Pregunta(),
       Sondeo(202000, 3, false, false, 0, true)}},
@@ -340,7 +340,7 @@ const Guion kGuiones[] = {
      {Pregunta(), Sondeo(0, 32, false, false, 0, false), Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE),
       Silencio(41000, MAX_SONDEOS_SILENCIO_DEBIDA - 2, true), LineaNueva(true, true, true),
       Sondeo(200000, 1, false, true, 0, true), Silencio(201000, MAX_SONDEOS_SILENCIO_DEBIDA - 2, true),
-      Rendida(false, true), Sondeo(400000, 1, false, true, 0, false, ABANDONO_TODO), Rendida(true, false)}},
+      Rendida(false, true), Sondeo(400000, 1, false, true, 0, false, ABANDONO_RENDIDA), Rendida(true, false)}},
     // Past the bound only a poll that heard something counts toward
     // another: a device that keeps spoiling the next message loses it too.
     {"PastTheBoundOnlyAnswersHeardCountTowardAnother",

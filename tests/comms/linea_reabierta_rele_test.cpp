@@ -205,6 +205,57 @@ TEST_F(LineaReabiertaRele, ALineClosedUnderARecordsReadIsOpenedAgainAndTheReadGi
   }
 }
 
+// The far end closes the line as the device takes a change order or a
+// settings set, before its confirmation goes out, the line down a while or
+// not. The order (the set) is not sent again: the line opened again is
+// polled for its answer, held until the device identifies after its reset,
+// and then taken: the order was carried out, once, and the send goes on.
+TEST_F(LineaReabiertaRele, AnOrdersAnswerThatComesOnTheLineOpenedAgainIsTheOrdersOnce) {
+  FijaRelojComms(nullptr);
+  ASSERT_NO_FATAL_FAILURE(Abre(rele_a_->puerto()));
+  for (const char* cierre : {"cierra", "cierra 300"}) {
+    SCOPED_TRACE(cierre);
+    const std::size_t antes = rele_a_->OrdenesCambioAjustes(1).size();
+    ASSERT_TRUE(rele_a_->Orden(std::string("tras 1 120 1 ") + cierre));
+    rele_a_->Registro();
+    int codigo = 0;
+    EXPECT_EQ(EnviaOrdenCambioAjustes_A120(&sesion_, &equipo_, &codigo), 0);
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(rele_a_->OrdenesCambioAjustes(1).size(), antes + 1) << "the order carried out once";
+    std::vector<std::string> orden;
+    for (const std::string& t : rele_a_->Registro()) orden.push_back(QueEs(t));
+    EXPECT_EQ(std::count(orden.begin(), orden.end(), "asdu 120"), 1) << testing::PrintToString(orden);
+    const auto reset = std::find(orden.begin(), orden.end(), "reset");
+    EXPECT_NE(reset, orden.end()) << testing::PrintToString(orden);
+    // The next question works, with no reset before it.
+    rele_a_->Registro();
+    uint8_t tabla = 0;
+    EXPECT_TRUE(PideTablaActivaCP30_A069(&sesion_, &equipo_, &tabla, nullptr));
+    for (const std::string& t : rele_a_->Registro()) EXPECT_NE(QueEs(t), "reset");
+  }
+}
+
+// The same with another device behind the line opened again: its answer
+// is nobody's, the order fails saying which device the line led to, and
+// nothing is sent to it.
+TEST_F(LineaReabiertaRele, AnAnswerOnALineOpenedAgainToAnotherDeviceIsNotTheOrders) {
+  FijaRelojComms(nullptr);
+  Reenviador reenviador(rele_a_->puerto());
+  ASSERT_TRUE(reenviador.Listo());
+  ASSERT_NO_FATAL_FAILURE(Abre(reenviador.puerto()));
+  reenviador.Dirige(rele_b_->puerto());
+  ASSERT_TRUE(rele_a_->Orden("tras 1 120 1 cierra"));
+  rele_b_->Registro();
+  int codigo = 0;
+  EXPECT_NE(EnviaOrdenCambioAjustes_A120(&sesion_, &equipo_, &codigo), 0);
+  EXPECT_EQ(ErrorEnlace(), ERROTROEQUIPO);
+  for (const std::string& t : rele_b_->Registro()) {
+    const std::string que = QueEs(t);
+    EXPECT_TRUE(que == "reset" || que == "sondeo") << "another device was sent " << que;
+  }
+  EXPECT_TRUE(rele_b_->OrdenesCambioAjustes(1).empty());
+}
+
 // Device B identifies as another model, or as A's model with other
 // software octets: either is another device than A.
 class LineaReabiertaOtroEquipo : public LineaReabiertaRele, public testing::WithParamInterface<std::string> {};
@@ -274,6 +325,57 @@ TEST_P(LineaReabiertaOtroEquipo, ALineOpenedAgainThatLeadsToAnotherDeviceAsksItN
   EXPECT_FALSE(RegistrosEntregadosPerdidos());
   EXPECT_EQ(RespuestasGuardadas(&sesion_.datos_com), 0);
   EXPECT_TRUE(Pendientes(*rele_a_).empty());
+}
+
+// Device A owes the rest of an events answer when its session closes; a
+// new session to the same end point finds device B there (the terminal
+// server's line leads to it now) and opens on it, B's records read too;
+// then a third session finds A again. B's session polls what A owed only to
+// hold it: B identifies as another device, and what A handed out stays
+// A's, never given to B's reads nor dropped by B's reset. A's session polls
+// what A owes with the FCB A's polls kept before A's link is reset, and
+// the next events read gives every record A handed out, once; else it says
+// that records may be lost.
+TEST_P(LineaReabiertaOtroEquipo, ANewSessionThatFindsAnotherDeviceLeavesTheFirstOnesRecordsToIt) {
+  ASSERT_TRUE(rele_b_->Orden("identidad 1 " + GetParam()));
+  ASSERT_TRUE(rele_a_->Orden("genera 1 72 20 63"));
+  ASSERT_TRUE(rele_b_->Orden("genera 1 72 20 3"));
+  const std::vector<uint8_t> de_a = Pendientes(*rele_a_);
+  const std::vector<uint8_t> de_b = Pendientes(*rele_b_);
+  Reenviador reenviador(rele_a_->puerto());
+  ASSERT_TRUE(reenviador.Listo());
+  ASSERT_NO_FATAL_FAILURE(Abre(reenviador.puerto()));
+  ASSERT_NO_FATAL_FAILURE(LecturaRendida());
+  CierraCanalDeComunicaciones(&sesion_.datos_com);
+  ASSERT_TRUE(reenviador.Corta());
+
+  // A new session, on B.
+  reenviador.Dirige(rele_b_->puerto());
+  sesion_ = SESION_INT{};
+  ASSERT_NO_FATAL_FAILURE(Abre(reenviador.puerto()));
+  bool bien = false;
+  EXPECT_EQ(Registros(LeeSucesos(&bien)), Registros(de_b));
+  EXPECT_TRUE(bien);
+  CierraCanalDeComunicaciones(&sesion_.datos_com);
+  ASSERT_TRUE(reenviador.Corta());
+
+  // A new session, on A again.
+  reenviador.Dirige(rele_a_->puerto());
+  sesion_ = SESION_INT{};
+  rele_a_->Registro();
+  ASSERT_NO_FATAL_FAILURE(Abre(reenviador.puerto()));
+  std::vector<std::string> a_a;
+  for (const std::string& t : rele_a_->Registro()) a_a.push_back(QueEs(t));
+  ASSERT_FALSE(a_a.empty());
+  EXPECT_EQ(a_a.front(), "sondeo") << testing::PrintToString(a_a);
+  const std::vector<uint8_t> llegados = LeeSucesos(&bien);
+  const bool aviso = RegistrosEntregadosPerdidos();
+  if (!aviso) {
+    EXPECT_EQ(Registros(llegados), Registros(de_a));
+  }
+  EXPECT_EQ(Registros(llegados), Registros(de_a)) << "the records A handed out were lost";
+  EXPECT_TRUE(Pendientes(*rele_a_).empty());
+  EXPECT_EQ(RespuestasGuardadas(&sesion_.datos_com), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Identificaciones, LineaReabiertaOtroEquipo, testing::Values(kOtra, kOtroSoftware),
@@ -436,11 +538,16 @@ TEST_F(LineaReabiertaRele, ARestartSaidPastAWaitIsKnownBeforeTheNextQuestion) {
 // every answer. `orden` names where the restart falls: at the k-th profile
 // question as the device takes it (tras), or as it hands out its answer
 // (trasmensaje); the identification's own poll (trasmensaje 1 5 1).
+// The device may also restart right after it confirmed the opening's reset
+// of its link (tras 1 reset 1), silent or not while it starts: the first
+// poll for its identification hears that confirmation said again, and the
+// reset goes again, as after any restart.
 struct CasoReinicioApertura {
   const char* nombre;
   const char* orden;  // what sets the restart off: "tras 1 179 1", ...
   bool cierra;        // the connection is cut with the restart
   int perdidas;       // the profile questions the restart lost
+  const char* reinicio = "reinicia 1 2000 0 identifica";
 };
 
 class ReinicioEnApertura : public LineaReabiertaRele, public testing::WithParamInterface<CasoReinicioApertura> {};
@@ -452,7 +559,7 @@ TEST_P(ReinicioEnApertura, TheDeviceIsResetBeforeAnyQuestionAndTheLostQuestionAs
   d.t_primer_caracter = 500;
   d.n_reintentos = 3;
   ASSERT_TRUE(AbreCanalCOM(&d, false));
-  ASSERT_TRUE(rele_a_->Orden(std::string(c.orden) + " reinicia 1 2000 0 identifica"));
+  ASSERT_TRUE(rele_a_->Orden(std::string(c.orden) + " " + c.reinicio));
   if (c.cierra) {
     ASSERT_TRUE(rele_a_->Orden(std::string(c.orden) + " cierra"));
   }
@@ -495,6 +602,9 @@ const CasoReinicioApertura kReiniciosApertura[] = {
     {"AtTheGeneralInformationsQuestion", "tras 1 179 2", false, 1},
     {"AtTheReportsAnswerLineClosed", "trasmensaje 1 179 1", true, 1},
     {"AtTheGeneralInformationsAnswerLineClosed", "trasmensaje 1 179 2", true, 1},
+    {"RightAfterTheOpeningsReset", "tras 1 reset 1", false, 0, "reinicia 1 0 0"},
+    {"RightAfterTheOpeningsResetIdentifying", "tras 1 reset 1", false, 0, "reinicia 1 0 0 identifica"},
+    {"RightAfterTheOpeningsResetSilentAWhile", "tras 1 reset 1", false, 0, "reinicia 1 800 0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tcp, ReinicioEnApertura, testing::ValuesIn(kReiniciosApertura),

@@ -348,7 +348,9 @@ enum class Guion {
   DosInf,
   UnoTrasRespuestaDejada,
   TodosTrasUnoSinRespuesta,
-  UnoDejadoYTodosPasadaLaCota
+  UnoDejadoYTodosPasadaLaCota,
+  Lento,
+  Mudo
 };
 // The question of another kind asked after a failed read.
 enum class Otra { Ninguna, Faltas, Valores, Ajustes, PrimeroPendiente };
@@ -403,6 +405,8 @@ std::string NombreCorte(const testing::TestParamInfo<CasoCorte>& info) {
     case Guion::UnoDejadoYTodosPasadaLaCota:
       guion = std::string("UnoDejadoYTodosPasadaLaCotaCon") + (c.otra == Otra::Valores ? "Valores" : "PrimeroPendiente") + std::to_string(c.silencios);
       break;
+    case Guion::Lento: guion = "EquipoLentoSin" + std::to_string(c.silencios); break;
+    case Guion::Mudo: guion = "EquipoMudo"; break;
   }
   return std::string(linea) + "_" + c.clase.nombre + "_" + guion;
 }
@@ -484,6 +488,15 @@ std::vector<CasoCorte> CasosCorte(LineaCorte l) {
     for (const int silencios : {33, 45}) {
       casos.push_back({l, Guion::UnoDejadoYTodosPasadaLaCota, sucesos, 1, silencios, Otra::PrimeroPendiente});
     }
+  }
+  // A slow device, silent far past the bound and then answering again,
+  // is never given up: it loses the one message the bound dropped. One
+  // silent for good is, once.
+  if (l != LineaCorte::Serie) {
+    for (const int silencios : {70, 110, 150}) {
+      if (tcp || silencios == 70) casos.push_back({l, Guion::Lento, sucesos, 1, silencios});
+    }
+    if (tcp) casos.push_back({l, Guion::Mudo, sucesos, 1, 0});
   }
   for (const Guion g : {Guion::Copias, Guion::Extraviado, Guion::Tardias, Guion::OtraLectura, Guion::PreguntaVacia,
                         Guion::DosInf}) {
@@ -768,6 +781,63 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       CompruebaUnaVez(k, pendientes, false);
       break;
     }
+    case Guion::Lento: {
+      // The first message of the answer of 63 events lost for that many
+      // answers, then the device answers again: the polls of the silence
+      // past the bound keep their FCB, every read polls, and the device is
+      // never given up (its link is not reset). The read that gets the rest
+      // gives it with the warning: only the records of the message the
+      // bound dropped are lost.
+      Orden(genera + "63");
+      const std::vector<uint8_t> pendientes = Estado("pendientes", k);
+      rele_->Registro();
+      Orden("trasmensaje 1 " + tipo + " 1 " + Silencio(c.silencios));
+      Lectura parte;
+      int lecturas = 0;
+      for (; lecturas < 200 && parte.registros.empty(); ++lecturas) parte = Lee(k, kPendientes);
+      EXPECT_EQ(RespuestasRendidas(&sesion_.datos_com, 1), 0u) << "the slow device was given up";
+      for (const std::string& t : rele_->Registro()) EXPECT_NE(prueba::QueEs(t), "reset") << "its link was reset";
+      EXPECT_FALSE(parte.resultado);
+      EXPECT_TRUE(parte.aviso);
+      EXPECT_EQ(Registros(parte.registros, k.tam), Registros(TrasPrimerMensaje(k, pendientes), k.tam));
+      CompruebaUnaVez(k, pendientes, false);
+      break;
+    }
+    case Guion::Mudo: {
+      // The device silent for good at the first message: the reads poll
+      // until the silence past the bound reaches its own bound; the read
+      // under which that comes says once that records may be lost, and the
+      // device's link is reset before anything is asked again. Once the
+      // device answers again, the next read works with no warning.
+      Orden(genera + "63");
+      // It identifies after a reset of its link, as a device of a session.
+      Orden("identidad 1 05 81 04 01 ff 00 02 4c 50 44 46 37 32 30 30 0f 01 02 03");
+      Orden("trasmensaje 1 " + tipo + " 1 " + Silencio(1000000));
+      int avisos = 0;
+      int lecturas = 0;
+      for (; lecturas < 200 && RespuestasRendidas(&sesion_.datos_com, 1) == 0; ++lecturas) {
+        const uint32_t antes = RespuestasRendidas(&sesion_.datos_com, 1);
+        const Lectura l = Lee(k, kPendientes);
+        EXPECT_FALSE(l.resultado);
+        EXPECT_EQ(RegistrosEntregadosPerdidos(), RespuestasRendidas(&sesion_.datos_com, 1) != antes)
+            << "read " << lecturas << ": the warning belongs to the read that gives up";
+        if (RegistrosEntregadosPerdidos()) ++avisos;
+      }
+      EXPECT_EQ(RespuestasRendidas(&sesion_.datos_com, 1), 1u) << lecturas << " reads";
+      EXPECT_EQ(avisos, 1);
+      Orden(Silencio(0));
+      Orden("sintras");
+      rele_->Registro();
+      lecturas_.clear();
+      const Lectura despues = Lee(k, kPendientes);
+      EXPECT_TRUE(despues.resultado);
+      EXPECT_FALSE(RegistrosEntregadosPerdidos());
+      const std::vector<std::string> tramas = rele_->Registro();
+      ASSERT_FALSE(tramas.empty());
+      EXPECT_EQ(prueba::QueEs(tramas.front()), "reset") << testing::PrintToString(tramas);
+      EXPECT_EQ(RespuestasRendidas(&sesion_.datos_com, 1), 1u);
+      break;
+    }
     case Guion::PrimeroPerdidoYFaltas: {
       // The events read gives up while its first message (or the
       // confirmation before it) is still owed; faults or values reads are
@@ -1026,6 +1096,139 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
   }
 }
 
+// The bound of a silence past the bound of the polls with one FCB, met
+// exactly: the frames the link sends to a device silent for good before it
+// gives its answer up and resets its link (counted first), then the same
+// device answering again one poll before that, at it, and one poll after
+// it. Back before the give-up, it loses only the message the bound dropped
+// and the part comes with the warning; at it or after, the answer is given
+// up once, by the read under which it came, which alone says so, and the
+// device's link is reset before the next question, which works.
+class SilencioLargoRele : public RegistrosEnlazados {
+ protected:
+  void TearDown() override {
+    Cierra();
+    RegistrosEnlazados::TearDown();
+  }
+  void Abre() {
+    Cierra();
+    ReiniciaEstadoEnlace();
+    ReiniciaAreasAsdu();
+    IniciaRecepcionCP30();
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo);
+    ASSERT_TRUE(rele_->Listo());
+    Orden(std::string("equipo 1 ") + kEquipo);
+    Orden("identidad 1 05 81 04 01 ff 00 02 4c 50 44 46 37 32 30 30 0f 01 02 03");
+    sesion_ = SESION_INT{};
+    DatosCom& d = sesion_.datos_com;
+    prueba::LineaTcpRele(&d, *rele_, 3000);
+    d.t_primer_caracter = 3000;
+    d.n_reintentos = 3;
+    ASSERT_TRUE(AbreCanalCOM(&d, false));
+    equipo_.dir = 1;
+    char identificacion[64];
+    ASSERT_EQ(procome_30s_identifica(&d, &equipo_, identificacion, sizeof identificacion), IDENTIFICA_HECHO);
+    Orden("genera 1 72 20 63");
+    pendientes_ = Pendientes();
+    rele_->Registro();
+  }
+  void Cierra() {
+    if (rele_) CierraCanalDeComunicaciones(&sesion_.datos_com);
+    rele_.reset();
+  }
+  void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
+  std::vector<uint8_t> Pendientes() {
+    const std::string r = rele_->Pregunta("estado 1 pendientes 72 20");
+    return r.size() > 7 && r.substr(7) != "-" ? prueba::Bytes(r.substr(7)) : std::vector<uint8_t>{};
+  }
+  // An events read of the pending records: what it gave, and whether it
+  // said that records may be lost.
+  Lectura Lee() {
+    Lectura l;
+    uint8_t o0 = 0;
+    uint8_t o1 = 0;
+    l.resultado = PideSucesosCP30_A072(&sesion_, &equipo_, kPendientes, 20, nullptr, nullptr, &o0, &o1, &l.registros,
+                                       nullptr);
+    l.aviso = RegistrosEntregadosPerdidos();
+    return l;
+  }
+  uint32_t Rendidas() { return RespuestasRendidas(&sesion_.datos_com, 1); }
+
+  std::unique_ptr<ReleProceso> rele_;
+  SESION_INT sesion_;
+  PAR_EQ equipo_;
+  std::vector<uint8_t> pendientes_;
+};
+
+TEST_F(SilencioLargoRele, ADeviceBackOnePollBeforeTheGiveUpLosesOneMessageAndAtItOrAfterIsGivenUpOnce) {
+  // Silent for good from the first message's poll: the frames until the
+  // reset of the link are those the silence may take.
+  ASSERT_NO_FATAL_FAILURE(Abre());
+  Orden("trasmensaje 1 72 1 sinrespuesta 1000000");
+  std::vector<std::string> tramas;
+  for (int i = 0; i < 200 && Rendidas() == 0; ++i) {
+    Lee();
+    for (const std::string& t : rele_->Registro()) tramas.push_back(t);
+  }
+  ASSERT_EQ(Rendidas(), 1u);
+  const auto pregunta = std::find_if(tramas.begin(), tramas.end(), [](const std::string& t) {
+    return prueba::QueEs(t) != "sondeo" && prueba::QueEs(t) != "reset";
+  });
+  const auto reset = std::find_if(pregunta, tramas.end(), [](const std::string& t) { return prueba::QueEs(t) == "reset"; });
+  ASSERT_NE(pregunta, tramas.end());
+  ASSERT_NE(reset, tramas.end());
+  const int silencio = static_cast<int>(reset - pregunta) - 1;
+  // Well past the bound of the polls with one FCB: every poll of the
+  // silence after it counts once, whatever its tries.
+  EXPECT_GT(silencio, MAX_SONDEOS_MISMO_FCB + MAX_SONDEOS_SILENCIO_DEBIDA - 1);
+
+  for (const int desfase : {-1, 0, 1}) {
+    SCOPED_TRACE("silent " + std::to_string(silencio + desfase) + " answers");
+    ASSERT_NO_FATAL_FAILURE(Abre());
+    Orden("trasmensaje 1 72 1 sinrespuesta " + std::to_string(silencio + desfase));
+    Lectura parte;
+    int avisos = 0;
+    std::vector<std::string> oidas;
+    for (int i = 0; i < 200 && parte.registros.empty() && (desfase < 0 || Rendidas() == 0); ++i) {
+      const uint32_t antes = Rendidas();
+      parte = Lee();
+      for (const std::string& t : rele_->Registro()) oidas.push_back(t);
+      const bool rendida = Rendidas() != antes;
+      if (parte.aviso) ++avisos;
+      // Only the read that gets the part, or the one under which the answer
+      // was given up, says that records may be lost.
+      if (parte.registros.empty()) {
+        EXPECT_EQ(parte.aviso, rendida) << "read " << i;
+      }
+    }
+    EXPECT_EQ(avisos, 1);
+    if (desfase < 0) {
+      EXPECT_EQ(Rendidas(), 0u);
+      EXPECT_FALSE(parte.resultado);
+      EXPECT_EQ(Registros(parte.registros, 13), Registros(std::vector<uint8_t>(pendientes_.begin() + 19 * 13,
+                                                                               pendientes_.end()), 13));
+    } else {
+      EXPECT_EQ(Rendidas(), 1u);
+    }
+    // The next question works; when the answer was given up, the link was
+    // reset before any question went after the first.
+    Orden("sinrespuesta 0");
+    Orden("sintras");
+    const Lectura despues = Lee();
+    EXPECT_TRUE(despues.resultado);
+    EXPECT_FALSE(despues.aviso);
+    EXPECT_TRUE(despues.registros.empty());
+    for (const std::string& t : rele_->Registro()) oidas.push_back(t);
+    std::vector<std::string> que;
+    for (const std::string& t : oidas) {
+      if (prueba::QueEs(t) != "sondeo") que.push_back(prueba::QueEs(t));
+    }
+    ASSERT_GE(que.size(), 2u) << testing::PrintToString(que);
+    EXPECT_EQ(que[1], desfase < 0 ? "asdu 72" : "reset") << testing::PrintToString(que);
+    EXPECT_TRUE(Pendientes().empty());
+  }
+}
+
 // What a failed records read kept is the device's as the line reaches it:
 // a second line to the same relay takes it, a line to another relay, or to
 // another address of the same relay, never does. Here the answer of a read
@@ -1210,21 +1413,27 @@ TEST_F(GuardadasPorExtremo, AnUnaskedIdentificationIsARestart) {
 // messages that came whole are given once, by the read, with the warning
 // that the rest may be lost; a restart as the device takes the request
 // says that what it held may be lost. The next reads give nothing more.
+// The far end may close the line at the restart too: the question is then
+// asked again on the line opened again, where the emptied device has
+// nothing for it, and the records it handed out before are said lost all
+// the same.
 struct CasoReinicio {
   Clase clase;
   int mensajes;     // messages handed out before the restart; 0: the request's
   bool identifica;  // the device identifies itself after the restart
+  bool cierra = false;  // the far end closes the line as the device restarts
+  bool tls = false;     // over TLS
 };
 
 void PrintTo(const CasoReinicio& c, std::ostream* os) {
-  *os << c.clase.nombre << " " << c.mensajes << (c.identifica ? " identifica" : "");
+  *os << c.clase.nombre << " " << c.mensajes << (c.identifica ? " identifica" : "") << (c.cierra ? " cierra" : "");
 }
 
 std::string NombreReinicio(const testing::TestParamInfo<CasoReinicio>& info) {
   const CasoReinicio& c = info.param;
   return std::string(c.clase.nombre) + "_" +
          (c.mensajes == 0 ? std::string("EnLaPeticion") : "TrasMensaje" + std::to_string(c.mensajes)) +
-         (c.identifica ? "_Identificado" : "_Callado");
+         (c.identifica ? "_Identificado" : "_Callado") + (c.cierra ? "_LineaCerrada" : "") + (c.tls ? "_Tls" : "");
 }
 
 std::vector<CasoReinicio> CasosReinicio() {
@@ -1234,6 +1443,11 @@ std::vector<CasoReinicio> CasosReinicio() {
       for (const bool identifica : {true, false}) casos.push_back({*k, mensajes, identifica});
     }
   }
+  for (const Clase& k : kClases) {
+    for (const int mensajes : {0, 1, 2}) casos.push_back({k, mensajes, false, true});
+  }
+  casos.push_back({kClases[0], 1, true, true});
+  for (const Clase& k : kClases) casos.push_back({k, 1, false, true, true});
   return casos;
 }
 
@@ -1243,13 +1457,26 @@ class ReinicioRegistrosRele : public RegistrosEnlazados, public testing::WithPar
 
   void SetUp() override {
     RegistrosEnlazados::SetUp();
-    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo);
+    if (GetParam().tls) {
+      ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert_));
+      rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "1",
+                                            std::vector<std::string>{"--tls", "--cert", cert_.rele_cert, "--key",
+                                                                     cert_.rele_clave});
+    } else {
+      rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo);
+    }
     ASSERT_TRUE(rele_->Listo());
     Orden(std::string("equipo 1 ") + kEquipo);
     Orden(std::string("identidad 1 ") + kIdentidad);
     DatosCom& d = sesion_.datos_com;
-    prueba::LineaTcpRele(&d, *rele_, kMsEspera);
+    prueba::LineaTcpRele(&d, *rele_, kMsEspera, GetParam().tls ? COM_LAN_TLS : COM_LAN);
     d.t_primer_caracter = kMsEspera;
+    if (GetParam().tls) {
+      d.t_negociacion = 40;
+      std::strcpy(d.tls_fichero_ca, cert_.ca.c_str());
+      std::strcpy(d.tls_certificado, cert_.cliente_cert.c_str());
+      std::strcpy(d.tls_clave_privada, cert_.cliente_clave.c_str());
+    }
     d.n_reintentos = 3;
     ASSERT_TRUE(AbreCanalCOM(&d, false));
     equipo_.dir = 1;
@@ -1296,6 +1523,7 @@ class ReinicioRegistrosRele : public RegistrosEnlazados, public testing::WithPar
     return l;
   }
 
+  prueba::CertificadosPrueba cert_;
   std::unique_ptr<ReleProceso> rele_;
   SESION_INT sesion_;
   PAR_EQ equipo_;
@@ -1309,12 +1537,16 @@ TEST_P(ReinicioRegistrosRele, TheRecordsThatCameWholeAreGivenOnceWithTheWarning)
   const std::vector<uint8_t> pendientes = Pendientes();
   // Each message carries 243 octets of records after the answer's head:
   // the records of the first messages that came whole.
-  const std::size_t enteros = static_cast<std::size_t>(c.mensajes) * 243 / k.tam;
+  // The line that closes takes the k-th message with it.
+  const int enteros_msj = c.cierra ? std::max(c.mensajes - 1, 0) : c.mensajes;
+  const std::size_t enteros = static_cast<std::size_t>(enteros_msj) * 243 / k.tam;
   ASSERT_GT(pendientes.size(), static_cast<std::size_t>(c.mensajes) * 243) << "the answer goes on past the restart";
   const std::vector<uint8_t> llegados(pendientes.begin(), pendientes.begin() + static_cast<long>(enteros * k.tam));
   const std::string reinicia = std::string(" reinicia 1 0 0") + (c.identifica ? " identifica" : "");
-  Orden(c.mensajes == 0 ? "tras 1 " + tipo + " 1" + reinicia
-                        : "trasmensaje 1 " + tipo + " " + std::to_string(c.mensajes) + reinicia);
+  const std::string donde =
+      c.mensajes == 0 ? "tras 1 " + tipo + " 1" : "trasmensaje 1 " + tipo + " " + std::to_string(c.mensajes);
+  Orden(donde + reinicia);
+  if (c.cierra) Orden(donde + " cierra");
 
   const Lectura primera = Lee();
   EXPECT_EQ(Registros(primera.registros, k.tam), Registros(llegados, k.tam));

@@ -239,13 +239,16 @@ const Guion kGuiones[] = {
      false,
      true,
      true},
-    {"ARestartBeforeAnyMessageLeavesNothingToKeep",
+    // Nothing of it came, but the device may have handed records out for
+    // it: the empty answer stays, for the next read of the question to say
+    // that they may be lost.
+    {"ARestartBeforeAnyMessageLeavesAnEmptyAnswerThatSaysSo",
      132,
      {Cae(Op::Reinicio, Abandono::CerradaPorReinicio), M(1, ULTIMO, Anadido::Ajeno)},
      {},
      false,
      true,
-     false},
+     true},
     // A device replaced at the same end point and address identifies as
     // another: what the first one handed out is not its records.
     {"KeptRecordsBelongToTheDeviceThatHandedThemOut",

@@ -142,6 +142,7 @@ std::optional<Bytes> Dispositivos::Atiende(const Trama& t, Fallos* fallos) {
   const int fcb = t.control & 0x20;
 
   if (funcion == 0) {  // reset of remote link
+    if (e.equipo) e.equipo->NotaReset();
     e.ultimo_fcb = 0;
     e.ultima_respuesta = Procesa(t, e, fallos);
     return e.ultima_respuesta;

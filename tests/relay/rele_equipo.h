@@ -73,6 +73,10 @@ class Equipo {
     return it == entregados_.end() ? 0 : it->second;
   }
   void NotaEntregado(int type_id) { ++entregados_[type_id]; }
+  // The resets of the device's link count as requests of this TypeID of
+  // none, for the commands that run after some ("tras <dir> reset <k>").
+  static constexpr int kTipoReset = 256;
+  void NotaReset() { ++atendidas_[kTipoReset]; }
   // The next `veces` requests of the TypeID get no data: they are confirmed
   // and the polls that follow find nothing (the link's negative
   // acknowledgement).

@@ -128,12 +128,13 @@ address answers the link only. Commands:
   cierra [ms]              close the current connection; with ms, the relay takes no
                            connection for that long (a connect is refused), as a
                            line whose far end is down for a while
-  tras <dir> <typeid> <k> <command>
+  tras <dir> <typeid|reset> <k> <command>
                            once the device has taken k more requests of that TypeID
-                           (a send of several messages when its last came), the command
-                           runs, before the answer to that message goes out: for
-                           instance "tras 1 120 2 silencio siempre" leaves the second
-                           change order from now unconfirmed, and every answer after it
+                           (a send of several messages when its last came), or k more
+                           resets of its link, the command runs, before the answer to
+                           that message goes out: for instance "tras 1 120 2 silencio
+                           siempre" leaves the second change order from now
+                           unconfirmed, and every answer after it
   trasmensaje <dir> <typeid> <k> <command>
                            the same, once the device has handed out k more class 1
                            messages of that TypeID, before the k-th goes out: for
@@ -684,9 +685,16 @@ void Orden(Rele& r, const std::string& linea) {
     Rele::Disparo d;
     d.mensajes = orden == "trasmensaje";
     int k = 0;
-    if (!LeeEntero(in, &d.direccion) || !LeeEntero(in, &d.tipo) || !LeeEntero(in, &k) || k <= 0 ||
+    std::string tipo;
+    if (!LeeEntero(in, &d.direccion) || !(in >> tipo) || !LeeEntero(in, &k) || k <= 0 ||
         !std::getline(in, d.orden)) {
       return Responde("ERROR " + linea);
+    }
+    if (tipo == "reset" && !d.mensajes) {
+      d.tipo = Equipo::kTipoReset;
+    } else {
+      std::istringstream numero(tipo);
+      if (!LeeEntero(numero, &d.tipo)) return Responde("ERROR " + linea);
     }
     Equipo* equipo = r.dispositivos.EquipoDe(d.direccion);
     if (equipo == nullptr) return Responde("ERROR " + linea);
