@@ -34,6 +34,7 @@
 #include "platform/own_files.h"
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
+#include "profiles/gestor_procome.h"
 #include "profiles/identificacion_perfil.h"
 #include "profiles/textos_error_p30.h"
 #include "sessions/abre_sesion.h"
@@ -553,11 +554,13 @@ bool Lote::CaminoFicheros() {
   return EjecutaComandoFileSet(modelo, comando, file_path, ajustes, linea_.GetFicheroResultado(), resultado_.c_str());
 }
 
-// Why the device of a session that did not open gave nothing, as the link
-// last saw it (it stopped answering, it restarted, another device
-// answered): a line before the session's own, when the link has a reason.
+// Why a session did not open: its line did not (the connection refused,
+// the port missing), or its device gave nothing, as the link last saw it (it
+// stopped answering, it restarted, another device answered): a line before
+// the session's own, when there is a reason.
 void Lote::MotivoAperturaFallida() {
-  const std::string motivo = MotivoFalloEnlace(ErrorEnlace());
+  std::string motivo = MotivoLineaNoAbierta();
+  if (motivo.empty()) motivo = MotivoFalloEnlace(ErrorEnlace());
   if (motivo.empty()) return;
   Linea(Formato(TraduceFormato("No se pudo abrir la sesión: %s"), motivo.c_str()).c_str());
 }
@@ -655,8 +658,8 @@ bool Lote::CaminoSesion() {
   if (!EntradasSesionRegulares()) return false;
   if (sendconf) {
     if (conf == nullptr) {
-      MensajeBox("%s", "Falta el fichero de configuración a enviar");
-      Linea("Falta el fichero de configuración a enviar");
+      MensajeBox("%s", Traduce("Falta el fichero de configuración a enviar"));
+      Linea(Traduce("Falta el fichero de configuración a enviar"));
       return false;
     }
     if (!EsFicheroCpt(conf)) {

@@ -11,6 +11,7 @@
 #include <sys/mount.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -650,9 +651,12 @@ TEST_F(LoteProceso, DeviceCommandRefusedBeforeASessionOpens) {
   };
   prueba::EscribeFichero(trabajo_ / "conf.cfp", "x");
   const Caso casos[] = {
-      // The box is traced and its text is the command's line too (in the
-      // result file's Windows-1252).
+      // The box is traced and its text is the command's line too, in the
+      // run's language (in the result file's Windows-1252).
       {{"-CMD", "SENDCONF", "-COMMSFILE", "x.sbs"},
+       {"Missing the configuration file to send"},
+       "Missing the configuration file to send"},
+      {{"-L", "a", "-CMD", "SENDCONF", "-COMMSFILE", "x.sbs"},
        {platform::Utf8ToCp1252("Falta el fichero de configuración a enviar")},
        "Falta el fichero de configuración a enviar"},
       {{"-CMD", "SENDCONF", "-COMMSFILE", "x.sbs", "-CONFFILE", "conf.cfp"},
@@ -796,6 +800,43 @@ TEST_F(LoteProceso, AnOpeningThatFailsSaysWhy) {
     EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
     EXPECT_EQ(Lineas(trabajo_ / "res.txt"), (std::vector<std::string>{c.motivo, "ERROR Opening session"}));
     ASSERT_TRUE(rele_->Orden("silencio 0"));
+  }
+}
+
+// A loopback port nobody listens on: the line's connection is refused, and
+// the result says so with the system's reason, in the run's language.
+TEST_F(LoteProceso, AnOpeningWhoseConnectionIsRefusedSaysWhy) {
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t tam = sizeof a;
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&a), &tam), 0);
+  ::close(s);
+  const std::string puerto = std::to_string(ntohs(a.sin_port));
+  const fs::path sbs = prueba::CopiaInstalacionRele("lan_rele.sbs", ntohs(a.sin_port), trabajo_);
+  const std::string rehusada = std::strerror(ECONNREFUSED);
+  const struct {
+    const char* idioma;
+    std::vector<std::string> lineas;
+  } casos[] = {
+      {"9",
+       {"The session could not be opened: the LAN connection to 127.0.0.1:" + puerto + " failed: " + rehusada,
+        "ERROR Opening session"}},
+      {"a",
+       {platform::Utf8ToCp1252("No se pudo abrir la sesión: la conexión LAN con 127.0.0.1:" + puerto +
+                               " falló: " + rehusada),
+        platform::Utf8ToCp1252("ERROR Abrir sesión")}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    fs::remove(trabajo_ / "res.txt");
+    const Ejecucion e = Ejecuta({"-L", c.idioma, "-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                                 kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), c.lineas);
   }
 }
 
