@@ -733,6 +733,17 @@ constexpr TextoPrevio kTextosPrevios[] = {
     {9, "tkMsgLINE%dFIELD%d", "Line %d, field %d"},
     {9, "El programa falló: su informe es %s", "The program crashed: its report is %s"},
     {9, "El programa falló y no pudo dejar su informe", "The program crashed and could not leave its report"},
+    // Said when the display cannot be opened, before the configuration is read.
+    {9,
+     "No se puede abrir la pantalla %s: el programa necesita una pantalla X (arránquelo en una sesión de "
+     "escritorio, por ssh -X o con xvfb-run -a)",
+     "Cannot open the display %s: the program needs an X display (start it in a desktop session, over ssh -X or "
+     "under xvfb-run -a)"},
+    {9,
+     "No hay pantalla que abrir (DISPLAY no tiene valor): el programa necesita una pantalla X (arránquelo en una "
+     "sesión de escritorio, por ssh -X o con xvfb-run -a)",
+     "No display to open (DISPLAY is not set): the program needs an X display (start it in a desktop session, over "
+     "ssh -X or under xvfb-run -a)"},
     {10, "tkMsgFILE%sLINE%d", "Fichero %s, línea %d"},
     {10, "tkMsgLINE%dFIELD%d", "Línea %d, campo %d"},
 };

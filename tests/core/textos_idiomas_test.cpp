@@ -636,8 +636,13 @@ TEST_F(TextosIdiomas, EveryTextHandedToTheTranslatorIsFound) {
 // The words the program keeps for what a run may have to say before its
 // language file is read are those of the shipped file, in each language.
 TEST_F(TextosIdiomas, TheWordsSaidBeforeTheLanguageFileAreThoseOfTheFile) {
-  const char* const fuentes[] = {"tkMsgFILE%sLINE%d", "tkMsgLINE%dFIELD%d", "El programa falló: su informe es %s",
-                                 "El programa falló y no pudo dejar su informe"};
+  const char* const fuentes[] = {
+      "tkMsgFILE%sLINE%d", "tkMsgLINE%dFIELD%d", "El programa falló: su informe es %s",
+      "El programa falló y no pudo dejar su informe",
+      "No se puede abrir la pantalla %s: el programa necesita una pantalla X (arránquelo en una sesión de "
+      "escritorio, por ssh -X o con xvfb-run -a)",
+      "No hay pantalla que abrir (DISPLAY no tiene valor): el programa necesita una pantalla X (arránquelo en una "
+      "sesión de escritorio, por ssh -X o con xvfb-run -a)"};
   for (const int id : {9, 10}) {
     SCOPED_TRACE(id);
     ASSERT_NO_FATAL_FAILURE(CargaIdioma(id));

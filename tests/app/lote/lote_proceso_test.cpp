@@ -5325,6 +5325,50 @@ TEST_F(LoteProceso, ThePasswordIsGoneFromTheArgumentsOfTheWindow) {
   }
 }
 
+// A window started where its display cannot be opened (no X server at the
+// display named, or none named; no Qt platform chosen) says so on standard
+// error, in the locale's language, and ends with 1 at once: no crash
+// report, no dialog of one.
+TEST_F(LoteProceso, AWindowWhoseDisplayCannotBeOpenedSaysSoAndLeavesNoReport) {
+  ventana_ = true;
+  // A display number no X server answers at, by its socket's name or in
+  // the abstract namespace.
+  const std::string unix_abiertos = prueba::LeeFichero("/proc/net/unix");
+  int n = 99;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+         unix_abiertos.find("/tmp/.X11-unix/X" + std::to_string(n) + "\n") != std::string::npos) {
+    ++n;
+  }
+  const std::string pantalla = ":" + std::to_string(n);
+  const fs::path tmp = dir() / "tmp";
+  fs::create_directories(tmp);
+  const fs::path crash_sistema = tmp / ("setara-" + std::to_string(::getuid())) / "crash";
+  const std::string consejo_en = ": the program needs an X display (start it in a desktop session, over ssh -X or "
+                                 "under xvfb-run -a)";
+  const std::string consejo_es = ": el programa necesita una pantalla X (arránquelo en una sesión de escritorio, "
+                                 "por ssh -X o con xvfb-run -a)";
+  const struct {
+    std::vector<std::string> entorno;
+    std::string linea;
+  } casos[] = {
+      {{"DISPLAY=" + pantalla, "LANG=C"}, "Setara: Cannot open the display " + pantalla + consejo_en},
+      {{"DISPLAY=" + pantalla, "LANG=es_ES.UTF-8"}, "Setara: No se puede abrir la pantalla " + pantalla + consejo_es},
+      {{"LANG=en_GB.UTF-8"}, "Setara: No display to open (DISPLAY is not set)" + consejo_en},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::PrintToString(c.entorno));
+    entorno_extra_ = c.entorno;
+    entorno_extra_.push_back("TMPDIR=" + tmp.string());
+    const Ejecucion e = Ejecuta({});
+    EXPECT_EQ(e.codigo, 1) << e.salida;
+    EXPECT_NE(e.salida.find(c.linea + "\n"), std::string::npos) << e.salida;
+    EXPECT_EQ(e.salida.find("Reinstalling the application"), std::string::npos) << e.salida;
+    for (const fs::path& crash : {fs::path(cfg_->cfg().GetPathCrash()), crash_sistema}) {
+      EXPECT_TRUE(!fs::exists(crash) || fs::is_empty(crash)) << crash;
+    }
+  }
+}
+
 // The password is gone before any code of the program's libraries runs:
 // a library loaded before them looks at the process's arguments from its
 // initialiser, which runs before Qt's, before the program's globals are made
