@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -293,8 +294,14 @@ std::size_t Lote::LineasDelCierre() const {
   const std::string informe = crash + "/CRASHMELTRIX_000000_000000_" + std::to_string(VersionPrograma()) + "_" +
                               std::to_string(kMaxInformesPorSegundo) + ".DMP";
   const std::string fallo = Formato(TraduceFormato("El programa falló: su informe es %s"), informe.c_str());
-  const std::size_t sin_informe = TamLineaResultado(Traduce("El programa falló y no pudo dejar su informe"));
-  return TamLineaResultado(trazas) + std::max(TamLineaResultado(fallo), sin_informe);
+  std::size_t ultima = std::max(TamLineaResultado(fallo),
+                                TamLineaResultado(Traduce("El programa falló y no pudo dejar su informe")));
+  // Or the line of a stop (Ctrl-C, a termination), the signal's name the longest.
+  for (const EquipoLote e : {EquipoLote::kSinEquipo, EquipoLote::kNadaEnviado, EquipoLote::kPreguntado,
+                             EquipoLote::kCambiando}) {
+    ultima = std::max(ultima, TamLineaResultado(TextoParadaLote(SIGTERM, e)));
+  }
+  return TamLineaResultado(trazas) + ultima;
 }
 
 // An output of the run (the result, GETFILESET's destination) that is a
@@ -655,6 +662,8 @@ bool Lote::CaminoSesion() {
   const char* comando = linea_.GetComando();
   const bool sendconf = std::strcmp(comando, "SENDCONF") == 0;
   const char* conf = linea_.GetFicheroConf();
+  // A stop from here on says what the device got.
+  NotaEquipoLote(EquipoLote::kNadaEnviado);
   if (!EntradasSesionRegulares()) return false;
   if (sendconf) {
     if (conf == nullptr) {
@@ -730,6 +739,7 @@ bool Lote::Termina() {
   std::string fallido;
   int error = 0;
   const bool unidas = FusionaTrazas(s_.traza_proceso.c_str(), cfg_.GetPathTraceLog(), &fallido, &error);
+  FijaTrazasParadaLote("", "");
   // A home whose folders could not be made kept no trace: its line has
   // already said why.
   if (!unidas && !cfg_.CarpetaNoCreada(nullptr, nullptr)) {
@@ -828,6 +838,7 @@ void Lote::RetiraResultadoIncompleto(const FalloEscrituraLinea& fallo) {
 
 int Lote::Ejecuta() {
   PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
+  FijaTrazasParadaLote(s_.traza_proceso, cfg_.GetPathTraceLog());
   Idioma();
   // Nothing is read, sent or removed while an output may be a file the run
   // uses.

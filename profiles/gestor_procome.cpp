@@ -17,6 +17,7 @@
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
 #include "comms/servicios_enlace.h"
+#include "core/ExceptionAttacher.h"
 #include "core/InfoVersion.h"
 #include "core/LineaComandos.h"
 #include "core/TarsyCfg.h"
@@ -779,6 +780,8 @@ LISTA_PAR_EQ* OpenSesProc(int num_dirs, const uint8_t* mascara, SESION_INT* sesi
     if (!datos->apertura_avisada) MensajeBox("%s", Traduce("Falla apertura de Canal de Comunicaciones"));
     return nullptr;
   }
+  // The device is asked from here on (a batch run stopped now says so).
+  NotaEquipoLote(EquipoLote::kPreguntado);
   datos->debido.NotaIntercambio(ObtenRelojComms().AhoraMs());
 
   auto lista = std::make_unique<LISTA_PAR_EQ>();

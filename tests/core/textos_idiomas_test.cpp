@@ -642,7 +642,13 @@ TEST_F(TextosIdiomas, TheWordsSaidBeforeTheLanguageFileAreThoseOfTheFile) {
       "No se puede abrir la pantalla %s: el programa necesita una pantalla X (arránquelo en una sesión de "
       "escritorio, por ssh -X o con xvfb-run -a)",
       "No hay pantalla que abrir (DISPLAY no tiene valor): el programa necesita una pantalla X (arránquelo en una "
-      "sesión de escritorio, por ssh -X o con xvfb-run -a)"};
+      "sesión de escritorio, por ssh -X o con xvfb-run -a)",
+      "Ejecución detenida por %s antes de terminar",
+      "Ejecución detenida por %s antes de terminar: no se envió nada al equipo",
+      "Ejecución detenida por %s antes de terminar: al equipo solo se le hicieron preguntas; no se le envió ningún "
+      "cambio",
+      "Ejecución detenida por %s antes de terminar: se estaba enviando un cambio al equipo, que puede tener parte de "
+      "él"};
   for (const int id : {9, 10}) {
     SCOPED_TRACE(id);
     ASSERT_NO_FATAL_FAILURE(CargaIdioma(id));

@@ -66,6 +66,7 @@ const std::string kDatos = SETARA_DIR_DATOS;
 
 struct Ejecucion {
   int codigo = -1;
+  int senal = 0;  // the signal that ended it, 0 when it exited
   std::string salida;  // its standard output and error
   std::string tubo;    // its standard output, when it went into a pipe
   std::string estandar;  // its standard output, when it went into a file of its own
@@ -188,6 +189,7 @@ class LoteProceso : public prueba::PruebaConEntorno {
     lee_tubo();
     if (tubo[0] >= 0) ::close(tubo[0]);
     r.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    r.senal = WIFSIGNALED(estado) ? WTERMSIG(estado) : 0;
     r.salida = prueba::LeeFichero(salida);
     if (!salida_estandar_.empty()) r.estandar = prueba::LeeFichero(salida_estandar_);
     return r;
@@ -837,6 +839,124 @@ TEST_F(LoteProceso, AnOpeningWhoseConnectionIsRefusedSaysWhy) {
                                  kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "res.txt"});
     EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
     EXPECT_EQ(Lineas(trabajo_ / "res.txt"), c.lineas);
+  }
+}
+
+// Whether a thread of the program waits in a read of its standard input.
+bool LeeEntradaEstandar(pid_t pid) {
+  std::error_code ec;
+  const std::string base = "/proc/" + std::to_string(pid);
+  if (fs::read_symlink(base + "/exe", ec) != fs::path(SETARA_PROGRAMA)) return false;
+  for (const auto& t : fs::directory_iterator(base + "/task", ec)) {
+    long llamada = -1;
+    unsigned long primero = 1;
+    const std::string texto = prueba::LeeFichero(t.path() / "syscall");
+    if (std::sscanf(texto.c_str(), "%ld %lx", &llamada, &primero) == 2 && llamada == SYS_read && primero == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A run stopped by Ctrl-C (SIGINT) or a termination (SIGTERM) in the middle
+// of its command ends by that signal, as the caller's shell expects, and
+// first says so on its result's last line and on standard error, with what
+// its device had got: nothing, questions only, or a change that may have
+// gone in part (with the file that keeps the values a settings send
+// replaces). Its trace says it too, and its per-process trace joins the main
+// one, as a run that ends joins them. Stopped before its result is made
+// (waiting for its password), it says so on standard error alone.
+TEST_F(LoteProceso, ARunStoppedBySignalSaysSoAndWhatTheDeviceGot) {
+  const std::string medidas = kDatos + "/medidas/medidas_LPDF7200.txt";
+  // The kept file is named as the settings file was given: from the current folder.
+  const struct Caso {
+    const char* nombre;
+    const char* silencio;  // the relay's order: silent once the question that stops the run came
+    int tipo;              // the TypeID whose arrival the signal waits for; -1: the password's read
+    std::vector<std::string> args;
+    int senal;
+    std::string linea;
+  } casos[] = {
+      {"a values read", "tras 0 225 1 silencio siempre", 225,
+       {"-CMD", "GETMEAS", "-MEASURES", medidas},
+       SIGINT,
+       "Run stopped by SIGINT before its end: the device was only asked questions; no change was sent to it"},
+      {"a configuration send", "tras 0 180 1 silencio siempre", 180,
+       {"-CMD", "SENDCONF", "-CONFFILE", "NUEVA.CPT"},
+       SIGTERM,
+       "Run stopped by SIGTERM before its end: a change was being sent to the device, which may hold part of it"},
+      {"a settings send", "tras 0 65 1 silencio siempre", 65,
+       {"-CMD", "SENDSETTINGS", "-SETTINGSFILE", "dos_tablas.xml"},
+       SIGINT,
+       "Run stopped by SIGINT before its end: a change was being sent to the device, which may hold part of it; "
+       "the values the send replaces are saved in dos_tablas_anterior.xml"},
+      {"the password's wait", nullptr, -1,
+       {"-CMD", "GETMEAS", "-MEASURES", medidas, "-U", "opx", "-PWS", "-"},
+       SIGTERM,
+       "Run stopped by SIGTERM before its end"},
+  };
+  fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", trabajo_ / "NUEVA.CPT");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const fs::path sbs = ReleConEquipo();
+    fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml",
+                  fs::copy_options::overwrite_existing);
+    fs::remove(trabajo_ / "dos_tablas_anterior.xml");
+    fs::remove(trabajo_ / "res.txt");
+    fs::remove(cfg_->cfg().GetPathTraceLog());
+    if (c.silencio != nullptr) {
+      ASSERT_TRUE(rele_->Orden(c.silencio));
+    }
+    // The password's read waits on a pipe nobody writes to.
+    int tubo[2] = {-1, -1};
+    if (c.tipo < 0) {
+      ASSERT_EQ(::pipe2(tubo, O_CLOEXEC), 0);
+      entrada_ = tubo[0];
+    }
+    rele_->Registro();
+    std::vector<int> tipos;
+    observa_ = [&](pid_t pid) {
+      if (c.tipo < 0 ? !LeeEntradaEstandar(pid) : [&] {
+            const std::vector<int> nuevos = rele_->TiposAsduRecibidos();
+            tipos.insert(tipos.end(), nuevos.begin(), nuevos.end());
+            return std::count(tipos.begin(), tipos.end(), c.tipo) == 0;
+          }()) {
+        return false;
+      }
+      ::kill(pid, c.senal);
+      return true;
+    };
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-COMMSFILE", sbs.string(), "-R", "res.txt"});
+    const Ejecucion e = Ejecuta(args);
+    observa_ = nullptr;
+    if (tubo[0] >= 0) {
+      ::close(tubo[0]);
+      ::close(tubo[1]);
+      entrada_ = -1;
+    }
+    EXPECT_EQ(e.senal, c.senal) << e.codigo << "\n" << e.salida;
+    EXPECT_NE(e.salida.find(c.linea + "\n"), std::string::npos) << e.salida;
+    if (c.tipo < 0) {
+      EXPECT_FALSE(fs::exists(trabajo_ / "res.txt"));
+    } else {
+      EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{c.linea});
+    }
+    // The trace says it, and the run's own trace joined it.
+    const std::string traza = Traza();
+    EXPECT_NE(traza.find("Ejecución detenida por " + std::string(c.senal == SIGINT ? "SIGINT" : "SIGTERM")),
+              std::string::npos);
+    for (const auto& f : fs::directory_iterator(Tmp())) {
+      EXPECT_EQ(f.path().filename().string().rfind("_Tracelog", 0), std::string::npos) << f.path();
+    }
+    // A run that asked questions only sent the device no change.
+    if (c.tipo == 225) {
+      tipos = rele_->TiposAsduRecibidos();
+      EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65) + std::count(tipos.begin(), tipos.end(), 120), 0);
+    }
+    if (c.tipo == 65) {
+      EXPECT_TRUE(fs::exists(trabajo_ / "dos_tablas_anterior.xml"));
+    }
   }
 }
 
