@@ -1889,6 +1889,26 @@ TEST_F(LoteProceso, SendSettingsSendsOnlyTheValuesTheFileGives) {
   EXPECT_NE(Traza().find("Ajuste no enviable (K): SG0\\Z1_X"), std::string::npos);
 }
 
+// The sample settings file the README sends to the relay's line protection
+// sends: tables 1 and 2 of Z2_T_FASES take its values, and the file that
+// keeps the values it replaced puts them back.
+TEST_F(LoteProceso, TheSampleSettingsFileSendsAndItsKeptValuesPutTheDeviceBack) {
+  const fs::path sbs = ReleConEquipo();
+  const std::vector<std::string> antes = ImagenesZonas(*rele_);
+  fs::copy_file(kDatos + "/ajustes/ajustes_LPDF7200.xml", trabajo_ / "ajustes.xml");
+  const Ejecucion e = Ejecuta(
+      {"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", "ajustes.xml", "-R", "res.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << prueba::LeeFichero(trabajo_ / "res.txt");
+  EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
+  const std::vector<std::string> despues = ImagenesZonas(*rele_);
+  EXPECT_NE(despues[0].find(HexReal(0.30f)), std::string::npos) << despues[0];
+  EXPECT_NE(despues[1].find(HexReal(0.50f)), std::string::npos) << despues[1];
+  const Ejecucion r = Ejecuta(
+      {"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", "ajustes_anterior.xml", "-R", "res.txt"});
+  EXPECT_EQ(r.codigo, kSalidaLoteBien) << r.salida << prueba::LeeFichero(trabajo_ / "res.txt");
+  EXPECT_EQ(ImagenesZonas(*rele_), antes);
+}
+
 // A file made for another model, or no fileSet file at all, is refused
 // before anything is imported: no settings frame leaves the program and the
 // device holds what it held.
