@@ -263,9 +263,13 @@ TEST_F(PrimerDia, TheReadmesFirstSessionInEnglish) {
   QStringList vistos;
   ASSERT_TRUE(prueba::ComunicaInstalacion(marco_.get(), sbs_, 1, [&](QWidget* w) {
     if (auto* elec = dynamic_cast<CElec_SbsDlg*>(w)) vistos << elec->Comunicar()->text();
-    if (dynamic_cast<CDlgCfgSes*>(w) != nullptr) vistos << w->windowTitle();
+    if (dynamic_cast<CDlgCfgSes*>(w) == nullptr) return;
+    vistos << w->windowTitle();
+    for (QPushButton* b : w->findChildren<QPushButton*>()) {
+      if (b->text() == "OK") vistos << b->text();
+    }
   })) << Cajas();
-  EXPECT_EQ(vistos, QStringList({"Connect", "Connect"}));
+  EXPECT_EQ(vistos, QStringList({"Connect", "Connect", "OK"}));
   ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
   Arbol()->expandAll();
   bool equipo = false;
