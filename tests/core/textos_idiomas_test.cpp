@@ -394,6 +394,9 @@ const std::set<PasoVariable> kPasosVariables = {
     // stand untranslated until the translator is there.
     {"core/ExceptionAttacher.cpp", "kFalloConInforme"},
     {"core/ExceptionAttacher.cpp", "kFalloSinInforme"},
+    // So is the line of a batch run a signal stopped, by its device's state.
+    {"core/ExceptionAttacher.cpp", "kParada[i]"},
+    {"core/ExceptionAttacher.cpp", "kParadaGuardado"},
     // The TLS handshake's steps in the status line, marked where they are set.
     {"comms/SocketSeguro.cpp", "paso"},
     // The translator's own entry points and readers.
