@@ -273,7 +273,9 @@ TEST_F(PrimerDia, TheReadmesFirstSessionInEnglish) {
   ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
   Arbol()->expandAll();
   bool equipo = false;
-  for (QTreeWidgetItemIterator it(Arbol()); *it != nullptr; ++it) equipo = equipo || (*it)->text(0).contains("LPDF7200");
+  for (QTreeWidgetItemIterator it(Arbol()); *it != nullptr; ++it) {
+    equipo = equipo || (*it)->text(0).contains("LPDF7200");
+  }
   EXPECT_TRUE(equipo);
 
   const std::size_t antes = TextosCajas().size();

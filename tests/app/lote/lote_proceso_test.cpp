@@ -427,7 +427,9 @@ TEST_F(LoteProceso, SettingsFileCommandsRefusedBeforeTheySeeAModel) {
   const Caso casos[] = {
       {{"-CMD", "GETFILESET"}, {"[31] missing input parameters"}},
       {{"-MODEL", "LPDF7200"}, {"[31] missing input parameters"}},
+      // An unknown command is named as such only with a model.
       {{"-MODEL", "LPDF7200", "-CMD", "GETSOMETHING"}, {"[5] Invalid input parameters"}},
+      {{"-CMD", "GETSOMETHING"}, {"[31] missing input parameters"}},
       {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET"}, {"[31] Missing the file to write the settings to"}},
       {{"-MODEL", "LPDF7200", "-CMD", "GETFILESETWITHDESC", "-FILEPATH", "nuevo.xml", "-CONFIG", falta},
        {"[1006] Unreachable file " + falta}},
