@@ -721,10 +721,6 @@ void NotaEquipoLote(EquipoLote estado, const std::string& guardado) {
   }
 }
 
-EquipoLote EstadoEquipoLote() {
-  return static_cast<EquipoLote>(g_equipo_lote.load());
-}
-
 void FijaTrazasParadaLote(const std::string& proceso, const std::string& principal) {
   TrazasParada* actual = g_trazas.load();
   TrazasParada* libre = actual == &g_trazas_parada[0] ? &g_trazas_parada[1] : &g_trazas_parada[0];
@@ -733,14 +729,10 @@ void FijaTrazasParadaLote(const std::string& proceso, const std::string& princip
   g_trazas.store(libre);
 }
 
-std::string TextoParadaLote(int senal, EquipoLote estado, const std::string& guardado) {
+std::string TextoParadaLote(int senal, EquipoLote estado) {
   int i = static_cast<int>(estado);
   if (i < 0 || i > 3) i = 0;
-  std::string texto = Formato(TraduceFormato(kParada[i]), NombreSenal(senal));
-  if (estado == EquipoLote::kCambiando && !guardado.empty()) {
-    texto += Formato(TraduceFormato(kParadaGuardado), guardado.c_str());
-  }
-  return texto;
+  return Formato(TraduceFormato(kParada[i]), NombreSenal(senal));
 }
 
 void NombreBaseFallo(char* destino, std::size_t tam, const char* carpeta, long long segundos_locales,

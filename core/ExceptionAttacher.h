@@ -70,12 +70,11 @@ enum class EquipoLote : int {
 // What the run's device has got: a state only ever grows. `guardado` names,
 // with kCambiando, the file that keeps the values a settings send replaces.
 void NotaEquipoLote(EquipoLote estado, const std::string& guardado = std::string());
-EquipoLote EstadoEquipoLote();
 // The per-process trace of a batch run and the main trace it joins.
 void FijaTrazasParadaLote(const std::string& proceso, const std::string& principal);
 // The line of a run stopped by `senal` in the state given, in the language of
-// the moment; with the kept file's name when given.
-std::string TextoParadaLote(int senal, EquipoLote estado, const std::string& guardado = std::string());
+// the moment, without the kept file's part: what the result holds room for.
+std::string TextoParadaLote(int senal, EquipoLote estado);
 
 // The work of the handler without the ending: true on the first entry of the
 // process, which writes the report (in the crash folder, else in the other
