@@ -39,6 +39,8 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   FijaTarsyCfg(s.cfg.get());
   if (s.modo_cli) {
     s.traza_proceso = s.cfg->TrazaProceso();
+    // A run stopped from here on joins its trace to the main one too.
+    FijaTrazasParadaLote(s.traza_proceso, s.cfg->GetPathTraceLog());
     ActivaTraza(true, s.traza_proceso.c_str());
     TrazaPrintf("Fichero de trazas: %s", s.traza_proceso.c_str());
   } else {

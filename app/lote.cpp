@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +36,7 @@
 #include "platform/own_files.h"
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
+#include "profiles/gestor_procome.h"
 #include "profiles/identificacion_perfil.h"
 #include "profiles/textos_error_p30.h"
 #include "sessions/abre_sesion.h"
@@ -298,8 +300,14 @@ std::size_t Lote::LineasDelCierre() const {
   const std::string informe = crash + "/CRASHMELTRIX_000000_000000_" + std::to_string(VersionPrograma()) + "_" +
                               std::to_string(kMaxInformesPorSegundo) + ".DMP";
   const std::string fallo = Formato(TraduceFormato("El programa falló: su informe es %s"), informe.c_str());
-  const std::size_t sin_informe = TamLineaResultado(Traduce("El programa falló y no pudo dejar su informe"));
-  return TamLineaResultado(trazas) + std::max(TamLineaResultado(fallo), sin_informe);
+  std::size_t ultima = std::max(TamLineaResultado(fallo),
+                                TamLineaResultado(Traduce("El programa falló y no pudo dejar su informe")));
+  // Or the line of a stop (Ctrl-C, a termination), the signal's name the longest.
+  for (const EquipoLote e : {EquipoLote::kSinEquipo, EquipoLote::kNadaEnviado, EquipoLote::kPreguntado,
+                             EquipoLote::kCambiando}) {
+    ultima = std::max(ultima, TamLineaResultado(TextoParadaLote(SIGTERM, e)));
+  }
+  return TamLineaResultado(trazas) + ultima;
 }
 
 // An output of the run (the result, GETFILESET's destination) that is a
@@ -559,11 +567,13 @@ bool Lote::CaminoFicheros() {
   return EjecutaComandoFileSet(modelo, comando, file_path, ajustes, linea_.GetFicheroResultado(), resultado_.c_str());
 }
 
-// Why the device of a session that did not open gave nothing, as the link
-// last saw it (it stopped answering, it restarted, another device
-// answered): a line before the session's own, when the link has a reason.
+// Why a session did not open: its line did not (the connection refused,
+// the port missing), or its device gave nothing, as the link last saw it (it
+// stopped answering, it restarted, another device answered): a line before
+// the session's own, when there is a reason.
 void Lote::MotivoAperturaFallida() {
-  const std::string motivo = MotivoFalloEnlace(ErrorEnlace());
+  std::string motivo = MotivoLineaNoAbierta();
+  if (motivo.empty()) motivo = MotivoFalloEnlace(ErrorEnlace());
   if (motivo.empty()) return;
   Linea(Formato(TraduceFormato("No se pudo abrir la sesión: %s"), motivo.c_str()).c_str());
 }
@@ -658,11 +668,13 @@ bool Lote::CaminoSesion() {
   const char* comando = linea_.GetComando();
   const bool sendconf = std::strcmp(comando, "SENDCONF") == 0;
   const char* conf = linea_.GetFicheroConf();
+  // A stop from here on says what the device got.
+  NotaEquipoLote(EquipoLote::kNadaEnviado);
   if (!EntradasSesionRegulares()) return false;
   if (sendconf) {
     if (conf == nullptr) {
-      MensajeBox("%s", "Falta el fichero de configuración a enviar");
-      Linea("Falta el fichero de configuración a enviar");
+      MensajeBox("%s", Traduce("Falta el fichero de configuración a enviar"));
+      Linea(Traduce("Falta el fichero de configuración a enviar"));
       return false;
     }
     if (!EsFicheroCpt(conf)) {
@@ -733,6 +745,7 @@ bool Lote::Termina() {
   std::string fallido;
   int error = 0;
   const bool unidas = FusionaTrazas(s_.traza_proceso.c_str(), cfg_.GetPathTraceLog(), &fallido, &error);
+  FijaTrazasParadaLote("", "");
   // A home whose folders could not be made kept no trace: its line has
   // already said why.
   if (!unidas && !cfg_.CarpetaNoCreada(nullptr, nullptr)) {
@@ -831,6 +844,7 @@ void Lote::RetiraResultadoIncompleto(const FalloEscrituraLinea& fallo) {
 
 int Lote::Ejecuta() {
   PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
+  FijaTrazasParadaLote(s_.traza_proceso, cfg_.GetPathTraceLog());
   Idioma();
   // Nothing is read, sent or removed while an output may be a file the run
   // uses.

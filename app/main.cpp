@@ -5,10 +5,12 @@
 #include <csignal>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "app/aplicacion.h"
 #include "app/informe_fallo_dlg.h"
 #include "app/lote.h"
+#include "app/pantalla.h"
 #include "core/ExceptionAttacher.h"
 #include "core/IMapi.h"
 #include "core/LineaComandos.h"
@@ -76,7 +78,11 @@ int main(int argc, char** argv_proceso) {
   if (lote && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+  // A display that cannot be opened is said in words, and ends the program
+  // with 1 instead of a crash report.
+  std::optional<AperturaPantalla> apertura(std::in_place, "Setara");
   QApplication aplicacion(argumentos.argc(), argv);
+  apertura.reset();
   // Qt takes the locale from the environment; numbers in every file the
   // program writes or reads (COMTRADE, profiles, settings texts, traces)
   // keep their decimal point whatever the user's language settings.

@@ -67,6 +67,10 @@ struct LineaFallo {
   char antes_utf8[kTamTextoLinea] = {};
   char despues_utf8[kTamTextoLinea] = {};
   char sin_informe_utf8[kTamTextoLinea] = {};
+  // The line of a run a signal stops, one a state of its device: a format
+  // whose one "%s" is the signal's name, in both forms.
+  char parada[4][kTamTextoLinea] = {};
+  char parada_utf8[4][kTamTextoLinea] = {};
   // The result file the run made: its folder, its name there and itself,
   // removed when it cannot take the line; -1: none to remove.
   int carpeta = -1;
@@ -82,17 +86,30 @@ std::atomic<bool> g_lote{false};
 // The line's texts, in the program's own language until translated.
 constexpr const char* kFalloConInforme = TEXTO_ENTORNO("El programa falló: su informe es %s");
 constexpr const char* kFalloSinInforme = TEXTO_ENTORNO("El programa falló y no pudo dejar su informe");
+// Those of a run a signal stops, by the state of its device (EquipoLote).
+constexpr const char* kParada[4] = {
+    TEXTO_ENTORNO("Ejecución detenida por %s antes de terminar"),
+    TEXTO_ENTORNO("Ejecución detenida por %s antes de terminar: no se envió nada al equipo"),
+    TEXTO_ENTORNO("Ejecución detenida por %s antes de terminar: al equipo solo se le hicieron preguntas; no se le "
+                  "envió ningún cambio"),
+    TEXTO_ENTORNO("Ejecución detenida por %s antes de terminar: se estaba enviando un cambio al equipo, que puede "
+                  "tener parte de él"),
+};
+constexpr const char* kParadaGuardado = TEXTO_ENTORNO("; los valores que el envío sustituye están guardados en %s");
+
+// A text copied whole into a buffer of the line, or left empty when too long.
+void PonTexto(char* destino, const char* texto, std::size_t n) {
+  if (n >= kTamTextoLinea) n = 0;
+  std::memcpy(destino, texto, n);
+  destino[n] = '\0';
+}
 
 // The line on standard error with the texts the program keeps for the
 // run's language (its own when none is known yet): before the program's
 // initialisers run there is no translator to ask, nor a string of the
 // library's to build; a text too long for its room is left empty.
 void LineaErrorSinTraducir(LineaFallo* l) {
-  auto pon = [](char* destino, const char* texto, std::size_t n) {
-    if (n >= kTamTextoLinea) n = 0;
-    std::memcpy(destino, texto, n);
-    destino[n] = '\0';
-  };
+  const auto pon = PonTexto;
   const char* con_informe = TextoAntesDelIdioma(IdiomaPrevio(), kFalloConInforme);
   const char* sin_informe = TextoAntesDelIdioma(IdiomaPrevio(), kFalloSinInforme);
   if (con_informe == nullptr || std::strstr(con_informe, "%s") == nullptr) con_informe = kFalloConInforme;
@@ -105,10 +122,37 @@ void LineaErrorSinTraducir(LineaFallo* l) {
   pon(l->despues_utf8, marca + 2, std::strlen(marca + 2));
   pon(l->sin_informe, sin_informe, std::strlen(sin_informe));
   pon(l->sin_informe_utf8, sin_informe, std::strlen(sin_informe));
+  for (int i = 0; i < 4; ++i) {
+    const char* parada = TextoAntesDelIdioma(IdiomaPrevio(), kParada[i]);
+    if (parada == nullptr || std::strstr(parada, "%s") == nullptr) parada = kParada[i];
+    pon(l->parada[i], parada, std::strlen(parada));
+    pon(l->parada_utf8[i], parada, std::strlen(parada));
+  }
   l->fd = STDERR_FILENO;
   l->cp1252 = false;
   l->carpeta = -1;
 }
+
+// What the batch run's device has got (EquipoLote).
+std::atomic<int> g_equipo_lote{0};
+// The file that keeps the values a settings send replaces, as the stop's
+// line names it, in both forms. Two copies, published as the others are.
+struct GuardadoParada {
+  char forma[kTamPath + kTamTextoLinea] = {};
+  char utf8[kTamPath + kTamTextoLinea] = {};
+};
+GuardadoParada g_guardados[2];
+std::atomic<GuardadoParada*> g_guardado{nullptr};
+// The batch run's per-process trace and the main one it joins.
+struct TrazasParada {
+  char proceso[kTamPath] = {};
+  char principal[kTamPath] = {};
+};
+TrazasParada g_trazas_parada[2];
+std::atomic<TrazasParada*> g_trazas{nullptr};
+// The thread the program's work runs on, which a stop ends.
+std::atomic<long> g_hilo_principal{0};
+constexpr int kSenalesParada[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Room held for a dump before it is written: its head, registers and a
 // backtrace of 64 frames, with room to spare.
@@ -214,6 +258,9 @@ const char* NombreSenal(int senal) {
     case SIGFPE: return "SIGFPE";
     case SIGILL: return "SIGILL";
     case SIGABRT: return "SIGABRT";
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
     default: return "?";
   }
 }
@@ -476,18 +523,14 @@ void TextoLineaFallo(Texto& t, const char* antes, const char* despues, const cha
   t << fin;
 }
 
-// The batch run's line: the crash and its dump, whose folder (in the form
-// of the line, and in UTF-8) and name after it are given; without a folder,
-// that no report could be left. SIGPIPE is ignored meanwhile: a FIFO whose
-// reader has gone does not end the report's work. A result that cannot take
-// the line (a full disk) is no result: its lines and the crash's go to
-// standard error, and the file the run made is removed while its name
-// still names it.
-void EscribeLineaFallo(const LineaFallo* l, const char* carpeta, const char* carpeta_utf8, const char* nombre) {
+// A batch run's last line, `t` in the form of where the lines go and `e` in
+// UTF-8 for standard error, there too when asked (a person at the terminal
+// learns it at once). SIGPIPE is ignored meanwhile: a FIFO whose reader has
+// gone does not end the handler's work. A result that cannot take the line
+// (a full disk) is no result: its lines and this one go to standard error,
+// and the file the run made is removed while its name still names it.
+void EscribeLineaLote(const LineaFallo* l, const Texto& t, const Texto& e, bool tambien_error) {
   if (l == nullptr || l->fd < 0) return;
-  static char linea[2 * kTamPath + 3 * kTamTextoLinea];
-  Texto t(linea, sizeof linea);
-  TextoLineaFallo(t, l->antes, l->despues, l->sin_informe, carpeta, nombre, l->cp1252 ? "\r\n" : "\n");
   // Ignored, not blocked: a blocked one would stay pending and end the
   // process once the mask is given back.
   struct sigaction ignora {};
@@ -504,10 +547,9 @@ void EscribeLineaFallo(const LineaFallo* l, const char* carpeta, const char* car
   Escribe(l->fd, t);
   const bool perdida = g_escritura_fallida;
   g_escritura_fallida = fallida_antes;
+  if (!perdida && tambien_error && l->fd != STDERR_FILENO) Escribe(STDERR_FILENO, e);
   if (perdida && l->fd != STDERR_FILENO) {
     if (regular) ResultadoAErrorEstandar(l->fd);
-    Texto e(linea, sizeof linea);
-    TextoLineaFallo(e, l->antes_utf8, l->despues_utf8, l->sin_informe_utf8, carpeta_utf8, nombre, "\n");
     Escribe(STDERR_FILENO, e);
     struct stat en_carpeta {};
     if (regular && l->carpeta >= 0 &&
@@ -517,6 +559,20 @@ void EscribeLineaFallo(const LineaFallo* l, const char* carpeta, const char* car
     }
   }
   ::sigaction(SIGPIPE, &anterior, nullptr);
+}
+
+// The batch run's line of a crash: the crash and its dump, whose folder (in
+// the form of the line, and in UTF-8) and name after it are given; without a
+// folder, that no report could be left.
+void EscribeLineaFallo(const LineaFallo* l, const char* carpeta, const char* carpeta_utf8, const char* nombre) {
+  if (l == nullptr || l->fd < 0) return;
+  static char linea[2 * kTamPath + 3 * kTamTextoLinea];
+  static char linea_utf8[2 * kTamPath + 3 * kTamTextoLinea];
+  Texto t(linea, sizeof linea);
+  TextoLineaFallo(t, l->antes, l->despues, l->sin_informe, carpeta, nombre, l->cp1252 ? "\r\n" : "\n");
+  Texto e(linea_utf8, sizeof linea_utf8);
+  TextoLineaFallo(e, l->antes_utf8, l->despues_utf8, l->sin_informe_utf8, carpeta_utf8, nombre, "\n");
+  EscribeLineaLote(l, t, e, false);
 }
 
 void Manejador(int senal, siginfo_t* info, void* contexto) {
@@ -536,7 +592,148 @@ void Manejador(int senal, siginfo_t* info, void* contexto) {
   ::_exit(128 + senal);
 }
 
+// The stop's line in one form: the format with the signal's name for its
+// "%s", the kept file's part, the end.
+void TextoLineaParada(Texto& t, const char* formato, const char* senal, const char* guardado, const char* fin) {
+  const char* marca = std::strstr(formato, "%s");
+  for (const char* c = formato; *c != '\0' && c != marca; ++c) {
+    const char uno[2] = {*c, '\0'};
+    t << uno;
+  }
+  if (marca != nullptr) t << senal << marca + 2;
+  t << guardado << fin;
+}
+
+// The per-process trace added to the end of the main one and removed, as a
+// run that ends joins them: only the file read, while its name names it. A
+// main trace that cannot be opened leaves it where it is.
+void UneTrazasParada(const TrazasParada* trazas) {
+  if (trazas == nullptr || trazas->proceso[0] == '\0' || trazas->principal[0] == '\0' ||
+      std::strcmp(trazas->proceso, trazas->principal) == 0) {
+    return;
+  }
+  const int origen = platform::OpenRegularForReadingSignalSafe(trazas->proceso);
+  if (origen < 0) return;
+  const int destino = platform::OpenRegularForWritingSignalSafe(trazas->principal, O_APPEND, 0666);
+  if (destino < 0) {
+    ::close(origen);
+    return;
+  }
+  struct stat leido {};
+  // The size when opened bounds the copy.
+  long long resto = ::fstat(origen, &leido) == 0 ? static_cast<long long>(leido.st_size) : 0;
+  const bool fallida_antes = g_escritura_fallida;
+  g_escritura_fallida = false;
+  static char bloque[4096];
+  while (resto > 0 && !g_escritura_fallida) {
+    const ssize_t n = ::read(origen, bloque, sizeof bloque);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    const std::size_t m = static_cast<std::size_t>(n < resto ? n : resto);
+    EscribeTodo(destino, bloque, m);
+    resto -= static_cast<long long>(m);
+  }
+  g_escritura_fallida = fallida_antes;
+  ::close(destino);
+  struct stat en_nombre {};
+  if (::lstat(trazas->proceso, &en_nombre) == 0 && en_nombre.st_dev == leido.st_dev &&
+      en_nombre.st_ino == leido.st_ino) {
+    ::unlink(trazas->proceso);
+  }
+  ::close(origen);
+}
+
+// A batch run stopped by a signal: its line says so and what the device had
+// got, the trace says so, the traces are joined, and the signal ends the
+// process as it would have. Handed to the main thread first: the command's
+// work stops there, and no change goes out after the line said none did.
+void ManejadorParada(int senal, siginfo_t* /*info*/, void* /*contexto*/) {
+  const int error_antes = errno;
+  const long principal = g_hilo_principal.load();
+  if (principal != 0 && ::syscall(SYS_gettid) != principal) {
+    ::syscall(SYS_tgkill, static_cast<long>(::getpid()), principal, static_cast<long>(senal));
+    errno = error_antes;
+    return;
+  }
+  // A crash being reported ends the process itself.
+  if (!g_primera.exchange(false)) {
+    errno = error_antes;
+    return;
+  }
+  int estado = g_equipo_lote.load();
+  if (estado < 0 || estado > 3) estado = 0;
+  const char* nombre = NombreSenal(senal);
+  const LineaFallo* l = g_linea.load();
+  const GuardadoParada* guardado = g_guardado.load();
+  const bool con_guardado = estado == static_cast<int>(EquipoLote::kCambiando) && guardado != nullptr;
+  const DatosFijos* datos = g_actuales.load();
+  // The trace says it in the program's own words, in the file now written.
+  if (datos != nullptr && datos->traza[0] != '\0' && ObtenTraceMaker()->Activa()) {
+    const int fd = platform::OpenRegularForWritingSignalSafe(datos->traza, O_APPEND, 0666);
+    if (fd >= 0) {
+      static char linea_traza[kTamPath + 3 * kTamTextoLinea];
+      Texto t(linea_traza, sizeof linea_traza);
+      t << "\r\n";
+      TextoLineaParada(t, kParada[estado], nombre, "", "\r\n");
+      Escribe(fd, t);
+      ::close(fd);
+    }
+  }
+  if (l != nullptr) {
+    static char linea[2 * kTamPath + 3 * kTamTextoLinea];
+    static char linea_utf8[2 * kTamPath + 3 * kTamTextoLinea];
+    Texto t(linea, sizeof linea);
+    TextoLineaParada(t, l->parada[estado], nombre, con_guardado ? guardado->forma : "", l->cp1252 ? "\r\n" : "\n");
+    Texto e(linea_utf8, sizeof linea_utf8);
+    TextoLineaParada(e, l->parada_utf8[estado], nombre, con_guardado ? guardado->utf8 : "", "\n");
+    EscribeLineaLote(l, t, e, true);
+  }
+  UneTrazasParada(g_trazas.load());
+  struct sigaction defecto {};
+  defecto.sa_handler = SIG_DFL;
+  sigemptyset(&defecto.sa_mask);
+  ::sigaction(senal, &defecto, nullptr);
+  sigset_t esta;
+  sigemptyset(&esta);
+  sigaddset(&esta, senal);
+  ::sigprocmask(SIG_UNBLOCK, &esta, nullptr);
+  ::raise(senal);
+  ::_exit(128 + senal);
+}
+
 }  // namespace
+
+void NotaEquipoLote(EquipoLote estado, const std::string& guardado) {
+  if (estado == EquipoLote::kCambiando && !guardado.empty()) {
+    GuardadoParada* actual = g_guardado.load();
+    GuardadoParada* libre = actual == &g_guardados[0] ? &g_guardados[1] : &g_guardados[0];
+    std::string texto = Formato(TraduceFormato(kParadaGuardado), guardado.c_str());
+    platform::TruncateUtf8Bytes(texto, sizeof libre->utf8 - 1);
+    std::memcpy(libre->utf8, texto.c_str(), texto.size() + 1);
+    texto = platform::Utf8ToCp1252(texto);
+    if (texto.size() >= sizeof libre->forma) texto.clear();
+    std::memcpy(libre->forma, texto.c_str(), texto.size() + 1);
+    g_guardado.store(libre);
+  }
+  // Only ever grows.
+  int antes = g_equipo_lote.load();
+  while (antes < static_cast<int>(estado) && !g_equipo_lote.compare_exchange_weak(antes, static_cast<int>(estado))) {
+  }
+}
+
+void FijaTrazasParadaLote(const std::string& proceso, const std::string& principal) {
+  TrazasParada* actual = g_trazas.load();
+  TrazasParada* libre = actual == &g_trazas_parada[0] ? &g_trazas_parada[1] : &g_trazas_parada[0];
+  Copia(libre->proceso, proceso);
+  Copia(libre->principal, principal);
+  g_trazas.store(libre);
+}
+
+std::string TextoParadaLote(int senal, EquipoLote estado) {
+  int i = static_cast<int>(estado);
+  if (i < 0 || i > 3) i = 0;
+  return Formato(TraduceFormato(kParada[i]), NombreSenal(senal));
+}
 
 void NombreBaseFallo(char* destino, std::size_t tam, const char* carpeta, long long segundos_locales,
                      int version, int repeticion) {
@@ -699,6 +896,15 @@ void FijaResultadoFallo(int fd, bool cp1252) {
     if (cp1252) texto = platform::Utf8ToCp1252(texto);
     std::memcpy(destinos[i], texto.c_str(), texto.size() + 1);
   }
+  for (int i = 0; i < 4; ++i) {
+    // A translation that lost its "%s" falls back to the source.
+    std::string texto = TraduceFormato(kParada[i]);
+    if (texto.find("%s") == std::string::npos) texto = kParada[i];
+    platform::TruncateUtf8Bytes(texto, kTamTextoLinea - 1);
+    std::memcpy(libre->parada_utf8[i], texto.c_str(), texto.size() + 1);
+    if (cp1252) texto = platform::Utf8ToCp1252(texto);
+    PonTexto(libre->parada[i], texto.c_str(), texto.size());
+  }
   g_linea.store(libre);
 }
 
@@ -743,6 +949,24 @@ void InstalaFiltroExcepciones(bool lote, bool al_cargar) {
   sigemptyset(&accion.sa_mask);
   for (int s : kSenales) sigaddset(&accion.sa_mask, s);
   for (int s : kSenales) ::sigaction(s, &accion, nullptr);
+  if (!g_lote.load()) return;
+  // A batch run stopped by Ctrl-C or a termination says so and what its
+  // device got; the crash signals wait meanwhile.
+  g_hilo_principal.store(static_cast<long>(::syscall(SYS_gettid)));
+  struct sigaction parada {};
+  parada.sa_sigaction = ManejadorParada;
+  parada.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+  sigemptyset(&parada.sa_mask);
+  for (int s : kSenales) sigaddset(&parada.sa_mask, s);
+  for (int s : kSenalesParada) sigaddset(&parada.sa_mask, s);
+  for (int s : kSenalesParada) {
+    // A signal the caller ignores (nohup) stays ignored.
+    struct sigaction antes {};
+    if (::sigaction(s, nullptr, &antes) == 0 && (antes.sa_flags & SA_SIGINFO) == 0 && antes.sa_handler == SIG_IGN) {
+      continue;
+    }
+    ::sigaction(s, &parada, nullptr);
+  }
 }
 
 std::string TitularFallo(const std::string& traducido, const std::string& fuente, const std::string& argumento) {

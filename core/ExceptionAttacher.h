@@ -54,6 +54,28 @@ void FijaResultadoFallo(int fd, bool cp1252);
 // FijaResultadoFallo does too.
 void FijaRetiradaFallo(int carpeta, const std::string& nombre);
 
+// A batch run stopped by a signal (SIGINT from Ctrl-C, SIGTERM, SIGHUP) ends
+// with a line where a crash's would go, saying that it was stopped and what
+// its device had got by then, joins its per-process trace to the main one
+// (FijaTrazasParadaLote) as a run that ends does, and then ends by that
+// signal. Its handler is installed with a batch run's crash handlers; it
+// runs on the main thread (another thread hands the signal over), so that
+// the command's work stops where it stands.
+enum class EquipoLote : int {
+  kSinEquipo = 0,    // the run has no device (a settings-file command), or has not reached it
+  kNadaEnviado = 1,  // its session is to open: nothing went to the device yet
+  kPreguntado = 2,   // its line opened: the device was asked questions, nothing that changes it
+  kCambiando = 3,    // a change (settings, a configuration) went or was going to the device
+};
+// What the run's device has got: a state only ever grows. `guardado` names,
+// with kCambiando, the file that keeps the values a settings send replaces.
+void NotaEquipoLote(EquipoLote estado, const std::string& guardado = std::string());
+// The per-process trace of a batch run and the main trace it joins.
+void FijaTrazasParadaLote(const std::string& proceso, const std::string& principal);
+// The line of a run stopped by `senal` in the state given, in the language of
+// the moment, without the kept file's part: what the result holds room for.
+std::string TextoParadaLote(int senal, EquipoLote estado);
+
 // The work of the handler without the ending: true on the first entry of the
 // process, which writes the report (in the crash folder, else in the other
 // folder: a folder that cannot take it whole, a full disk among them, is

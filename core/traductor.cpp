@@ -733,6 +733,29 @@ constexpr TextoPrevio kTextosPrevios[] = {
     {9, "tkMsgLINE%dFIELD%d", "Line %d, field %d"},
     {9, "El programa falló: su informe es %s", "The program crashed: its report is %s"},
     {9, "El programa falló y no pudo dejar su informe", "The program crashed and could not leave its report"},
+    // Said when the display cannot be opened, before the configuration is read.
+    {9,
+     "No se puede abrir la pantalla %s: el programa necesita una pantalla X (arránquelo en una sesión de "
+     "escritorio, por ssh -X o con xvfb-run -a)",
+     "Cannot open the display %s: the program needs an X display (start it in a desktop session, over ssh -X or "
+     "under xvfb-run -a)"},
+    {9,
+     "No hay pantalla que abrir (DISPLAY no tiene valor): el programa necesita una pantalla X (arránquelo en una "
+     "sesión de escritorio, por ssh -X o con xvfb-run -a)",
+     "No display to open (DISPLAY is not set): the program needs an X display (start it in a desktop session, over "
+     "ssh -X or under xvfb-run -a)"},
+    // Said when a batch run is stopped before its language file is read.
+    {9, "Ejecución detenida por %s antes de terminar", "Run stopped by %s before its end"},
+    {9, "Ejecución detenida por %s antes de terminar: no se envió nada al equipo",
+     "Run stopped by %s before its end: nothing was sent to the device"},
+    {9,
+     "Ejecución detenida por %s antes de terminar: al equipo solo se le hicieron preguntas; no se le envió ningún "
+     "cambio",
+     "Run stopped by %s before its end: the device was only asked questions; no change was sent to it"},
+    {9,
+     "Ejecución detenida por %s antes de terminar: se estaba enviando un cambio al equipo, que puede tener parte de "
+     "él",
+     "Run stopped by %s before its end: a change was being sent to the device, which may hold part of it"},
     {10, "tkMsgFILE%sLINE%d", "Fichero %s, línea %d"},
     {10, "tkMsgLINE%dFIELD%d", "Línea %d, campo %d"},
 };

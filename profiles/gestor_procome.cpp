@@ -17,6 +17,7 @@
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
 #include "comms/servicios_enlace.h"
+#include "core/ExceptionAttacher.h"
 #include "core/InfoVersion.h"
 #include "core/LineaComandos.h"
 #include "core/TarsyCfg.h"
@@ -735,18 +736,52 @@ std::string PathCfpElegido(const std::string& elegido) {
   return elegido + ".cfp";
 }
 
+namespace {
+
+std::string& LineaNoAbierta() {
+  static std::string motivo;
+  return motivo;
+}
+
+// The line that did not open and the system's reason, for a caller that
+// shows no box (a batch run's result).
+std::string TextoLineaNoAbierta(const DatosCom& datos) {
+  if (datos.ultimo_error == 0) return std::string();
+  const std::string sistema = std::strerror(static_cast<int>(datos.ultimo_error));
+  if (EsCanalRed(&datos)) {
+    const uint32_t ip = datos.direccion_ip;
+    const std::string direccion = Formato("%u.%u.%u.%u:%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF,
+                                          static_cast<unsigned>(datos.puerto_tcp));
+    return Formato(TraduceFormato("la conexión LAN con %s falló: %s"), direccion.c_str(), sistema.c_str());
+  }
+  const std::string puerto(datos.nombre_puerto, strnlen(datos.nombre_puerto, sizeof datos.nombre_puerto));
+  return Formato(TraduceFormato("no se pudo abrir el puerto %s: %s"), puerto.c_str(), sistema.c_str());
+}
+
+}  // namespace
+
+std::string MotivoLineaNoAbierta() {
+  return LineaNoAbierta();
+}
+
 LISTA_PAR_EQ* OpenSesProc(int num_dirs, const uint8_t* mascara, SESION_INT* sesion) {
+  LineaNoAbierta().clear();
   if (sesion == nullptr) return nullptr;
   TextoEstado(-1, -1, Traduce("Abre comms"));
   TrazaPrintf("\n\n\n<Connection data>");
   TrazaPrintf("%s", sesion->descripcion);
   TrazaPrintf("</Connection data>\n");
   DatosCom* datos = &sesion->datos_com;
+  // The reason kept is this opening's own.
+  datos->ultimo_error = 0;
   if (!AbreCanalCOM(datos, false)) {
+    LineaNoAbierta() = TextoLineaNoAbierta(*datos);
     BorraTextoEstado();
     if (!datos->apertura_avisada) MensajeBox("%s", Traduce("Falla apertura de Canal de Comunicaciones"));
     return nullptr;
   }
+  // The device is asked from here on (a batch run stopped now says so).
+  NotaEquipoLote(EquipoLote::kPreguntado);
   datos->debido.NotaIntercambio(ObtenRelojComms().AhoraMs());
 
   auto lista = std::make_unique<LISTA_PAR_EQ>();

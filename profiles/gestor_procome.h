@@ -35,6 +35,10 @@ void FijaConexionP30(const CONEXION_P30& conexion);
 // The new device list, or none when no address could be opened (the channel
 // is then closed again).
 LISTA_PAR_EQ* OpenSesProc(int num_dirs, const uint8_t* mascara, SESION_INT* sesion);
+// Why the last OpenSesProc could not open its line, as the system said it
+// (a refused or unreachable connection, a port that does not open), in the
+// user's language; empty when the line opened or the system gave no reason.
+std::string MotivoLineaNoAbierta();
 // Closes and frees every device entry of the session and the list; the
 // channel is the session manager's.
 void CloseSesProc(SESION_INT* sesion);

@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages the build, the tests and the program need,
 # and the further packages named as arguments: a script that alone needs
 # some (scripts/capturas.sh its virtual X server, scripts/fuzz.sh clang)
-# asks for them in its own step.
+# asks for them in its own step. What scripts/run.sh needs is all here, so
+# that a run.sh after scripts/test.sh installs nothing.
 #
 #   scripts/install-deps.sh [package...]
 #
@@ -22,6 +23,8 @@ PACKAGES=(
   # newuidmap and newgidmap: a second user for the tests run unprivileged
   uidmap
   qt6-translations-l10n
+  # xdg-email and xdg-open: mails and folders handed to the desktop
+  xdg-utils
   "$@"
 )
 
@@ -87,9 +90,20 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "Installing: ${missing[*]}" >&2
 SUDO=()
-if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
+if [ "$(id -u)" -ne 0 ]; then
+  # A normal user without sudo is told what to install, and how, rather
+  # than meeting the shell's "sudo: command not found".
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "These Debian packages are missing: ${missing[*]}" >&2
+    echo "Installing them needs root, and sudo is not installed. As root, run:" >&2
+    echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+    echo "then run this again as yourself." >&2
+    exit 1
+  fi
+  SUDO=(sudo)
+fi
+echo "Installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 # apt waits as long itself should the lock be taken between the check and
 # its start.

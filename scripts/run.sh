@@ -19,9 +19,9 @@ FIN
   exit 1
 fi
 
-# The program hands mails to the desktop's mail program and opens folders
-# through xdg-email and xdg-open.
-scripts/install-deps.sh xdg-utils
+# The same packages scripts/test.sh installs: once either has run, no apt
+# command runs here, and a normal user needs no root.
+scripts/install-deps.sh
 
 BUILD="$ROOT/build/release"
 # JOBS sets the build's job count (all processors by default).

@@ -24,6 +24,7 @@
 #include "comms/segmentos_cp30.h"
 #include "comms/servicios_enlace.h"
 #include "comms/sesiones.h"
+#include "core/ExceptionAttacher.h"
 #include "core/LineaComandos.h"
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
@@ -1146,6 +1147,8 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
   // most the wait of a restart.
   Mask_TOO_asdu66() = 0;
   CIN_cambio_ajustes() = 0;
+  // A run stopped from here on says the device may hold part of the send.
+  NotaEquipoLote(EquipoLote::kCambiando, guardado);
   ResultadoEnvioLista r = EnviaLista(p_LD, fichero_resultado, guardado, nullptr);
   int segundos = 0;
   std::string puntos;
@@ -1210,6 +1213,7 @@ bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char
   // and the status.
   if (!ResultadoLoteAdmiteCambios(2 * kTamLineaMotivo)) return false;
   FalloEnvioConfiguracion() = {};
+  NotaEquipoLote(EquipoLote::kCambiando);
   if (EnviarConfiguracion(p_LD, p_LD->p_ses)) return true;
   // What the link did, before the command's own line.
   const FALLO_ENVIO_CONFIGURACION fallo = FalloEnvioConfiguracion();

@@ -4,10 +4,12 @@
 #include <QApplication>
 
 #include <clocale>
+#include <optional>
 #include <string>
 
 #include "app/host_qt.h"
 #include "app/informe_fallo_dlg.h"
+#include "app/pantalla.h"
 #include "core/IMapi.h"
 #include "core/TarsyCfg.h"
 #include "core/avisos.h"
@@ -20,7 +22,11 @@ int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '\0') return 2;
   const std::string base = argv[1];
   const std::string ejecutable = argc > 2 ? argv[2] : "Setara";
+  // Without a display the report stays where the crash left it: said in
+  // words, not as a crash of this program.
+  std::optional<AperturaPantalla> apertura(std::in_place, "setara_informe_fallo");
   QApplication aplicacion(argc, argv);
+  apertura.reset();
   std::setlocale(LC_NUMERIC, "C");
   FijaNombreAplicacion("Setara");
   // Built from the same sources as the program that crashed: its version is

@@ -394,6 +394,9 @@ const std::set<PasoVariable> kPasosVariables = {
     // stand untranslated until the translator is there.
     {"core/ExceptionAttacher.cpp", "kFalloConInforme"},
     {"core/ExceptionAttacher.cpp", "kFalloSinInforme"},
+    // So is the line of a batch run a signal stopped, by its device's state.
+    {"core/ExceptionAttacher.cpp", "kParada[i]"},
+    {"core/ExceptionAttacher.cpp", "kParadaGuardado"},
     // The TLS handshake's steps in the status line, marked where they are set.
     {"comms/SocketSeguro.cpp", "paso"},
     // The translator's own entry points and readers.
@@ -636,8 +639,19 @@ TEST_F(TextosIdiomas, EveryTextHandedToTheTranslatorIsFound) {
 // The words the program keeps for what a run may have to say before its
 // language file is read are those of the shipped file, in each language.
 TEST_F(TextosIdiomas, TheWordsSaidBeforeTheLanguageFileAreThoseOfTheFile) {
-  const char* const fuentes[] = {"tkMsgFILE%sLINE%d", "tkMsgLINE%dFIELD%d", "El programa falló: su informe es %s",
-                                 "El programa falló y no pudo dejar su informe"};
+  const char* const fuentes[] = {
+      "tkMsgFILE%sLINE%d", "tkMsgLINE%dFIELD%d", "El programa falló: su informe es %s",
+      "El programa falló y no pudo dejar su informe",
+      "No se puede abrir la pantalla %s: el programa necesita una pantalla X (arránquelo en una sesión de "
+      "escritorio, por ssh -X o con xvfb-run -a)",
+      "No hay pantalla que abrir (DISPLAY no tiene valor): el programa necesita una pantalla X (arránquelo en una "
+      "sesión de escritorio, por ssh -X o con xvfb-run -a)",
+      "Ejecución detenida por %s antes de terminar",
+      "Ejecución detenida por %s antes de terminar: no se envió nada al equipo",
+      "Ejecución detenida por %s antes de terminar: al equipo solo se le hicieron preguntas; no se le envió ningún "
+      "cambio",
+      "Ejecución detenida por %s antes de terminar: se estaba enviando un cambio al equipo, que puede tener parte de "
+      "él"};
   for (const int id : {9, 10}) {
     SCOPED_TRACE(id);
     ASSERT_NO_FATAL_FAILURE(CargaIdioma(id));

@@ -6,6 +6,10 @@
 #   lock   another program holds the package manager's lock: run.sh waits
 #          for it, says so, and installs once it is free; held past the
 #          wait, it stops with a clear message and installs nothing.
+#   tras_pruebas  after what scripts/test.sh installs, run.sh calls no apt
+#          and no sudo: a normal user runs it with nothing more.
+#   sin_sudo  a normal user without sudo, a package missing: run.sh says
+#          which and how to install it, and builds nothing.
 set -euo pipefail
 ROOT="$1"
 CASO="$2"
@@ -94,6 +98,57 @@ case "$CASO" in
     grep -q "free again" "$T/salida" || falla "no word that the wait ended: $(cat "$T/salida")"
     grep -q "install.*xdg-utils" "$T/apt" || falla "xdg-utils not installed: $(cat "$T/apt")"
     [ -e "$T/arrancado" ] || falla "the program was not started"
+    ;;
+  tras_pruebas | sin_sudo)
+    # A package database of the test's own: apt-get install records the
+    # packages it is given.
+    : >"$T/db"
+    cat >"$T/bin/dpkg-query" <<FIN
+#!/bin/sh
+for p in "\$@"; do :; done
+grep -qx "\$p" "$T/db" || exit 1
+echo 'install ok installed'
+FIN
+    cat >"$T/bin/apt-get" <<FIN
+#!/bin/sh
+echo "apt-get \$*" >> "$T/apt"
+case "\$*" in *install*) for p in "\$@"; do case "\$p" in -*|install) ;; *) echo "\$p" >> "$T/db";; esac; done;; esac
+FIN
+    chmod +x "$T/bin/dpkg-query" "$T/bin/apt-get"
+    # What scripts/test.sh installs, as it asks for it.
+    grep -q '^scripts/install-deps.sh$' "$ROOT/scripts/test.sh" || falla "scripts/test.sh no longer calls install-deps.sh alone"
+    "$T/repo/scripts/install-deps.sh" >"$T/salida" 2>&1 || falla "install-deps.sh failed: $(cat "$T/salida")"
+    rm -f "$T/apt"
+    if [ "$CASO" = tras_pruebas ]; then
+      # From now on any apt or sudo is a failure.
+      for orden in apt-get sudo; do
+        printf '#!/bin/sh\necho "llamado: %s $*" >> "%s/apt"\nexit 97\n' "$orden" "$T" >"$T/bin/$orden"
+        chmod +x "$T/bin/$orden"
+      done
+      "$T/repo/scripts/run.sh" >"$T/salida" 2>&1 || falla "run.sh failed after the tests' packages: $(cat "$T/salida")"
+      [ ! -e "$T/apt" ] || falla "run.sh called apt after the tests' packages: $(cat "$T/apt")"
+      [ -e "$T/arrancado" ] || falla "the program was not started"
+    else
+      # A normal user, a package missing, and no sudo anywhere on the PATH.
+      grep -v '^xdg-utils$' "$T/db" >"$T/db2" && mv "$T/db2" "$T/db"
+      rm "$T/bin/sudo"
+      printf '#!/bin/sh\ncase "$1" in -u) echo 1000;; *) echo "uid=1000(usuario)";; esac\n' >"$T/bin/id"
+      chmod +x "$T/bin/id"
+      mkdir "$T/sys"
+      for orden in bash dirname grep awk stat cat sleep nproc mkdir; do
+        ln -s "$(command -v "$orden")" "$T/sys/$orden"
+      done
+      if PATH="$T/bin:$T/sys" "$T/repo/scripts/run.sh" >"$T/salida" 2>&1; then
+        falla "run.sh went on without its packages: $(cat "$T/salida")"
+      fi
+      grep -q "command not found" "$T/salida" && falla "the shell's error, not the script's: $(cat "$T/salida")"
+      grep -q "These Debian packages are missing: xdg-utils" "$T/salida" || falla "the package is not named: $(cat "$T/salida")"
+      grep -q "apt-get install --no-install-recommends xdg-utils" "$T/salida" ||
+        falla "no word of how to install it: $(cat "$T/salida")"
+      [ ! -e "$T/apt" ] || falla "apt-get ran: $(cat "$T/apt")"
+      [ ! -e "$T/cmake" ] || falla "the build ran without its packages"
+      [ ! -e "$T/arrancado" ] || falla "the program was started"
+    fi
     ;;
   *) falla "unknown case $CASO" ;;
 esac

@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "app/arbol_sesiones.h"
 #include "app/barra_estado.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/comando_oscilo_dlg.h"
@@ -240,6 +241,57 @@ TEST_F(PrimerDia, MenusHaveTheirAltKeysAndTheInstallationFilterItsNameInEachLang
     marco_->Accion(ID_INSTALACIONES)->trigger();
     EXPECT_TRUE(visto);
   }
+}
+
+// The first session the README walks, in the words the program shows in
+// English: "File" › "Installations", the relay's installation and
+// "Connect", address 1 and OK; the session and its device LPDF7200 in the
+// tree. "Exit" with the session open says how to close it; "Close session"
+// on the tree's bar closes it.
+TEST_F(PrimerDia, TheReadmesFirstSessionInEnglish) {
+  ASSERT_NO_FATAL_FAILURE(EligeIdioma("English"));
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  QAction* archivo = marco_->menuBar()->actions().front();
+  EXPECT_EQ(archivo->text(), "&File");
+  QStringList entradas;
+  for (QAction* a : archivo->menu()->actions()) {
+    if (!a->isSeparator()) entradas << a->text();
+  }
+  for (const char* entrada : {"&Installations", "&Emulate", "E&xit"}) {
+    EXPECT_TRUE(entradas.contains(QString::fromLatin1(entrada))) << entrada << " " << entradas.join("|").toStdString();
+  }
+  QStringList vistos;
+  ASSERT_TRUE(prueba::ComunicaInstalacion(marco_.get(), sbs_, 1, [&](QWidget* w) {
+    if (auto* elec = dynamic_cast<CElec_SbsDlg*>(w)) vistos << elec->Comunicar()->text();
+    if (dynamic_cast<CDlgCfgSes*>(w) == nullptr) return;
+    vistos << w->windowTitle();
+    for (QPushButton* b : w->findChildren<QPushButton*>()) {
+      if (b->text() == "OK") vistos << b->text();
+    }
+  })) << Cajas();
+  EXPECT_EQ(vistos, QStringList({"Connect", "Connect", "OK"}));
+  ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
+  Arbol()->expandAll();
+  bool equipo = false;
+  for (QTreeWidgetItemIterator it(Arbol()); *it != nullptr; ++it) {
+    equipo = equipo || (*it)->text(0).contains("LPDF7200");
+  }
+  EXPECT_TRUE(equipo);
+
+  const std::size_t antes = TextosCajas().size();
+  marco_->Accion(ID_SALIR)->trigger();
+  ASSERT_EQ(TextosCajas().size(), antes + 1);
+  EXPECT_EQ(TextosCajas().back(),
+            "The open sessions must be closed first\nTo close a session, choose it in the tree on the left and press "
+            "\u201cClose session\u201d on the tree's bar, or the Delete key.");
+  Arbol()->setCurrentItem(Arbol()->topLevelItem(0));
+  QAction* cierra = nullptr;
+  for (QAction* a : marco_->Arbol()->findChildren<QAction*>()) {
+    if (a->text() == "Close session") cierra = a;
+  }
+  ASSERT_NE(cierra, nullptr);
+  cierra->trigger();
+  EXPECT_EQ(Arbol()->topLevelItemCount(), 0) << Cajas();
 }
 
 // ---- Qt's own texts ---------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <sys/mount.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -65,6 +66,7 @@ const std::string kDatos = SETARA_DIR_DATOS;
 
 struct Ejecucion {
   int codigo = -1;
+  int senal = 0;  // the signal that ended it, 0 when it exited
   std::string salida;  // its standard output and error
   std::string tubo;    // its standard output, when it went into a pipe
   std::string estandar;  // its standard output, when it went into a file of its own
@@ -187,6 +189,7 @@ class LoteProceso : public prueba::PruebaConEntorno {
     lee_tubo();
     if (tubo[0] >= 0) ::close(tubo[0]);
     r.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    r.senal = WIFSIGNALED(estado) ? WTERMSIG(estado) : 0;
     r.salida = prueba::LeeFichero(salida);
     if (!salida_estandar_.empty()) r.estandar = prueba::LeeFichero(salida_estandar_);
     return r;
@@ -424,7 +427,9 @@ TEST_F(LoteProceso, SettingsFileCommandsRefusedBeforeTheySeeAModel) {
   const Caso casos[] = {
       {{"-CMD", "GETFILESET"}, {"[31] missing input parameters"}},
       {{"-MODEL", "LPDF7200"}, {"[31] missing input parameters"}},
+      // An unknown command is named as such only with a model.
       {{"-MODEL", "LPDF7200", "-CMD", "GETSOMETHING"}, {"[5] Invalid input parameters"}},
+      {{"-CMD", "GETSOMETHING"}, {"[31] missing input parameters"}},
       {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET"}, {"[31] Missing the file to write the settings to"}},
       {{"-MODEL", "LPDF7200", "-CMD", "GETFILESETWITHDESC", "-FILEPATH", "nuevo.xml", "-CONFIG", falta},
        {"[1006] Unreachable file " + falta}},
@@ -650,9 +655,12 @@ TEST_F(LoteProceso, DeviceCommandRefusedBeforeASessionOpens) {
   };
   prueba::EscribeFichero(trabajo_ / "conf.cfp", "x");
   const Caso casos[] = {
-      // The box is traced and its text is the command's line too (in the
-      // result file's Windows-1252).
+      // The box is traced and its text is the command's line too, in the
+      // run's language (in the result file's Windows-1252).
       {{"-CMD", "SENDCONF", "-COMMSFILE", "x.sbs"},
+       {"Missing the configuration file to send"},
+       "Missing the configuration file to send"},
+      {{"-L", "a", "-CMD", "SENDCONF", "-COMMSFILE", "x.sbs"},
        {platform::Utf8ToCp1252("Falta el fichero de configuración a enviar")},
        "Falta el fichero de configuración a enviar"},
       {{"-CMD", "SENDCONF", "-COMMSFILE", "x.sbs", "-CONFFILE", "conf.cfp"},
@@ -796,6 +804,161 @@ TEST_F(LoteProceso, AnOpeningThatFailsSaysWhy) {
     EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
     EXPECT_EQ(Lineas(trabajo_ / "res.txt"), (std::vector<std::string>{c.motivo, "ERROR Opening session"}));
     ASSERT_TRUE(rele_->Orden("silencio 0"));
+  }
+}
+
+// A loopback port nobody listens on: the line's connection is refused, and
+// the result says so with the system's reason, in the run's language.
+TEST_F(LoteProceso, AnOpeningWhoseConnectionIsRefusedSaysWhy) {
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t tam = sizeof a;
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&a), &tam), 0);
+  ::close(s);
+  const std::string puerto = std::to_string(ntohs(a.sin_port));
+  const fs::path sbs = prueba::CopiaInstalacionRele("lan_rele.sbs", ntohs(a.sin_port), trabajo_);
+  const std::string rehusada = std::strerror(ECONNREFUSED);
+  const struct {
+    const char* idioma;
+    std::vector<std::string> lineas;
+  } casos[] = {
+      {"9",
+       {"The session could not be opened: the LAN connection to 127.0.0.1:" + puerto + " failed: " + rehusada,
+        "ERROR Opening session"}},
+      {"a",
+       {platform::Utf8ToCp1252("No se pudo abrir la sesión: la conexión LAN con 127.0.0.1:" + puerto +
+                               " falló: " + rehusada),
+        platform::Utf8ToCp1252("ERROR Abrir sesión")}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    fs::remove(trabajo_ / "res.txt");
+    const Ejecucion e = Ejecuta({"-L", c.idioma, "-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                                 kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), c.lineas);
+  }
+}
+
+// Whether a thread of the program waits in a read of its standard input.
+bool LeeEntradaEstandar(pid_t pid) {
+  std::error_code ec;
+  const std::string base = "/proc/" + std::to_string(pid);
+  if (fs::read_symlink(base + "/exe", ec) != fs::path(SETARA_PROGRAMA)) return false;
+  for (const auto& t : fs::directory_iterator(base + "/task", ec)) {
+    long llamada = -1;
+    unsigned long primero = 1;
+    const std::string texto = prueba::LeeFichero(t.path() / "syscall");
+    if (std::sscanf(texto.c_str(), "%ld %lx", &llamada, &primero) == 2 && llamada == SYS_read && primero == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A run stopped by Ctrl-C (SIGINT) or a termination (SIGTERM) in the middle
+// of its command ends by that signal, as the caller's shell expects, and
+// first says so on its result's last line and on standard error, with what
+// its device had got: nothing, questions only, or a change that may have
+// gone in part (with the file that keeps the values a settings send
+// replaces). Its trace says it too, and its per-process trace joins the main
+// one, as a run that ends joins them. Stopped before its result is made
+// (waiting for its password), it says so on standard error alone.
+TEST_F(LoteProceso, ARunStoppedBySignalSaysSoAndWhatTheDeviceGot) {
+  const std::string medidas = kDatos + "/medidas/medidas_LPDF7200.txt";
+  // The kept file is named as the settings file was given: from the current folder.
+  const struct Caso {
+    const char* nombre;
+    const char* silencio;  // the relay's order: silent once the question that stops the run came
+    int tipo;              // the TypeID whose arrival the signal waits for; -1: the password's read
+    std::vector<std::string> args;
+    int senal;
+    std::string linea;
+  } casos[] = {
+      {"a values read", "tras 0 225 1 silencio siempre", 225,
+       {"-CMD", "GETMEAS", "-MEASURES", medidas},
+       SIGINT,
+       "Run stopped by SIGINT before its end: the device was only asked questions; no change was sent to it"},
+      {"a configuration send", "tras 0 180 1 silencio siempre", 180,
+       {"-CMD", "SENDCONF", "-CONFFILE", "NUEVA.CPT"},
+       SIGTERM,
+       "Run stopped by SIGTERM before its end: a change was being sent to the device, which may hold part of it"},
+      {"a settings send", "tras 0 65 1 silencio siempre", 65,
+       {"-CMD", "SENDSETTINGS", "-SETTINGSFILE", "dos_tablas.xml"},
+       SIGINT,
+       "Run stopped by SIGINT before its end: a change was being sent to the device, which may hold part of it; "
+       "the values the send replaces are saved in dos_tablas_anterior.xml"},
+      {"the password's wait", nullptr, -1,
+       {"-CMD", "GETMEAS", "-MEASURES", medidas, "-U", "opx", "-PWS", "-"},
+       SIGTERM,
+       "Run stopped by SIGTERM before its end"},
+  };
+  fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", trabajo_ / "NUEVA.CPT");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const fs::path sbs = ReleConEquipo();
+    fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml",
+                  fs::copy_options::overwrite_existing);
+    fs::remove(trabajo_ / "dos_tablas_anterior.xml");
+    fs::remove(trabajo_ / "res.txt");
+    fs::remove(cfg_->cfg().GetPathTraceLog());
+    if (c.silencio != nullptr) {
+      ASSERT_TRUE(rele_->Orden(c.silencio));
+    }
+    // The password's read waits on a pipe nobody writes to.
+    int tubo[2] = {-1, -1};
+    if (c.tipo < 0) {
+      ASSERT_EQ(::pipe2(tubo, O_CLOEXEC), 0);
+      entrada_ = tubo[0];
+    }
+    rele_->Registro();
+    std::vector<int> tipos;
+    observa_ = [&](pid_t pid) {
+      if (c.tipo < 0 ? !LeeEntradaEstandar(pid) : [&] {
+            const std::vector<int> nuevos = rele_->TiposAsduRecibidos();
+            tipos.insert(tipos.end(), nuevos.begin(), nuevos.end());
+            return std::count(tipos.begin(), tipos.end(), c.tipo) == 0;
+          }()) {
+        return false;
+      }
+      ::kill(pid, c.senal);
+      return true;
+    };
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-COMMSFILE", sbs.string(), "-R", "res.txt"});
+    const Ejecucion e = Ejecuta(args);
+    observa_ = nullptr;
+    if (tubo[0] >= 0) {
+      ::close(tubo[0]);
+      ::close(tubo[1]);
+      entrada_ = -1;
+    }
+    EXPECT_EQ(e.senal, c.senal) << e.codigo << "\n" << e.salida;
+    EXPECT_NE(e.salida.find(c.linea + "\n"), std::string::npos) << e.salida;
+    if (c.tipo < 0) {
+      EXPECT_FALSE(fs::exists(trabajo_ / "res.txt"));
+    } else {
+      EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{c.linea});
+    }
+    // The trace says it, and the run's own trace joined it.
+    const std::string traza = Traza();
+    EXPECT_NE(traza.find("Ejecución detenida por " + std::string(c.senal == SIGINT ? "SIGINT" : "SIGTERM")),
+              std::string::npos);
+    for (const auto& f : fs::directory_iterator(Tmp())) {
+      EXPECT_EQ(f.path().filename().string().rfind("_Tracelog", 0), std::string::npos) << f.path();
+    }
+    // A run that asked questions only sent the device no change.
+    if (c.tipo == 225) {
+      tipos = rele_->TiposAsduRecibidos();
+      EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65) + std::count(tipos.begin(), tipos.end(), 120), 0);
+    }
+    if (c.tipo == 65) {
+      EXPECT_TRUE(fs::exists(trabajo_ / "dos_tablas_anterior.xml"));
+    }
   }
 }
 
@@ -1726,6 +1889,26 @@ TEST_F(LoteProceso, SendSettingsSendsOnlyTheValuesTheFileGives) {
   EXPECT_EQ(despues[2], antes[2]);
   EXPECT_EQ(despues[3], antes[3]);
   EXPECT_NE(Traza().find("Ajuste no enviable (K): SG0\\Z1_X"), std::string::npos);
+}
+
+// The sample settings file the README sends to the relay's line protection
+// sends: tables 1 and 2 of Z2_T_FASES take its values, and the file that
+// keeps the values it replaced puts them back.
+TEST_F(LoteProceso, TheSampleSettingsFileSendsAndItsKeptValuesPutTheDeviceBack) {
+  const fs::path sbs = ReleConEquipo();
+  const std::vector<std::string> antes = ImagenesZonas(*rele_);
+  fs::copy_file(kDatos + "/ajustes/ajustes_LPDF7200.xml", trabajo_ / "ajustes.xml");
+  const Ejecucion e = Ejecuta(
+      {"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", "ajustes.xml", "-R", "res.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << prueba::LeeFichero(trabajo_ / "res.txt");
+  EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
+  const std::vector<std::string> despues = ImagenesZonas(*rele_);
+  EXPECT_NE(despues[0].find(HexReal(0.30f)), std::string::npos) << despues[0];
+  EXPECT_NE(despues[1].find(HexReal(0.50f)), std::string::npos) << despues[1];
+  const Ejecucion r = Ejecuta(
+      {"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", "ajustes_anterior.xml", "-R", "res.txt"});
+  EXPECT_EQ(r.codigo, kSalidaLoteBien) << r.salida << prueba::LeeFichero(trabajo_ / "res.txt");
+  EXPECT_EQ(ImagenesZonas(*rele_), antes);
 }
 
 // A file made for another model, or no fileSet file at all, is refused
@@ -5281,6 +5464,50 @@ TEST_F(LoteProceso, ThePasswordIsGoneFromTheArgumentsOfTheWindow) {
       esperados.push_back(a == "Gu1 S3creta" ? "xxxxxxxxxxx" : a == "-pws:D0s" ? "-pws:xxx" : a);
     }
     EXPECT_EQ(vistos, esperados);
+  }
+}
+
+// A window started where its display cannot be opened (no X server at the
+// display named, or none named; no Qt platform chosen) says so on standard
+// error, in the locale's language, and ends with 1 at once: no crash
+// report, no dialog of one.
+TEST_F(LoteProceso, AWindowWhoseDisplayCannotBeOpenedSaysSoAndLeavesNoReport) {
+  ventana_ = true;
+  // A display number no X server answers at, by its socket's name or in
+  // the abstract namespace.
+  const std::string unix_abiertos = prueba::LeeFichero("/proc/net/unix");
+  int n = 99;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+         unix_abiertos.find("/tmp/.X11-unix/X" + std::to_string(n) + "\n") != std::string::npos) {
+    ++n;
+  }
+  const std::string pantalla = ":" + std::to_string(n);
+  const fs::path tmp = dir() / "tmp";
+  fs::create_directories(tmp);
+  const fs::path crash_sistema = tmp / ("setara-" + std::to_string(::getuid())) / "crash";
+  const std::string consejo_en = ": the program needs an X display (start it in a desktop session, over ssh -X or "
+                                 "under xvfb-run -a)";
+  const std::string consejo_es = ": el programa necesita una pantalla X (arránquelo en una sesión de escritorio, "
+                                 "por ssh -X o con xvfb-run -a)";
+  const struct {
+    std::vector<std::string> entorno;
+    std::string linea;
+  } casos[] = {
+      {{"DISPLAY=" + pantalla, "LANG=C"}, "Setara: Cannot open the display " + pantalla + consejo_en},
+      {{"DISPLAY=" + pantalla, "LANG=es_ES.UTF-8"}, "Setara: No se puede abrir la pantalla " + pantalla + consejo_es},
+      {{"LANG=en_GB.UTF-8"}, "Setara: No display to open (DISPLAY is not set)" + consejo_en},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::PrintToString(c.entorno));
+    entorno_extra_ = c.entorno;
+    entorno_extra_.push_back("TMPDIR=" + tmp.string());
+    const Ejecucion e = Ejecuta({});
+    EXPECT_EQ(e.codigo, 1) << e.salida;
+    EXPECT_NE(e.salida.find(c.linea + "\n"), std::string::npos) << e.salida;
+    EXPECT_EQ(e.salida.find("Reinstalling the application"), std::string::npos) << e.salida;
+    for (const fs::path& crash : {fs::path(cfg_->cfg().GetPathCrash()), crash_sistema}) {
+      EXPECT_TRUE(!fs::exists(crash) || fs::is_empty(crash)) << crash;
+    }
   }
 }
 
