@@ -247,7 +247,7 @@ uint16_t ErrorEnlace() {
 }
 
 bool EquipoPerdido() {
-  return ErrorEnlace() == ERRTOUT || ErrorEnlace() == ERRREINICIO || ErrorEnlace() == ERROTROEQUIPO;
+  return EquipoPerdidoPorFallo(ErrorEnlace());
 }
 
 bool RespuestaEnOtroEntramado() {

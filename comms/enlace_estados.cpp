@@ -270,6 +270,25 @@ AccionEnlace TrasPreguntaFallida(FaseEnlace estado, EventoEnlace evento, int* ve
   return ++*veces > MAX_REINICIOS_PREGUNTA ? AcE::Falla : a;
 }
 
+AccionEnlace TrasLecturaFallida(uint16_t error, LecturaRepetida* r, int intentos_ocupado, int intentos_linea) {
+  const EvE v = EventoDeFallo(error);
+  if (v == EvE::kNum || v == EvE::Reinicio) return AcE::Falla;
+  switch (Transicion(EstE::Asentado, v).accion) {
+    case AcE::RepiteTrasPausa: return TrasOcupado(&r->ocupados, intentos_ocupado);
+    case AcE::PreguntaDeNuevo: return ++r->fallos >= intentos_linea ? AcE::Falla : AcE::PreguntaDeNuevo;
+    default: return AcE::Falla;
+  }
+}
+
+bool EquipoPerdidoPorFallo(uint16_t error) {
+  const EvE v = EventoDeFallo(error);
+  return v == EvE::Silencio || v == EvE::Reinicio || v == EvE::OtroIdentificado;
+}
+
+bool OcupadoPorFallo(uint16_t error) {
+  return EventoDeFallo(error) == EvE::Ocupado;
+}
+
 bool NadaRetenidoTrasFallo(uint16_t error) {
   // Busy, the device took nothing: the table's busy answer is a pause and
   // the same question, not a poll for what it may hold.

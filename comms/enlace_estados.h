@@ -139,6 +139,29 @@ bool PreguntaNoTomada(uint16_t error);
 // go, Falla once they are spent.
 AccionEnlace TrasOcupado(int* ocupados, int intentos);
 
+// The askings of a read the device can answer again (a settings set, its
+// values) that failed: how many it met the device busy, and how many it
+// failed for the line.
+struct LecturaRepetida {
+  int ocupados = 0;
+  int fallos = 0;
+};
+// What follows such a read that failed with the link's `error`:
+// RepiteTrasPausa for a busy device within `intentos_ocupado` requests in
+// all; PreguntaDeNuevo for a fault of the line within `intentos_linea`
+// askings in all; else Falla: a restart (the link asked it again itself
+// until its restarts were spent), a fault of the device's own answer, the
+// tries spent, or no fault of the link.
+AccionEnlace TrasLecturaFallida(uint16_t error, LecturaRepetida* r, int intentos_ocupado, int intentos_linea);
+
+// Whether the link's error lost the device to the session: nothing came
+// back in time, it restarted and lost the question, or the line leads to
+// another device. The session is then opened anew before the next question.
+bool EquipoPerdidoPorFallo(uint16_t error);
+
+// Whether the device was too busy to take the question (the link's error).
+bool OcupadoPorFallo(uint16_t error);
+
 // Names for the trace and for tests.
 const char* NombreFase(FaseEnlace estado);
 const char* NombreEvento(EventoEnlace evento);

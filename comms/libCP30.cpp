@@ -54,18 +54,19 @@ bool EsOcupado() {
   return ErrorEnlace() == ERRNACK;
 }
 
-bool OtraVezOcupado(DatosCom* datos, uint8_t dir, int* ocupados, int intentos) {
-  if (TrasOcupado(ocupados, intentos) != AccionEnlace::RepiteTrasPausa) {
-    if (*ocupados >= intentos) NotaOcupadoTrasIntentos();
-    return false;
+bool LecturaOtraVez(DatosCom* datos, uint8_t dir, LecturaRepetida* r, int intentos_ocupado, int intentos_linea) {
+  const uint16_t error = ErrorEnlace();
+  switch (TrasLecturaFallida(error, r, intentos_ocupado, intentos_linea)) {
+    case AccionEnlace::RepiteTrasPausa:
+      TrazaPrintf("DDD:%d", r->ocupados);
+      ObtenRelojComms().Espera(datos->debido.EsperaAntesDeRepetir(dir, ObtenRelojComms().AhoraMs(), PAUSA_OCUPADO_MS));
+      return true;
+    case AccionEnlace::PreguntaDeNuevo:
+      return true;
+    default:
+      if (OcupadoPorFallo(error) && r->ocupados >= intentos_ocupado) NotaOcupadoTrasIntentos();
+      return false;
   }
-  TrazaPrintf("DDD:%d", *ocupados);
-  ObtenRelojComms().Espera(datos->debido.EsperaAntesDeRepetir(dir, ObtenRelojComms().AhoraMs(), PAUSA_OCUPADO_MS));
-  return true;
-}
-
-bool FalloDeLinea(uint16_t error) {
-  return PreguntaOtraVezPorFallo(error);
 }
 
 }  // namespace cp30
@@ -257,8 +258,7 @@ bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cn
     info[n++] = cnj->grupoUnidad[static_cast<std::size_t>(i)].unidad;
   }
   bool ok = false;
-  int fallos = 0;
-  int ocupados = 0;
+  LecturaRepetida repetida;
   for (;;) {
     // The entries receive nothing but the answer to this request.
     for (int i = 0; i < cnj->ngruposUnidad; ++i) {
@@ -282,22 +282,14 @@ bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cn
     }
     // A read changes nothing in the device: a confirmation or an answer
     // that came late, never, or spoiled is asked for again (what is left of
-    // it is emptied first) before the set is given up; never once the user
-    // cancelled.
-    // A device that restarted was asked again by the link, as every
-    // question is, until its restarts were spent: the restart is then the
-    // reason the set is given up.
-    if (ok || EsperaCancelada() || ErrorEnlace() == ERRREINICIO) break;
-    // A busy device did not take the question: it is asked again after a
-    // pause, up to MAX_INTENTOS_CONJUNTO_AJUSTES requests in all; past them
-    // the set is lost to the busy device.
-    if (ErrorEnlace() == ERRBUSY) {
-      if (!OtraVezOcupado(datos, dir, &ocupados, MAX_INTENTOS_CONJUNTO_AJUSTES)) break;
-      TrazaPrintf("El equipo está ocupado: se pide de nuevo el conjunto de ajustes %d de la tabla %d", cnj->conjunto,
-                  cnj->tabla);
-      continue;
-    }
-    if (++fallos >= PETICIONES_CONJUNTO_AJUSTES || !FalloDeLinea(ErrorEnlace())) break;
+    // it is emptied first) before the set is given up, up to
+    // PETICIONES_CONJUNTO_AJUSTES askings; a busy device, which did not take
+    // the question, after a pause, up to MAX_INTENTOS_CONJUNTO_AJUSTES
+    // requests in all; never once the user cancelled. A device that
+    // restarted was asked again by the link, as every question is, until
+    // its restarts were spent: the restart is then the reason.
+    if (ok || EsperaCancelada()) break;
+    if (!LecturaOtraVez(datos, dir, &repetida, MAX_INTENTOS_CONJUNTO_AJUSTES, PETICIONES_CONJUNTO_AJUSTES)) break;
     TrazaPrintf("Se pide de nuevo el conjunto de ajustes %d de la tabla %d (error de enlace %d)", cnj->conjunto,
                 cnj->tabla, ErrorEnlace());
   }
@@ -325,14 +317,15 @@ bool PideValoresAjustesCP30_A127_A227(SESION_INT* sesion, PAR_EQ* equipo, std::v
   uint32_t recibidos = 0;
   bool ok = false;
   // A busy device did not take the request: asked again after a pause, up
-  // to MAX_INTENTOS_VALORES_AJUSTES requests in all.
-  for (int ocupados = 0;;) {
+  // to MAX_INTENTOS_VALORES_AJUSTES requests in all. A fault of the line
+  // ends the read (it asked within its own tries).
+  for (LecturaRepetida repetida;;) {
     IniciaRecepcionCP30();
     ok = procome_30s_peticion_datos_mono_multi_mensaje(datos, type_id, VSQ_81, cot, dir, fun, inf, info, n_info,
                                                        respuesta, kTamRespuesta, &recibidos, RecogeValoresAjustes,
                                                        type_id, false, 0, MAX_INTENTOS_VALORES_AJUSTES);
-    if (ok || EsperaCancelada() || ErrorEnlace() != ERRBUSY) break;
-    if (!OtraVezOcupado(datos, dir, &ocupados, MAX_INTENTOS_VALORES_AJUSTES)) break;
+    if (ok || EsperaCancelada()) break;
+    if (!LecturaOtraVez(datos, dir, &repetida, MAX_INTENTOS_VALORES_AJUSTES, 1)) break;
     TrazaPrintf("El equipo está ocupado: se piden de nuevo los valores (ASDU %d, INF %d)", type_id, inf);
   }
   if (ok && TransferenciaCP30().respuesta_mala) ok = RespuestaMala("Valores mal recogidos", __FILE__, __LINE__);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "comms/DatosCom.h"
+#include "comms/enlace_estados.h"
 #include "comms/sesiones.h"
 #include "core/orden_bytes.h"
 
@@ -40,16 +41,11 @@ uint8_t* BufferRespuesta(uint32_t tam);
 // error 13).
 bool EsOcupado();
 
-// Another request to a device that answered the last one busy: true after
-// the pause before it while `*ocupados` (counted up here) stays below
-// `intentos`, the requests it may have in all.
-bool OtraVezOcupado(DatosCom* datos, uint8_t dir, int* ocupados, int intentos);
-
-// A link error of the line, not of the device's answer: nothing came back
-// in time, what came failed its checksum, the device was too busy to take
-// the question, or it restarted and lost it. An answer that came whole but
-// cannot be used is the device's, and would come so again.
-bool FalloDeLinea(uint16_t error);
+// A read the device can answer again that failed with the link's error is
+// asked again as the link's table says (TrasLecturaFallida): after the
+// pause a busy device gets, or at once for a fault of the line; true then.
+// A busy device whose requests are spent is said to have stayed busy.
+bool LecturaOtraVez(DatosCom* datos, uint8_t dir, LecturaRepetida* r, int intentos_ocupado, int intentos_linea);
 
 // Raises a time of the channel block for the life of the object.
 class TiempoAmpliado {

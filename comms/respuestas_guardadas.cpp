@@ -22,10 +22,14 @@ uint32_t Posiciones(const RespuestaRegistros& g) {
   return g.mensajes.empty() ? 0 : g.mensajes.back().posicion + 1;
 }
 
+bool PerdidaSinNada(const RespuestaRegistros& g) {
+  return g.cerrada && g.mensajes.empty() && (g.cerrada_por_reinicio || g.mensaje_dejado);
+}
+
 void Limpia(std::vector<RespuestaRegistros>* lista) {
   lista->erase(std::remove_if(lista->begin(), lista->end(),
                               [](const RespuestaRegistros& g) {
-                                return g.cerrada && g.mensajes.empty() && !g.cerrada_por_reinicio;
+                                return g.cerrada && g.mensajes.empty() && !PerdidaSinNada(g);
                               }),
                lista->end());
 }
@@ -128,7 +132,7 @@ Colocacion ColocaEnGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
     }
   }
   if (g->mensajes.size() >= kMaxMensajesGuardados) {
-    g->cerrada = g->abandonada = true;
+    g->cerrada = g->abandonada = g->mensaje_dejado = true;
     return c;
   }
   return toma(posicion);
@@ -177,7 +181,7 @@ DestinoMensaje ColocaEnAbiertas(const std::vector<RespuestaRegistros*>& abiertas
       for (RespuestaRegistros* e : abiertas) {
         if (e == g || e->mensajes.empty() || !Abierta(*e)) continue;
         d.sin_resto.push_back(e->mensajes.size());
-        e->cerrada = e->abandonada = true;
+        e->cerrada = e->abandonada = e->mensaje_dejado = true;
       }
       break;
     }
@@ -208,7 +212,7 @@ Abandono AplicaAbandonoA(RespuestaRegistros* g, uint8_t abandono) {
     g->abandonada = !g->mensajes.empty();
     return Abandono::CerradaPorReinicio;
   }
-  g->abandonada = true;
+  g->abandonada = g->mensaje_dejado = true;
   return Abandono::MensajePerdido;
 }
 

@@ -74,6 +74,9 @@ struct RespuestaRegistros {
   // restarted, or its link was reset): what the device held for it may be
   // lost, whatever comes after.
   bool cerrada_por_reinicio = false;
+  // The device dropped a message of it, at any time: what that message
+  // carried is lost.
+  bool mensaje_dejado = false;
   // Kept, or polled, while the line had opened again and no device had
   // identified there since: no read takes it until one does, and only the
   // device that handed it out gets it.
@@ -83,9 +86,14 @@ struct RespuestaRegistros {
 bool Abierta(const RespuestaRegistros& g);
 // The place after the last message taken.
 uint32_t Posiciones(const RespuestaRegistros& g);
+// Whether nothing of the answer came and nothing more will, though the
+// device may have handed records out for it: a message of it the device
+// dropped, or its restart or reset closed it (not a give-up, which the read
+// under which it came said).
+bool PerdidaSinNada(const RespuestaRegistros& g);
 // An answer of which nothing more comes and nothing is left to give goes;
-// one the device's restart closed stays, empty, for the next read of its
-// question to say that what the device handed out for it may be lost.
+// one PerdidaSinNada stays, empty, for the next read of its question to
+// say that what the device handed out for it may be lost.
 void Limpia(std::vector<RespuestaRegistros>* lista);
 // The information length of the answer's messages that had more behind
 // them, when they all have one: a message the device dropped had it too.

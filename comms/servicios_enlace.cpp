@@ -585,6 +585,21 @@ RespuestaRegistros SacaRespuestaGuardada(DatosCom* datos, RespuestaRegistros* g)
   return sacada;
 }
 
+// Takes out the kept answers of exactly this question that were closed
+// with nothing of them though the device may have handed records out for
+// them (PerdidaSinNada): true when there was one, and the read says so.
+bool SacaPerdidasSinNada(DatosCom* datos, uint8_t dir, const std::vector<uint8_t>& pregunta) {
+  std::vector<RespuestaRegistros>& lista = ListaGuardadas(datos);
+  const auto perdida = [&](const RespuestaRegistros& g) {
+    return g.dir == dir && g.pregunta == pregunta && !g.retenida && PerdidaSinNada(g);
+  };
+  const auto n = std::count_if(lista.begin(), lista.end(), perdida);
+  if (n == 0) return false;
+  TrazaPrintf("Se dejan %d respuestas guardadas de la pregunta cerradas sin nada de ellas", static_cast<int>(n));
+  lista.erase(std::remove_if(lista.begin(), lista.end(), perdida), lista.end());
+  return true;
+}
+
 // The FCB moved on while an answer of the address was missing, or the link
 // was reset: the device dropped that answer, or everything it held. The
 // open answers learn it: one that was being filled has a gap from there,
@@ -1308,6 +1323,7 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
   RespuestaRegistros propia;
   propia.dir = dir;
   propia.pregunta.assign(A().tx, A().tx + A().n_tx);
+  const std::vector<uint8_t> pregunta = propia.pregunta;
   propia.esperado = type_id_esperado;
   // A records read keeps the window alive through its waits, which a silent
   // device makes long, with the cancel dialog: a cancel fails it.
@@ -1327,13 +1343,13 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
   // drop it).
   if (registros) AplicaAbandono(datos, dir, nullptr);
   RespuestaRegistros* en_almacen = registros ? BuscaRespuestaGuardada(datos, dir, propia.pregunta) : nullptr;
-  // What was kept for the question, closed by the device's restart (or its
-  // link's reset) before anything of it came: the records the device may
-  // have handed out for it are gone, and this read says so as it asks the
-  // device afresh.
-  const bool perdida_en_reinicio = en_almacen != nullptr && en_almacen->cerrada_por_reinicio && en_almacen->mensajes.empty();
-  if (perdida_en_reinicio) {
-    TrazaPrintf("La respuesta guardada para la pregunta se perdió al reiniciarse el equipo: se pregunta de nuevo");
+  // What was kept for the question, closed before anything of it came,
+  // though the device may have handed records out for it: they are gone,
+  // and this read says so as it asks the device afresh (and so does it for
+  // one that its own answer closes).
+  bool perdida_sin_nada = en_almacen != nullptr && PerdidaSinNada(*en_almacen);
+  if (perdida_sin_nada) {
+    TrazaPrintf("La respuesta guardada para la pregunta se cerró sin nada de ella: se pregunta de nuevo");
     SacaRespuestaGuardada(datos, en_almacen);
     en_almacen = nullptr;
   }
@@ -1391,7 +1407,9 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     // for the first is gone. Nothing heard tells that from a device that
     // took the first try: the read says records may be lost.
     if (registros && resultado && error_envio == ERRTOUT) Registros().perdidos = true;
-    if (registros && (cerrada_por_reinicio || perdida_en_reinicio)) Registros().perdidos = true;
+    if (registros && (cerrada_por_reinicio || perdida_sin_nada || SacaPerdidasSinNada(datos, dir, pregunta))) {
+      Registros().perdidos = true;
+    }
     // The link gave up an answer the device owed under this read: what the
     // device handed out and did not give whole may be lost.
     if (registros && datos->debido.Rendidas(dir) != rendidas) Registros().perdidos = true;

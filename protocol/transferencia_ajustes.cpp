@@ -17,6 +17,7 @@
 
 #include "comms/ErrorP30.h"
 #include "comms/Proco30s.h"
+#include "comms/enlace_estados.h"
 #include "comms/segmentos_cp30.h"
 #include "comms/tramas_ft12.h"
 #include "comms/libCP30.h"
@@ -564,7 +565,7 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
         // The device's refusal is told apart from a lost link by the link,
         // not by the code: a device may refuse with TOO 1 too. Either way no
         // change order follows, so the device keeps the set's old values.
-        if (ErrorEnlace() == ERRBUSY) {
+        if (OcupadoPorFallo(ErrorEnlace())) {
           AnotaFalloEnvio(tabla, FALLO_ENVIO_OCUPADO, ERRBUSY, alguno_cambiado, false);
         } else if (ErrorEnlace() != ERR_ENLACE_OK) {
           AnotaErrorP30(ERR_NOCONEXION, __LINE__, 0, conjunto, tabla);
@@ -584,7 +585,7 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
       if (r != 0) {
         // Refused, or refused busy: the device keeps the set's old values.
         // No answer: the order may have been taken or not.
-        if (ErrorEnlace() == ERRBUSY) {
+        if (OcupadoPorFallo(ErrorEnlace())) {
           AnotaFalloEnvio(tabla, FALLO_ENVIO_OCUPADO, ERRBUSY, alguno_cambiado, false);
         } else if (ErrorEnlace() != ERR_ENLACE_OK) {
           AnotaFalloEnlace(tabla, alguno_cambiado, true);

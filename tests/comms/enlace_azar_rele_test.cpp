@@ -68,7 +68,11 @@ constexpr uint8_t kPendientes = 132;
 // 30, 44: answers lost from a message of a records answer that the step's
 // read never reached (the walk left that fault in place for the question
 // after the step).
-const uint32_t kSemillasFijas[] = {1, 2, 3, 4, 5, 6, 7, 8, 1003, 30, 44};
+// 2011: a faults question the device took and lost with its restart, its
+// confirmation lost and its answer silent past the bound: the message the
+// FCB moved past was dropped, and the question closed by the next one's
+// answer with nothing of it said nothing of the records it had carried.
+const uint32_t kSemillasFijas[] = {1, 2, 3, 4, 5, 6, 7, 8, 1003, 30, 44, 2011};
 // The walks CI runs over the serial line. 3, 14: a device that restarts at
 // a records question whose confirmation is lost or late, saying its
 // identification, gave its new answer with no warning that the records of
@@ -205,6 +209,7 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
     for (const Clase& c : kClases) antes[&c - kClases] = Registros(Pendientes(c), c.tam);
     const uint32_t rendidas = RespuestasRendidas(&sesion_.datos_com, 1);
     dados_lectura_.clear();
+    TrazaPrintf("=== read %d", lecturas_ + 1);
     const bool r = PideSin(p, k);
     ++lecturas_;
     // An owed answer given up under any read says that records of every
@@ -220,6 +225,10 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
       std::set_difference(antes[i].begin(), antes[i].end(), despues.begin(), despues.end(),
                           std::back_inserter(salidos));
       for (const std::string& reg : salidos) salidas_[i].push_back({reg, lecturas_});
+      if (std::getenv("SETARA_AZAR_SALIDAS") && !salidos.empty()) {
+        std::fprintf(stderr, "read %d: %zu %s left the device, %zu pending\n", lecturas_, salidos.size(), c.nombre,
+                     despues.size());
+      }
     }
     if (p == Pregunta::Registros) {
       for (const std::string& reg : dados_lectura_) Dado(static_cast<std::size_t>(&k - kClases), reg);

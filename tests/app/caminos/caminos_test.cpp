@@ -673,10 +673,13 @@ TEST_F(Caminos, ASettingsReadOrSendOfASilentDeviceKeepsTheWindowAliveAndCancelEn
 // The window's send stops at its first failure as the batch one does: two
 // tables of Z2_T_FASES changed. The relay refusing the first or the second
 // table's settings: the box says why and what each table holds; the relay
-// holds the tables before the refused one only. The relay restarting, or
-// closing the connection, once it took the second table's order: a lost
-// link, never a refusal, and the second table's state is unknown (the
-// relay took it).
+// holds the tables before the refused one only. The relay restarting once
+// it took the second table's order: never a refusal, and the second table's
+// state is unknown (the relay took it). The relay closing the connection
+// once it took the second table's order, before its confirmation: the
+// order's answer comes on the line opened again, once the device
+// identified, and the send ends with both tables sent and no box of a
+// failure.
 TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
@@ -704,8 +707,7 @@ TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
       // answered, so it is not said to be silent.
       {"tras 1 120 2 reinicia 1 700 0", "Falla envío ajustes: el equipo se reinició", nuevos,
        "Tabla 2: desconocido: el equipo se reinició antes de la respuesta a la orden de cambio", 2},
-      {"tras 1 120 2 cierra", "Falla envío ajustes: el equipo dejó de responder", nuevos,
-       "Tabla 2: desconocido: se perdió el enlace antes de la respuesta a la orden de cambio", 2},
+      {"tras 1 120 2 cierra", nullptr, nullptr, nullptr, 2},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.fallo);
@@ -727,6 +729,20 @@ TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
     host().Clear();
     ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ENVIAR));
     const std::string cajas = Cajas();
+    if (c.motivo == nullptr) {
+      for (const auto& caja : host().boxes()) {
+        EXPECT_NE(caja.style & MB_ICONMASK, MB_ICONWARNING) << caja.text;
+        EXPECT_NE(caja.style & MB_ICONMASK, MB_ICONERROR) << caja.text;
+      }
+      EXPECT_EQ(cajas.find("desconocido"), std::string::npos) << cajas;
+    }
+    const Imagenes despues_envio = ImagenesRele();
+    if (c.motivo == nullptr) {
+      EXPECT_NE(despues_envio.at({2, 1, 1, 0}), antes.at({2, 1, 1, 0}));
+      EXPECT_NE(despues_envio.at({2, 2, 1, 0}), antes.at({2, 2, 1, 0}));
+      EXPECT_EQ(cuenta_ordenes(), ordenes_antes + c.ordenes);
+      continue;
+    }
     EXPECT_NE(cajas.find(c.motivo), std::string::npos) << cajas;
     // A failed send is a warning, not a notice.
     for (const auto& caja : host().boxes()) {
