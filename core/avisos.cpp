@@ -351,8 +351,14 @@ void ErrorVerbose(int codigo, const char* fichero, int linea, bool silencioso, c
     if (silencioso) TrazaPrintf("GetLastError() devuelve cero, no error");
     return;
   }
-  std::string sistema = sobre != nullptr ? Formato("%s: %s", sobre, MotivoFalloEscritura(codigo).c_str())
-                                         : platform::SystemErrorText(codigo);
+  // The system's text in the user's language; a code the system has no text
+  // for is told as such.
+  std::string sistema;
+  if (sobre != nullptr) {
+    sistema = Formato("%s: %s", sobre, MotivoFalloEscritura(codigo).c_str());
+  } else if (!platform::SystemErrorText(codigo).empty()) {
+    sistema = MotivoSistema(codigo);
+  }
   if (!sistema.empty()) {
     std::string texto = fichero != nullptr ? Formato("%s, GetLastError=%d", sistema.c_str(), codigo)
                                            : Formato("%s (error=%d)", sistema.c_str(), codigo);
@@ -372,7 +378,7 @@ void ErrorVerbose(int codigo, const char* fichero, int linea, bool silencioso, c
 void ErrorVerboseSocket(int codigo, const char* fichero, int linea, bool silencioso) {
   TrazaPrintf("\t+ErrorVerboseSocket(), WSA_LastError=%d", codigo);
   if (codigo == 0) return;
-  std::string sistema = platform::SystemErrorText(codigo);
+  const std::string sistema = platform::SystemErrorText(codigo).empty() ? std::string() : MotivoSistema(codigo);
   if (!sistema.empty()) {
     if (!silencioso) MuestraCaja(platform::kNoWindow, sistema, "Error", MB_ICONERROR);
     TrazaTexto(sistema.c_str());

@@ -97,7 +97,7 @@ bool GuardaCampo(char (&campo)[N], const std::string& texto, const char* asercio
 bool GuardaRutaEquipo(char* campo, std::size_t tam, const std::string& path) {
   if (path.size() >= tam) {
     MensajeBoxCadena(Formato(TraduceFormato("No se puede leer %s"), path.c_str()) + ": " +
-                     std::strerror(ENAMETOOLONG));
+                     MotivoSistema(ENAMETOOLONG));
     return false;
   }
   std::memcpy(campo, path.c_str(), path.size() + 1);
