@@ -410,7 +410,7 @@ int MensajeAviso(bool activo, uint32_t categoria, const char* fichero, int linea
   }
   const bool siempre = categoria == 0xFFFFFFFFu;
   if ((categoria & nivel_aviso) != 0 || siempre) {
-    MuestraCaja(platform::MainWindow(), texto, "Warning", MB_OK);
+    MuestraCaja(platform::MainWindow(), texto, Traduce("Warning"), MB_OK);
   }
   if ((nivel_registro & 0x80000000u) != 0 || siempre) {
     const char* nombre = fichero != nullptr ? fichero : "";
