@@ -151,7 +151,7 @@ bool CreaCarpetaSiFalta(const std::string& carpeta, const char* mensaje) {
   std::error_code ec;
   if (fs::is_directory(carpeta, ec)) return true;
   if (carpeta.empty() || TarsyCfg::CreaDirectorios(carpeta.c_str()) != 0 || !fs::is_directory(carpeta, ec)) {
-    MensajeBox(TraduceFormato(mensaje), carpeta.c_str());
+    MensajeFallo(TraduceFormato(mensaje), carpeta.c_str());
     return false;
   }
   return true;
@@ -169,8 +169,9 @@ bool NoRegularDicho(bool escrita, const std::string& path, int error) {
   // Left as another user's: the doors said so, and the run goes on without it.
   if (!escrita && platform::LeftAsAnotherUsers(path)) return true;
   if (escrita || (error != ENOTSUP && error != EISDIR)) return false;
-  MensajeBoxCadena(Formato(TraduceFormato("No se puede escribir %s"), path.c_str()) + ": " +
-                   MotivoFalloEscritura(error));
+  const std::string texto =
+      Formato(TraduceFormato("No se puede escribir %s"), path.c_str()) + ": " + MotivoFalloEscritura(error);
+  MensajeFallo("%s", texto.c_str());
   return true;
 }
 
