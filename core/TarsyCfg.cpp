@@ -705,6 +705,8 @@ void TarsyCfg::LeeGeneral(const platform::IniFile& ini, const TarsyFendral* fend
     MensajeFallo("%s", texto.c_str());
     return;
   }
+  // A home with no room says which folder, before the copy's own report.
+  if (!res && !al_leer) MensajeSinSitio(imagen_cliente_, error);
   ASERCION_TEXTO(res, "res == TRUE");
 }
 

@@ -1,5 +1,6 @@
 #include "core/avisos.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
@@ -332,6 +333,25 @@ bool MensajeSiSoloLectura(const std::string& path, int error) {
   if (!EsFalloSoloLectura(path, error)) return false;
   MensajeSoloLectura(path.c_str());
   return true;
+}
+
+namespace {
+
+std::atomic<bool> g_sin_sitio_dicho{false};
+
+}  // namespace
+
+bool MensajeSinSitio(const std::string& path, int error) {
+  if (error != ENOSPC && error != EDQUOT) return false;
+  if (g_sin_sitio_dicho.exchange(true)) return true;
+  const std::string::size_type barra = path.find_last_of('/');
+  const std::string carpeta = barra == std::string::npos ? std::string(".") : path.substr(0, barra + 1);
+  MensajeFallo(TraduceFormato("La carpeta %s no tiene sitio: %s"), carpeta.c_str(), MotivoSistema(error).c_str());
+  return true;
+}
+
+void OlvidaMensajeSinSitio() {
+  g_sin_sitio_dicho = false;
 }
 
 void MensajeFalloEscritura(const std::string& path, int error, const char* mensaje, const char* fichero, int linea) {

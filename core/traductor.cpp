@@ -733,6 +733,10 @@ constexpr TextoPrevio kTextosPrevios[] = {
     {9, "tkMsgLINE%dFIELD%d", "Line %d, field %d"},
     {9, "El programa falló: su informe es %s", "The program crashed: its report is %s"},
     {9, "El programa falló y no pudo dejar su informe", "The program crashed and could not leave its report"},
+    // A start on a home with no room meets it before its language file.
+    {9, "La carpeta %s no tiene sitio: %s", "The folder %s has no room: %s"},
+    {9, "No queda espacio en el dispositivo", "No space left on device"},
+    {9, "Cuota de disco superada", "Disk quota exceeded"},
     {10, "tkMsgFILE%sLINE%d", "Fichero %s, línea %d"},
     {10, "tkMsgLINE%dFIELD%d", "Línea %d, campo %d"},
 };

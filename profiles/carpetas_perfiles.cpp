@@ -198,7 +198,9 @@ void EscribeCacheRegistroPerfiles(const std::string& path) {
   }
   int error = 0;
   const bool escrita = EscribeCachePerfiles(path, entradas, &error);
-  if (!NoRegularDicho(escrita, path, error)) ASERCION_TEXTO(escrita, "f_cache != NULL");
+  if (NoRegularDicho(escrita, path, error)) return;
+  if (!escrita) MensajeSinSitio(path, error);
+  ASERCION_TEXTO(escrita, "f_cache != NULL");
 }
 
 void EscribeCacheRegistroConfiguraciones(const std::string& path) {
@@ -210,7 +212,9 @@ void EscribeCacheRegistroConfiguraciones(const std::string& path) {
   }
   int error = 0;
   const bool escrita = EscribeCacheConfiguraciones(path, entradas, &error);
-  if (!NoRegularDicho(escrita, path, error)) ASERCION_TEXTO(escrita, "f_cache_configuraciones != NULL");
+  if (NoRegularDicho(escrita, path, error)) return;
+  if (!escrita) MensajeSinSitio(path, error);
+  ASERCION_TEXTO(escrita, "f_cache_configuraciones != NULL");
 }
 
 // cuenta: the configuration files met so far in this scan.
