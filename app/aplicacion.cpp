@@ -168,8 +168,8 @@ bool CApp::InitInstance(int argc, char** argv) {
   std::string carpeta;
   int error = 0;
   if (!servicios_.modo_cli && cfg->CarpetaNoCreada(&carpeta, &error)) {
-    MensajeBoxCadena(Formato(TraduceFormato("No se puede crear la carpeta %s: %s"), carpeta.c_str(),
-                             MotivoFalloEscritura(error, carpeta).c_str()));
+    MensajeFallo(TraduceFormato("No se puede crear la carpeta %s: %s"), carpeta.c_str(),
+                 MotivoFalloEscritura(error, carpeta).c_str());
   }
 
   if (!ArrancaUsuarios(servicios_)) return false;

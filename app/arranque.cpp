@@ -143,7 +143,7 @@ FalloIntercambioCsv CompruebaFicherosIntercambio(TarsyFendral& fendral, int argc
     fallo = FalloIntercambioCsv::kTarsy2CidBlanco;
   } else if (!FicheroLegible(cid2tarsy)) {
     TrazaPrintf("p_CSVCID2Tarsy=%s no se puede leer", cid2tarsy);
-    MensajeBox("No se puede leer el fichero %s", cid2tarsy);
+    MensajeFallo("No se puede leer el fichero %s", cid2tarsy);
     fallo = FalloIntercambioCsv::kCid2TarsyIlegible;
   }
   if (fallo != FalloIntercambioCsv::kNinguno) {

@@ -133,15 +133,16 @@ class CajaMensajeQt : public QMessageBox {
     Ajusta();
   }
 
-  // A window manager places the box again once it is shown, and a user may
-  // drag it: whenever it ends off the screen it comes back within it.
+  // A window manager places the box again once it is shown (and may report
+  // it off the screen while it frames it), and a user may drag it: whenever
+  // it ends off the screen it comes back over its window, never to the
+  // screen's corner where an edge would stop it.
   void moveEvent(QMoveEvent* evento) override {
     QMessageBox::moveEvent(evento);
     const QScreen* pantalla = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-    if (!tam_.isValid() || pantalla == nullptr) return;
+    if (!tam_.isValid() || pantalla == nullptr || colocando_) return;
     const QRect marco = frameGeometry();
-    const QRect dentro = DentroDeArea(marco, pantalla->availableGeometry());
-    if (dentro.topLeft() != marco.topLeft()) move(dentro.topLeft());
+    if (DentroDeArea(marco, pantalla->availableGeometry()).topLeft() != marco.topLeft()) Coloca();
   }
 
   bool event(QEvent* evento) override {
@@ -180,16 +181,36 @@ class CajaMensajeQt : public QMessageBox {
     const int titulo = std::min(fm_titulo.horizontalAdvance(windowTitle()) + 50, libre.width() - 2 * kMargenPantalla);
     const QSize minimo = layout()->totalMinimumSize();
     tam_ = QSize(std::max({minimo.width(), resto_.width() + area_->width(), titulo}), minimo.height());
-    // Over the window it is about, centred on it; with none shown, where the
-    // framework put it. Moved in from any edge it would cross.
-    const QWidget* sobre = sobre_ != nullptr ? sobre_->window() : nullptr;
-    const QPoint centro =
-        sobre != nullptr && sobre->isVisible() ? sobre->frameGeometry().center() : frameGeometry().center();
     setFixedSize(tam_);
-    QRect marco = frameGeometry();
-    marco.moveCenter(centro);
-    move(DentroDeArea(marco, libre).topLeft());
+    Coloca();
     QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+  }
+
+  // The window it is about, as it stands now: the one chosen when the box
+  // was made, or, when that one went meanwhile, the dialog the user has
+  // open, the active window, the main window; none when none is shown.
+  const QWidget* Sobre() const {
+    const QWidget* candidatos[] = {sobre_.data(), QApplication::activeModalWidget(), QApplication::activeWindow(),
+                                   WidgetDeVentana(platform::MainWindow())};
+    for (const QWidget* c : candidatos) {
+      const QWidget* ventana = c != nullptr ? c->window() : nullptr;
+      if (ventana != nullptr && ventana != this && ventana->isVisible()) return ventana;
+    }
+    return nullptr;
+  }
+
+  // Centred over that window, or over the screen when there is none, and
+  // moved in from any edge it would cross.
+  void Coloca() {
+    const QScreen* pantalla = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (pantalla == nullptr) return;
+    const QRect libre = pantalla->availableGeometry();
+    const QWidget* sobre = Sobre();
+    QRect marco = frameGeometry();
+    marco.moveCenter(sobre != nullptr ? sobre->frameGeometry().center() : libre.center());
+    colocando_ = true;
+    move(DentroDeArea(marco, libre).topLeft());
+    colocando_ = false;
   }
 
   // The label goes into a scroll area in its place; what the box holds
@@ -226,6 +247,7 @@ class CajaMensajeQt : public QMessageBox {
   QSize tam_;
   QScrollArea* area_ = nullptr;
   QPointer<QWidget> sobre_;
+  bool colocando_ = false;
 };
 
 }  // namespace

@@ -275,7 +275,7 @@ void CDlgIdiomas::OnEditar() {
   const int32_t error = lm != nullptr ? lm->Ejecuta(argumentos, false) : ENOENT;
   if (error != 0) {
     ErrorVerbose(error, __FILE__, __LINE__, false);
-    MensajeBox("%s", Traduce("No se ejecuta Lingotool"));
+    MensajeFallo("%s", Traduce("No se ejecuta Lingotool"));
   } else {
     lm->AvisoDesarrollador();
   }

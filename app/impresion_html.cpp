@@ -61,22 +61,22 @@ bool AbreYEspera(const std::string& programa, const std::string& path) {
 // fails, reads another file or runs too long ends the job with its reason),
 // then the program on the file or the page.
 void HiloImprimeHtml(std::string programa, std::string path, std::shared_ptr<DocumentoImpresion> documento,
-                     std::string sin_programa) {
+                     std::string sin_programa, std::string fallida) {
   try {
     std::string abrir = path;
     std::string error;
     if (documento != nullptr && !HazPaginaImpresionXML(*documento, &abrir, &error)) {
       documento.reset();
-      Caja(error.c_str(), "Printing failed", MB_ICONWARNING);
+      Caja(error.c_str(), fallida.c_str(), MB_ICONWARNING);
     } else {
       documento.reset();
       // Nothing opened the file: the user is told where it is.
       if (!AbreYEspera(programa, abrir)) {
-        Caja(Formato(sin_programa.c_str(), abrir.c_str()).c_str(), "Printing failed", MB_ICONWARNING);
+        Caja(Formato(sin_programa.c_str(), abrir.c_str()).c_str(), fallida.c_str(), MB_ICONWARNING);
       }
     }
   } catch (const std::exception& e) {
-    Caja(e.what(), "Printing failed", MB_ICONWARNING);
+    Caja(e.what(), fallida.c_str(), MB_ICONWARNING);
   }
   SemaforoImpresionHtml().Release();
 }
@@ -90,7 +90,9 @@ void FijaProgramaAbrirFichero(const std::string& programa) {
 
 void ImprimeFicheroHtml(const char* path, const LOGICAL_DEVICE* p_LD) {
   if (!SemaforoImpresionHtml().Wait(1)) {
-    Caja("Please wait until current print job has finished.", "Printer busy", MB_ICONINFORMATION);
+    // One translation at a time: each is copied before the next is asked.
+    const std::string espere = Traduce("Please wait until current print job has finished.");
+    Caja(espere.c_str(), Traduce("Printer busy"), MB_ICONINFORMATION);
     return;
   }
   // Written only while the semaphore is held; the worker gets its own copy.
@@ -104,7 +106,7 @@ void ImprimeFicheroHtml(const char* path, const LOGICAL_DEVICE* p_LD) {
     std::string error;
     documento = PreparaPaginaImpresionXML(fichero, p_LD, &error);
     if (documento == nullptr) {
-      Caja(error.c_str(), "Printing failed", MB_ICONWARNING);
+      Caja(error.c_str(), Traduce("Printing failed"), MB_ICONWARNING);
       SemaforoImpresionHtml().Release();
       return;
     }
@@ -117,9 +119,10 @@ void ImprimeFicheroHtml(const char* path, const LOGICAL_DEVICE* p_LD) {
   // Translated here: the job runs away from the window's thread.
   const std::string sin_programa =
       TraduceFormato("Ningún programa ha podido abrir el fichero para imprimir. El fichero está en %s");
+  const std::string fallida = Traduce("Printing failed");
   try {
-    platform::StartThread([programa, fichero, documento, sin_programa] {
-      HiloImprimeHtml(programa, fichero, documento, sin_programa);
+    platform::StartThread([programa, fichero, documento, sin_programa, fallida] {
+      HiloImprimeHtml(programa, fichero, documento, sin_programa, fallida);
     }).detach();
   } catch (const std::system_error&) {
     AsercionFallida(__FILE__, __LINE__, "-1 != ok");

@@ -194,7 +194,7 @@ void CDlgInformeFallo::OnEnviar() {
     std::string texto = Traduce("El informe de error no pudo ser enviado");
     texto += "\n";
     texto += empaquetado ? TextoFicheroGuardado("\n\t") : TextoFicheroNoGuardado(error, fallido);
-    MensajeBoxCadena(texto);
+    MensajeFallo("%s", texto.c_str());
   }
   done(QDialog::Accepted);
 }
@@ -204,10 +204,16 @@ void CDlgInformeFallo::OnNoEnviar() {
   // archive that could not be made is never said to hold the report.
   int error = 0;
   std::string fallido;
-  std::string texto = EmpaquetaInformeFallo(base_, false, &error, &fallido) ? TextoFicheroGuardado("\n")
-                                                                            : TextoFicheroNoGuardado(error, fallido);
+  const bool guardado = EmpaquetaInformeFallo(base_, false, &error, &fallido);
+  std::string texto = guardado ? TextoFicheroGuardado("\n") : TextoFicheroNoGuardado(error, fallido);
   if (texto.size() > 2000) texto.resize(2000);
-  MensajeBoxCadena(texto);
+  // Where the report is kept is a notice; a report that could not be kept
+  // a failure.
+  if (guardado) {
+    MensajeBoxCadena(texto);
+  } else {
+    MensajeFallo("%s", texto.c_str());
+  }
   done(QDialog::Rejected);
 }
 

@@ -430,7 +430,9 @@ void CEdit_SbsDlg::OnOK() {
     if (!EscribeAjustesTls(path_, &nuevo.datos_com)) {
       const int error = errno;
       const std::string lateral = RutaAjustesTls(path_);
-      if (!MensajeSiSoloLectura(lateral, error)) MensajeBox(TraduceFormato("No se puede escribir %s"), lateral.c_str());
+      if (!MensajeSiSoloLectura(lateral, error)) {
+        MensajeFallo(TraduceFormato("No se puede escribir %s"), lateral.c_str());
+      }
       return;
     }
     if (path_.size() < sizeof nuevo.datos_com.tls_instalacion) {

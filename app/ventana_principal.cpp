@@ -783,7 +783,7 @@ void CVentanaPrincipal::OnIdioma() {
   if (cfg == nullptr) return;
   cfg->SetIdioma(idioma);
   LiberaTraductor();
-  if (!InicTraductor(cfg->GetPathIdiomas(), true)) MensajeBox("%s", Traduce("Falla InicTraductor"));
+  if (!InicTraductor(cfg->GetPathIdiomas(), true)) MensajeFallo("%s", Traduce("Falla InicTraductor"));
   CargaTraduccionesQt(IdiomaActual());
   CargaMenuPrincipal();
 }

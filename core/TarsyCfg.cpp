@@ -699,11 +699,14 @@ void TarsyCfg::LeeGeneral(const platform::IniFile& ini, const TarsyFendral* fend
     // A FIFO, a device or a folder in the work folder: the user is told
     // which, and the program goes on without the picture.
     const std::string& fichero = al_leer ? path_work_xml_ + imagen : imagen_cliente_;
-    MensajeBoxCadena(Formato(TraduceFormato(al_leer ? "No se puede leer %s" : "No se puede escribir %s"),
-                             fichero.c_str()) +
-                     ": " + MotivoFalloEscritura(error));
+    const std::string texto =
+        Formato(TraduceFormato(al_leer ? "No se puede leer %s" : "No se puede escribir %s"), fichero.c_str()) + ": " +
+        MotivoFalloEscritura(error);
+    MensajeFallo("%s", texto.c_str());
     return;
   }
+  // A home with no room says which folder, before the copy's own report.
+  if (!res && !al_leer) MensajeSinSitio(imagen_cliente_, error);
   ASERCION_TEXTO(res, "res == TRUE");
 }
 

@@ -1,5 +1,6 @@
 #include "core/avisos.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
@@ -334,6 +335,25 @@ bool MensajeSiSoloLectura(const std::string& path, int error) {
   return true;
 }
 
+namespace {
+
+std::atomic<bool> g_sin_sitio_dicho{false};
+
+}  // namespace
+
+bool MensajeSinSitio(const std::string& path, int error) {
+  if (error != ENOSPC && error != EDQUOT) return false;
+  if (g_sin_sitio_dicho.exchange(true)) return true;
+  const std::string::size_type barra = path.find_last_of('/');
+  const std::string carpeta = barra == std::string::npos ? std::string(".") : path.substr(0, barra + 1);
+  MensajeFallo(TraduceFormato("La carpeta %s no tiene sitio: %s"), carpeta.c_str(), MotivoSistema(error).c_str());
+  return true;
+}
+
+void OlvidaMensajeSinSitio() {
+  g_sin_sitio_dicho = false;
+}
+
 void MensajeFalloEscritura(const std::string& path, int error, const char* mensaje, const char* fichero, int linea) {
   if (MensajeSiSoloLectura(path, error)) return;
   ErrorVerbose(error, fichero, linea, false);
@@ -351,8 +371,14 @@ void ErrorVerbose(int codigo, const char* fichero, int linea, bool silencioso, c
     if (silencioso) TrazaPrintf("GetLastError() devuelve cero, no error");
     return;
   }
-  std::string sistema = sobre != nullptr ? Formato("%s: %s", sobre, MotivoFalloEscritura(codigo).c_str())
-                                         : platform::SystemErrorText(codigo);
+  // The system's text in the user's language; a code the system has no text
+  // for is told as such.
+  std::string sistema;
+  if (sobre != nullptr) {
+    sistema = Formato("%s: %s", sobre, MotivoFalloEscritura(codigo).c_str());
+  } else if (!platform::SystemErrorText(codigo).empty()) {
+    sistema = MotivoSistema(codigo);
+  }
   if (!sistema.empty()) {
     std::string texto = fichero != nullptr ? Formato("%s, GetLastError=%d", sistema.c_str(), codigo)
                                            : Formato("%s (error=%d)", sistema.c_str(), codigo);
@@ -372,7 +398,7 @@ void ErrorVerbose(int codigo, const char* fichero, int linea, bool silencioso, c
 void ErrorVerboseSocket(int codigo, const char* fichero, int linea, bool silencioso) {
   TrazaPrintf("\t+ErrorVerboseSocket(), WSA_LastError=%d", codigo);
   if (codigo == 0) return;
-  std::string sistema = platform::SystemErrorText(codigo);
+  const std::string sistema = platform::SystemErrorText(codigo).empty() ? std::string() : MotivoSistema(codigo);
   if (!sistema.empty()) {
     if (!silencioso) MuestraCaja(platform::kNoWindow, sistema, "Error", MB_ICONERROR);
     TrazaTexto(sistema.c_str());
@@ -404,7 +430,7 @@ int MensajeAviso(bool activo, uint32_t categoria, const char* fichero, int linea
   }
   const bool siempre = categoria == 0xFFFFFFFFu;
   if ((categoria & nivel_aviso) != 0 || siempre) {
-    MuestraCaja(platform::MainWindow(), texto, "Warning", MB_OK);
+    MuestraCaja(platform::MainWindow(), texto, Traduce("Warning"), MB_OK);
   }
   if ((nivel_registro & 0x80000000u) != 0 || siempre) {
     const char* nombre = fichero != nullptr ? fichero : "";

@@ -108,6 +108,14 @@ std::string TextoSoloLectura(const char* path);
 bool MensajeSiSoloLectura(const std::string& path, int error);
 // Whether that failure is one of such a file: the test of the box above.
 bool EsFalloSoloLectura(const std::string& path, int error);
+// For a write to the path that failed with `error`: when its file system
+// had no room for it (full, or the user's quota reached), says which folder
+// has no room, in the user's language, once for the run (a start on a full
+// home meets it at every file it writes), and gives true; false, with
+// nothing shown, for any other failure. The caller's own report follows.
+bool MensajeSinSitio(const std::string& path, int error);
+// Forgets that it was said (tests).
+void OlvidaMensajeSinSitio();
 // For a write to the path that failed with `error`: the read-only box when
 // that is why, else the system's error with the place it was met (`fichero`,
 // `linea`) and then `mensaje`, translated.

@@ -347,6 +347,65 @@ FalloEscrituraLinea& PrimerFalloEscrituraFichero() {
   return fallo;
 }
 
+namespace {
+
+// The system's reasons in the program's words, marked for the language
+// files; their English rows are the system's own texts.
+struct MotivoDeError {
+  int error;
+  const char* texto;
+};
+constexpr MotivoDeError kMotivosSistema[] = {
+    {EPERM, TEXTO_ENTORNO("Operación no permitida")},
+    {ENOENT, TEXTO_ENTORNO("No existe el fichero o la carpeta")},
+    {EINTR, TEXTO_ENTORNO("Llamada al sistema interrumpida")},
+    {EIO, TEXTO_ENTORNO("Error de entrada/salida")},
+    {ENXIO, TEXTO_ENTORNO("No existe el dispositivo o la dirección")},
+    {ENOEXEC, TEXTO_ENTORNO("Formato de ejecutable erróneo")},
+    {EBADF, TEXTO_ENTORNO("Descriptor de fichero erróneo")},
+    {EAGAIN, TEXTO_ENTORNO("Recurso no disponible por el momento")},
+    {ENOMEM, TEXTO_ENTORNO("No hay memoria suficiente")},
+    {EACCES, TEXTO_ENTORNO("Permiso denegado")},
+    {EBUSY, TEXTO_ENTORNO("Dispositivo o recurso ocupado")},
+    {EEXIST, TEXTO_ENTORNO("El fichero ya existe")},
+    {EXDEV, TEXTO_ENTORNO("Enlace entre dispositivos no válido")},
+    {ENODEV, TEXTO_ENTORNO("No existe el dispositivo")},
+    {ENOTDIR, TEXTO_ENTORNO("No es una carpeta")},
+    {EISDIR, TEXTO_ENTORNO("Es una carpeta")},
+    {EINVAL, TEXTO_ENTORNO("Argumento no válido")},
+    {ENFILE, TEXTO_ENTORNO("Demasiados ficheros abiertos en el sistema")},
+    {EMFILE, TEXTO_ENTORNO("Demasiados ficheros abiertos")},
+    {ETXTBSY, TEXTO_ENTORNO("Fichero de texto ocupado")},
+    {EFBIG, TEXTO_ENTORNO("Fichero demasiado grande")},
+    {ENOSPC, TEXTO_ENTORNO("No queda espacio en el dispositivo")},
+    {ESPIPE, TEXTO_ENTORNO("Búsqueda no permitida")},
+    {EROFS, TEXTO_ENTORNO("Sistema de ficheros de solo lectura")},
+    {EMLINK, TEXTO_ENTORNO("Demasiados enlaces")},
+    {EPIPE, TEXTO_ENTORNO("Tubería rota")},
+    {ENAMETOOLONG, TEXTO_ENTORNO("Nombre de fichero demasiado largo")},
+    {ENOTEMPTY, TEXTO_ENTORNO("La carpeta no está vacía")},
+    {ELOOP, TEXTO_ENTORNO("Demasiados niveles de enlaces simbólicos")},
+    {EILSEQ, TEXTO_ENTORNO("Carácter multibyte o ancho no válido o incompleto")},
+    {ENOTSUP, TEXTO_ENTORNO("Operación no admitida")},
+    {ENETUNREACH, TEXTO_ENTORNO("La red es inalcanzable")},
+    {ECONNRESET, TEXTO_ENTORNO("Conexión reiniciada por el otro extremo")},
+    {ETIMEDOUT, TEXTO_ENTORNO("Se agotó el tiempo de conexión")},
+    {ECONNREFUSED, TEXTO_ENTORNO("Conexión rehusada")},
+    {EHOSTUNREACH, TEXTO_ENTORNO("No hay ruta hasta el equipo")},
+    {ESTALE, TEXTO_ENTORNO("Manejador de fichero caducado")},
+    {EDQUOT, TEXTO_ENTORNO("Cuota de disco superada")},
+};
+
+}  // namespace
+
+std::string MotivoSistema(int error) {
+  if (error == 0) error = EIO;
+  for (const MotivoDeError& m : kMotivosSistema) {
+    if (m.error == error) return Traduce(m.texto);
+  }
+  return std::strerror(error);
+}
+
 std::string MotivoFalloEscritura(int error, const std::string& path) {
   // Refused in another user's folder: whose it is.
   std::string parte;
@@ -358,10 +417,7 @@ std::string MotivoFalloEscritura(int error, const std::string& path) {
   if (error == ENOTSUP || error == EISDIR) return Traduce("no es un fichero regular");
   // What refuses a file nobody may change (immutable, append only).
   if (error == EPERM) return Traduce("operación no permitida");
-  // A folder too deep for the system: said in the user's language, as the
-  // path it names is the user's.
-  if (error == ENAMETOOLONG) return Traduce("Nombre de fichero demasiado largo");
-  return std::strerror(error != 0 ? error : EIO);
+  return MotivoSistema(error);
 }
 
 void AnotaFalloEscrituraFichero(const std::string& fichero, int error) {

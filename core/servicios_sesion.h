@@ -97,13 +97,18 @@ FalloEscrituraLinea& PrimerFalloEscrituraLinea();
 FalloEscrituraLinea& PrimerFalloEscrituraFichero();
 void AnotaFalloEscrituraFichero(const std::string& fichero, int error);
 
+// The system's reason for an error number, in the user's language: the
+// reasons a read, a write, a folder, a program or a line may meet have their
+// words in the language files (the system's own texts are English whatever
+// its locale); any other is the system's text. 0 reads as an I/O error.
+std::string MotivoSistema(int error);
+
 // Why a file could not be written (or read through the doors), for the
 // user: "not a regular file" for a device, a FIFO, a socket or a folder the
-// doors refused, "operation not permitted" for a file nobody may change,
-// "File name too long" for a path the system refuses as too long, in the
-// user's language; else the system's reason. Given the path refused, a
-// refusal in another user's folder (or of a link one planted) also says
-// which folder and whose it is.
+// doors refused, "operation not permitted" for a file nobody may change;
+// else the system's reason (MotivoSistema), all in the user's language.
+// Given the path refused, a refusal in another user's folder (or of a link
+// one planted) also says which folder and whose it is.
 std::string MotivoFalloEscritura(int error, const std::string& path = std::string());
 
 // The text from byte position on, without its '*' characters

@@ -756,6 +756,10 @@ constexpr TextoPrevio kTextosPrevios[] = {
      "Ejecución detenida por %s antes de terminar: se estaba enviando un cambio al equipo, que puede tener parte de "
      "él",
      "Run stopped by %s before its end: a change was being sent to the device, which may hold part of it"},
+    // A start on a home with no room meets it before its language file.
+    {9, "La carpeta %s no tiene sitio: %s", "The folder %s has no room: %s"},
+    {9, "No queda espacio en el dispositivo", "No space left on device"},
+    {9, "Cuota de disco superada", "Disk quota exceeded"},
     {10, "tkMsgFILE%sLINE%d", "Fichero %s, línea %d"},
     {10, "tkMsgLINE%dFIELD%d", "Línea %d, campo %d"},
 };

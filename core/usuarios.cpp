@@ -234,7 +234,7 @@ bool CargaUsuarios(CONJUNTO_USUARIOS* conjunto, const std::vector<CuentaInicial>
     if (error == ENOTSUP || error == EISDIR) {
       // What stands at its name and is no file (a FIFO, a device, a
       // folder) is never read, nor made again from the initial accounts.
-      MensajeBox(TraduceFormato("No se puede leer %s"), conjunto->path.c_str());
+      MensajeFallo(TraduceFormato("No se puede leer %s"), conjunto->path.c_str());
       return true;
     }
     std::vector<USUARIO> nuevos;
@@ -256,7 +256,7 @@ bool CargaUsuarios(CONJUNTO_USUARIOS* conjunto, const std::vector<CuentaInicial>
   if (conjunto->usuarios.empty()) {
     // A file from which nobody can log in (empty, a count of none or below
     // zero, another version): the user is told which file keeps them out.
-    MensajeBox(TraduceFormato("No se puede leer %s"), conjunto->path.c_str());
+    MensajeFallo(TraduceFormato("No se puede leer %s"), conjunto->path.c_str());
     return true;
   }
   if (!leido) return true;

@@ -29,10 +29,10 @@
 #include "core/comunes_ficheros.h"
 #include "core/formato.h"
 #include "core/traductor.h"
+#include "core/servicios_sesion.h"
 #include "files/motor_xml.h"
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
-#include "platform/system_error.h"
 #include "profiles/fichero_compacto.h"
 #include "platform/own_files.h"
 
@@ -157,7 +157,7 @@ Documento Carga(const std::string& path, const std::string& nombre, std::size_t 
   int e = 0;
   const int fd = platform::OpenRegularForReading(path, &e);
   if (fd < 0) {
-    FijaEstadoXML(XML_ERROR_PARSER, e, (nombre + ": " + platform::SystemErrorText(e)).c_str());
+    FijaEstadoXML(XML_ERROR_PARSER, e, (nombre + ": " + MotivoSistema(e)).c_str());
     return nullptr;
   }
   struct stat datos {};
@@ -169,7 +169,7 @@ Documento Carga(const std::string& path, const std::string& nombre, std::size_t 
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (ctxt == nullptr) {
     ::close(fd);
-    FijaEstadoXML(XML_ERROR_PARSER, ENOMEM, (nombre + ": " + platform::SystemErrorText(ENOMEM)).c_str());
+    FijaEstadoXML(XML_ERROR_PARSER, ENOMEM, (nombre + ": " + MotivoSistema(ENOMEM)).c_str());
     return nullptr;
   }
   xmlResetLastError();
@@ -390,7 +390,7 @@ Parte CompruebaParte(xmlNodePtr elemento, const std::string& path_parte, const s
                      const char* rotulo, const std::string& nombre) {
   if (!GuardaParte(elemento, path_parte)) {
     const int e = errno != 0 ? errno : EIO;
-    FijaEstadoXML(XML_ERROR_PARSER, e, platform::SystemErrorText(e).c_str());
+    FijaEstadoXML(XML_ERROR_PARSER, e, MotivoSistema(e).c_str());
     return Parte::kFalla;
   }
   Documento parte = Carga(path_parte, nombre, kMaxContenedorTCF);
@@ -529,7 +529,7 @@ std::string DescomprimeTCF(const std::string& path, const std::string& carpeta) 
   if (std::fclose(salida.release()) != 0 && error == 0) error = errno != 0 ? errno : EIO;
   if (error != 0) {
     ::unlink(contenedor.c_str());
-    const std::string razon = error == EILSEQ && !razon_gz.empty() ? razon_gz : platform::SystemErrorText(error);
+    const std::string razon = error == EILSEQ && !razon_gz.empty() ? razon_gz : MotivoSistema(error);
     FijaEstadoXML(XML_ERROR_PARSER, error, (path + ": " + razon).c_str());
     return {};
   }

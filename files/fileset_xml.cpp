@@ -41,7 +41,6 @@
 #include "model/valores_ajuste.h"
 #include "platform/ini_file.h"
 #include "platform/replace_destination.h"
-#include "platform/system_error.h"
 
 namespace {
 
@@ -510,7 +509,7 @@ bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
   const std::string destino = DestinoFileSet(doc, tambien_con_desc);
   if (destino.empty()) {
     doc.hr_ultimo = ENOENT;
-    FijaEstadoXML(XML_ERROR_SALVAR, ENOENT, platform::SystemErrorText(ENOENT).c_str());
+    FijaEstadoXML(XML_ERROR_SALVAR, ENOENT, MotivoSistema(ENOENT).c_str());
     return false;
   }
   // A batch run whose result file cannot tell it replaces nothing (its

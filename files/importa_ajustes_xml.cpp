@@ -377,7 +377,7 @@ bool CMeltrixXML::ConfirmaModelosCompatibles(int32_t tipo_xml) {
   const char* modelo_equipo = p_LD != nullptr ? p_LD->nombre_asteriscos_x : "";
   platform::MessageBoxRequest caja;
   caja.owner = platform::MainWindow();
-  caja.caption = "WARNING";
+  caja.caption = Traduce("WARNING");
   caja.style = MB_YESNO | MB_ICONWARNING;
   int respuesta = 2;
   if (std::strcmp(modelo_documento, "#empty#") == 0) {
@@ -624,7 +624,7 @@ bool CMeltrixXML::ImportaAjustes(int32_t n, char** nombres, uint8_t** valores, c
     if (!modelos_compatibles || (!sin_modelo && !lote)) {
       platform::MessageBoxRequest caja;
       caja.owner = platform::MainWindow();
-      caja.caption = "WARNING";
+      caja.caption = Traduce("WARNING");
       caja.style = MB_OKCANCEL | MB_ICONINFORMATION | (lote ? 0u : MB_DEFBUTTON2);
       const std::string ajustes_del = Traduce("Los ajustes del modelo");
       const std::string importados_al = Traduce("van a ser importados al modelo");

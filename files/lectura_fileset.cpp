@@ -477,7 +477,7 @@ bool ImportaAjustesFileSet(CMeltrixXML& doc, int32_t n, char** nombres, uint8_t*
     platform::MessageBoxRequest r;
     r.owner = platform::MainWindow();
     r.text = "Modelo sin fileSet";
-    r.caption = "WARNING";
+    r.caption = Traduce("WARNING");
     r.style = MB_OKCANCEL | MB_ICONINFORMATION;
     platform::CurrentUiHost().ShowMessageBox(r);
     return false;

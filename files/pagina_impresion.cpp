@@ -28,6 +28,7 @@
 #include "core/formato.h"
 #include "core/texto_bits.h"
 #include "core/traductor.h"
+#include "core/servicios_sesion.h"
 #include "files/motor_xml.h"
 #include "files/transformacion/transformacion_pagina.h"
 #include "model/logical_device.h"
@@ -37,7 +38,6 @@
 #include "model/terminos_logica.h"
 #include "model/tipos.h"
 #include "platform/process_info.h"
-#include "platform/system_error.h"
 
 extern char** environ;
 
@@ -411,7 +411,7 @@ bool TransformaAislado(const DocumentoImpresion& d, std::string* texto, std::str
 
   int par[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par) != 0) {
-    *motivo = platform::SystemErrorText(errno);
+    *motivo = MotivoSistema(errno);
     return false;
   }
   pid_t pid = 0;
@@ -419,7 +419,7 @@ bool TransformaAislado(const DocumentoImpresion& d, std::string* texto, std::str
   ::close(par[1]);
   if (error != 0) {
     ::close(par[0]);
-    *motivo = platform::SystemErrorText(error);
+    *motivo = MotivoSistema(error);
     return false;
   }
   const int fd = par[0];

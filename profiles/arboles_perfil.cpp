@@ -17,7 +17,7 @@ constexpr int32_t kMaxNivelArbol = 64;
 
 bool NivelAdmitido(int32_t nivel, int linea) {
   if (nivel <= kMaxNivelArbol) return true;
-  MensajeBox(TraduceFormato("Agrupación demasiado profunda en la línea %d (nivel %d)"), linea, nivel);
+  MensajeFallo(TraduceFormato("Agrupación demasiado profunda en la línea %d (nivel %d)"), linea, nivel);
   return false;
 }
 

@@ -151,7 +151,7 @@ bool CreaCarpetaSiFalta(const std::string& carpeta, const char* mensaje) {
   std::error_code ec;
   if (fs::is_directory(carpeta, ec)) return true;
   if (carpeta.empty() || TarsyCfg::CreaDirectorios(carpeta.c_str()) != 0 || !fs::is_directory(carpeta, ec)) {
-    MensajeBox(TraduceFormato(mensaje), carpeta.c_str());
+    MensajeFallo(TraduceFormato(mensaje), carpeta.c_str());
     return false;
   }
   return true;
@@ -169,8 +169,9 @@ bool NoRegularDicho(bool escrita, const std::string& path, int error) {
   // Left as another user's: the doors said so, and the run goes on without it.
   if (!escrita && platform::LeftAsAnotherUsers(path)) return true;
   if (escrita || (error != ENOTSUP && error != EISDIR)) return false;
-  MensajeBoxCadena(Formato(TraduceFormato("No se puede escribir %s"), path.c_str()) + ": " +
-                   MotivoFalloEscritura(error));
+  const std::string texto =
+      Formato(TraduceFormato("No se puede escribir %s"), path.c_str()) + ": " + MotivoFalloEscritura(error);
+  MensajeFallo("%s", texto.c_str());
   return true;
 }
 
@@ -197,7 +198,9 @@ void EscribeCacheRegistroPerfiles(const std::string& path) {
   }
   int error = 0;
   const bool escrita = EscribeCachePerfiles(path, entradas, &error);
-  if (!NoRegularDicho(escrita, path, error)) ASERCION_TEXTO(escrita, "f_cache != NULL");
+  if (NoRegularDicho(escrita, path, error)) return;
+  if (!escrita) MensajeSinSitio(path, error);
+  ASERCION_TEXTO(escrita, "f_cache != NULL");
 }
 
 void EscribeCacheRegistroConfiguraciones(const std::string& path) {
@@ -209,7 +212,9 @@ void EscribeCacheRegistroConfiguraciones(const std::string& path) {
   }
   int error = 0;
   const bool escrita = EscribeCacheConfiguraciones(path, entradas, &error);
-  if (!NoRegularDicho(escrita, path, error)) ASERCION_TEXTO(escrita, "f_cache_configuraciones != NULL");
+  if (NoRegularDicho(escrita, path, error)) return;
+  if (!escrita) MensajeSinSitio(path, error);
+  ASERCION_TEXTO(escrita, "f_cache_configuraciones != NULL");
 }
 
 // cuenta: the configuration files met so far in this scan.

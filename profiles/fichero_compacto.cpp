@@ -13,6 +13,7 @@
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
 #include "core/formato.h"
+#include "core/servicios_sesion.h"
 #include "core/orden_bytes.h"
 #include "core/solo_lectura.h"
 #include "core/traductor.h"
@@ -149,7 +150,8 @@ bool LeePartes(LectorCompacto& lector, FICHERO_COMPACTO& fc, const std::string& 
                       compilado.datos.size() - kCabeceraCompilado)) {
     const int error = errno;
     MensajeUltimoError(__FILE__, __LINE__, true);
-    PonMotivo(motivo, Formato(TraduceFormato("no se puede escribir %s: %s"), path_compilado, std::strerror(error)));
+    PonMotivo(motivo, Formato(TraduceFormato("no se puede escribir %s: %s"), path_compilado,
+                              MotivoFalloEscritura(error).c_str()));
     return false;
   }
 
@@ -225,7 +227,8 @@ bool ExtraeConfiguracion(const std::string& archivo, const std::string& destino,
   if (extraccion != UNZ_OK) {
     // A file the work folder cannot take is no fault of the archive.
     if (extraccion == UNZ_ERRNO && errno != 0) {
-      PonMotivo(motivo, Formato(TraduceFormato("no se puede escribir %s: %s"), destino.c_str(), std::strerror(errno)));
+      PonMotivo(motivo, Formato(TraduceFormato("no se puede escribir %s: %s"), destino.c_str(),
+                                MotivoFalloEscritura(errno).c_str()));
     }
     demasiado = extraccion == kZipDemasiado;
     if (demasiado) {
@@ -249,7 +252,8 @@ bool ObtenerDatosConfiguracionHAZdeCPT(const std::string& path_cpt, FICHERO_COMP
   if (fp == nullptr) {
     const int error = errno;
     if (!ComandoEnCurso()) MensajeBox("%s %s", Traduce("No se puede abrir el fichero"), path_cpt.c_str());
-    PonMotivo(motivo, Formato("%s: %s", Traduce("No se puede abrir el fichero"), std::strerror(error)));
+    // Each translation is copied before the next one reuses its room.
+    PonMotivo(motivo, std::string(Traduce("No se puede abrir el fichero")) + ": " + MotivoFalloEscritura(error));
     return false;
   }
   int64_t longitud = -1;
@@ -284,7 +288,8 @@ bool ObtenerDatosConfiguracionHAZdeCPT(const std::string& path_cpt, FICHERO_COMP
   if (!EscribeFichero(zip, datos.data(), datos.size())) {
     const int error = errno;
     ASERCION_TEXTO(false, "f_cfp_zipado != NULL");
-    PonMotivo(motivo, Formato(TraduceFormato("no se puede escribir %s: %s"), zip.c_str(), std::strerror(error)));
+    PonMotivo(motivo,
+              Formato(TraduceFormato("no se puede escribir %s: %s"), zip.c_str(), MotivoFalloEscritura(error).c_str()));
     return false;
   }
   TrazaPrintf("Escrito CFG comprimido OK en %s", zip.c_str());

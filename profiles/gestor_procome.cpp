@@ -97,8 +97,9 @@ bool GuardaCampo(char (&campo)[N], const std::string& texto, const char* asercio
 
 bool GuardaRutaEquipo(char* campo, std::size_t tam, const std::string& path) {
   if (path.size() >= tam) {
-    MensajeBoxCadena(Formato(TraduceFormato("No se puede leer %s"), path.c_str()) + ": " +
-                     std::strerror(ENAMETOOLONG));
+    const std::string texto =
+        Formato(TraduceFormato("No se puede leer %s"), path.c_str()) + ": " + MotivoSistema(ENAMETOOLONG);
+    MensajeFallo("%s", texto.c_str());
     return false;
   }
   std::memcpy(campo, path.c_str(), path.size() + 1);
@@ -467,8 +468,9 @@ PAR_EQ* AbreEquipo(uint8_t dir, SESION_INT* sesion, int version_programa, const 
       const bool prefijada = datos->tipo_red != LAN_TRANSPARENTE;
       const std::string del_equipo = Traduce(prefijada ? "Transparente" : "UCS Vantor");
       const std::string de_la_linea = Traduce(prefijada ? "UCS Vantor" : "Transparente");
-      MensajeBox(TraduceFormato("No Comunica.\nEl equipo responde con el entramado %s y la instalación usa %s (dir=%d)"),
-                 del_equipo.c_str(), de_la_linea.c_str(), dir);
+      MensajeFallo(
+          TraduceFormato("No Comunica.\nEl equipo responde con el entramado %s y la instalación usa %s (dir=%d)"),
+          del_equipo.c_str(), de_la_linea.c_str(), dir);
       return nullptr;
     }
     // Why, as the link last saw it: the device stopped answering, it
@@ -483,11 +485,11 @@ PAR_EQ* AbreEquipo(uint8_t dir, SESION_INT* sesion, int version_programa, const 
     return nullptr;
   }
   if (identificado == IDENTIFICA_CANCELADO) {
-    MensajeBox(TraduceFormato("Clave incorrecta.\nNo se obtiene el identificador(dir=%d)"), dir);
+    MensajeFallo(TraduceFormato("Clave incorrecta.\nNo se obtiene el identificador(dir=%d)"), dir);
     return nullptr;
   }
   if (identificado == IDENTIFICA_DEBIDA) {
-    MensajeBox("%s", TextoRespuestaDebida().c_str());
+    MensajeFallo("%s", TextoRespuestaDebida().c_str());
     return nullptr;
   }
   if (identificado != IDENTIFICA_HECHO) {

@@ -76,7 +76,7 @@ void MuestraCodigoRechazo(int codigo) {
   std::string texto = Traduce("No se ejecuta la acción deseada:res=%d");
   const std::size_t p = texto.find("%d");
   if (p != std::string::npos) texto.replace(p, 2, std::to_string(codigo));
-  MensajeBoxCadena(texto);
+  MensajeFallo("%s", texto.c_str());
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ bool MuestraRechazoAccion(RES_ACCION res) {
   TrazaPrintf("res.Detalle.errCOT=%02XH", res.errCOT());
   if (const char* texto = TextoCIN(res.errCIN())) {
     mensaje += texto;
-    MensajeBoxCadena(mensaje);
+    MensajeFallo("%s", mensaje.c_str());
   } else if (res.errCIN() != 0) {
     MuestraCodigoRechazo(res.errCIN());
   }
@@ -98,11 +98,11 @@ bool MuestraRechazoAccion(RES_ACCION res) {
     case 0: break;
     case 136:
       mensaje += Traduce("Sincronización no aceptada");
-      MensajeBoxCadena(mensaje);
+      MensajeFallo("%s", mensaje.c_str());
       break;
     case 152:
       mensaje += Traduce("Acceso denegado");
-      MensajeBoxCadena(mensaje);
+      MensajeFallo("%s", mensaje.c_str());
       break;
     default: MuestraCodigoRechazo(res.errCOT()); break;
   }
@@ -120,7 +120,7 @@ bool EjecutaAccion(NODO_ACCION* p_acc, LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
     ASERCION_TEXTO(false, "FALSE");
   }
   if (acro == nullptr) {
-    MensajeBoxCadena(Traduce("No se puede ejecutar la acción"));
+    MensajeFallo("%s", Traduce("No se puede ejecutar la acción"));
     return false;
   }
   TrazaPrintf("EjecutaAccion(), acro_acc=%s", acro);
@@ -179,7 +179,7 @@ bool EjecutaAccion(NODO_ACCION* p_acc, LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
     std::string detalle;
     TextoErrorProtocolo(p_LD, texto, detalle);
     BorraTextoEstado();
-    MensajeBoxCadena(Traduce("Fallo de comunicaciones"));
+    MensajeFallo("%s", Traduce("Fallo de comunicaciones"));
     NuevaClaveVaciaEquipo(p_LD);
     p_LD->status_comms = COMMS_MAL;
     return false;
@@ -202,7 +202,7 @@ bool OrdenOscilosRemotos(const std::vector<INFO_OSC>& seleccion, int operacion, 
     std::string texto;
     std::string detalle;
     TextoErrorProtocolo(p_LD, texto, detalle);
-    if (!texto.empty()) MensajeBoxCadena(texto);
+    if (!texto.empty()) MensajeFallo("%s", texto.c_str());
     return false;
   }
   CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, true);

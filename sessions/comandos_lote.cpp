@@ -71,7 +71,7 @@ std::string TextoFalloEscritura() {
   const FalloEscrituraLinea& fallo = PrimerFalloEscrituraFichero();
   if (fallo.error == 0) return {};
   return Formato(TraduceFormato("[1008] No se puede escribir el fichero %s: %s"), fallo.fichero.c_str(),
-                 std::strerror(fallo.error));
+                 MotivoFalloEscritura(fallo.error).c_str());
 }
 
 namespace {
@@ -716,7 +716,7 @@ std::string EscribeAnteriorEn(LOGICAL_DEVICE* p_LD, const fs::path& carpeta, con
   if (motivo->empty()) {
     const std::string nombre = destino.empty() ? intentado : destino;
     *motivo = Formato(TraduceFormato("[1008] No se puede escribir el fichero %s: %s"), nombre.c_str(),
-                      std::strerror(destino.empty() ? error_reserva : EIO));
+                      MotivoFalloEscritura(destino.empty() ? error_reserva : EIO).c_str());
   }
   if (!destino.empty()) ::unlink(destino.c_str());
   return {};

@@ -146,7 +146,7 @@ void CambiaEstadoComunicacion(LOGICAL_DEVICE* p_LD, int evento, bool con_mensaje
       return;
   }
   if (notifica) Notifica(p_LD);
-  if (caja) MensajeBox("%s", TextoEquipoPerdido().c_str());
+  if (caja) MensajeFallo("%s", TextoEquipoPerdido().c_str());
 }
 
 std::string TextoEquipoPerdido() {

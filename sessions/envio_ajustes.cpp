@@ -196,7 +196,7 @@ bool EsperaEquipoListo(LOGICAL_DEVICE* p_LD) {
         return true;
       }
       if (!leido && n > kSegundosSinRespuesta) {
-        MensajeBox("%s", Traduce("Fallo de comunicaciones"));
+        MensajeFallo("%s", Traduce("Fallo de comunicaciones"));
         MarcaFallo(p_LD);
         return false;
       }
@@ -206,7 +206,7 @@ bool EsperaEquipoListo(LOGICAL_DEVICE* p_LD) {
     ObtenRelojComms().Espera(kPausaMs);
     if (++n >= kSegundosEsperaMax) {
       BorraTextoEstado();
-      MensajeBox("%s", Traduce("No Reset"));
+      MensajeFallo("%s", Traduce("No Reset"));
       return false;
     }
   }
@@ -240,7 +240,7 @@ bool EsperaReinicio(LOGICAL_DEVICE* p_LD) {
       }
       if (!res && i >= kSegundosFalloReinicio) {
         BorraTextoEstado();
-        MensajeBox("%s", Traduce("Fallo de comunicaciones"));
+        MensajeFallo("%s", Traduce("Fallo de comunicaciones"));
         MarcaFallo(p_LD);
         return false;
       }
@@ -250,7 +250,7 @@ bool EsperaReinicio(LOGICAL_DEVICE* p_LD) {
     ObtenRelojComms().Espera(kPausaMs);
     if (++i >= kSegundosEsperaMax) {
       BorraTextoEstado();
-      MensajeBox("%s", Traduce("No Reset"));
+      MensajeFallo("%s", Traduce("No Reset"));
       return false;
     }
   }
@@ -307,7 +307,7 @@ bool CanalesDigitalesAdmitidos(LOGICAL_DEVICE* p_LD) {
   texto += '\n';
   const std::string modifique = Traduce("Modifique");
   texto += modifique + " " + DameRutaAgrupacionAjustes(grupo) + "...\n";
-  MensajeBoxCadena(texto);
+  MensajeFallo("%s", texto.c_str());
   return false;
 }
 
@@ -698,8 +698,8 @@ bool EsEnvioAjustesXUM(const LOGICAL_DEVICE* p_LD) {
 bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_ID*>* seleccion) {
   Mask_TOO_asdu66() = 0;
   if (p_LD != nullptr && seleccion == nullptr && HayCopiasDesconocidas(p_LD->p_grp_ajs)) {
-    MensajeBox("%s", Traduce(TEXTO_ENTORNO("Se desconoce lo que el equipo tiene en algunos ajustes tras una lectura o "
-                                           "un envío que no terminó: lea los ajustes antes de enviarlos")));
+    MensajeFallo("%s", Traduce(TEXTO_ENTORNO("Se desconoce lo que el equipo tiene en algunos ajustes tras una "
+                                             "lectura o un envío que no terminó: lea los ajustes antes de enviarlos")));
     return false;
   }
   if (EsEnvioAjustesXUM(p_LD)) return EnviaAjustesXUM(p_LD, ses, seleccion);

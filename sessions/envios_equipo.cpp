@@ -115,7 +115,7 @@ bool EnviaComun(LOGICAL_DEVICE* p_LD, const EnvioComun& e, F&& envia) {
     texto = TraduceCadena("Acceso denegado", TRD_ENTORNO, nullptr);
   }
   BorraTextoEstado();
-  if (texto != TEXTO_NO_SACAR) MensajeBox("%s", texto.c_str());
+  if (texto != TEXTO_NO_SACAR) MensajeFallo("%s", texto.c_str());
   return false;
 }
 
@@ -403,7 +403,7 @@ bool EnviarConfiguracion(LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
     std::string motivo;
     if (!LeeCompactoParaEquipo(p_LD, path, identificador, version, numero, p_LD->path_cfp_compilado, &motivo)) {
       TrazaPrintf("%s", motivo.c_str());
-      MensajeBox("%s", motivo.c_str());
+      MensajeFallo("%s", motivo.c_str());
       return false;
     }
   } else {
@@ -414,7 +414,7 @@ bool EnviarConfiguracion(LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
     numero = p_LD->config_nueva.checksum;
   }
   if (!leido) {
-    MensajeBox(TraduceFormato("No se obtiene identificador.\nFichero\n%s\nborrado o corrompido?"), path.c_str());
+    MensajeFallo(TraduceFormato("No se obtiene identificador.\nFichero\n%s\nborrado o corrompido?"), path.c_str());
     return false;
   }
   const std::string ident = identificador + "_" + version + "_" + numero;
@@ -430,8 +430,8 @@ bool EnviarConfiguracion(LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
   if (!ComprimeConfiguracion(fuente, zip)) {
     // Whether it failed to start, to add or to close, the user reads one
     // text: the archive could not be made.
-    MensajeBox(TraduceFormato("ZipAdd falla:%s,  path_cfp_auxiliar=%s, cwd=%s"), zip.error.c_str(), fuente.c_str(),
-               CarpetaActual().c_str());
+    MensajeFallo(TraduceFormato("ZipAdd falla:%s,  path_cfp_auxiliar=%s, cwd=%s"), zip.error.c_str(), fuente.c_str(),
+                 CarpetaActual().c_str());
     return false;
   }
 

@@ -224,7 +224,7 @@ bool ChecksumCompatible(PAR_EQ* equipo, const std::string& path_prp) {
     equipo->chks_compatibles[i] = static_cast<int32_t>(chks[i]);
     compatible = compatible || chks[i] == static_cast<uint32_t>(chksum);
   }
-  if (!compatible) MensajeBox("%s", "Chksum not compatible");
+  if (!compatible) MensajeFallo("%s", "Chksum not compatible");
   return compatible;
 }
 
@@ -305,7 +305,7 @@ Resultado CreaEquipo(Constructor constructor, uint8_t dir, const std::string& mo
     ERROR_P30 error;
     ObtenUltimoErrorP30(&error);
     MuestraErrorAperturaP30(&error);
-    MensajeBox(TraduceFormato("Falla AbreConexionP30,%s, %d"), kFuente, __LINE__);
+    MensajeFallo(TraduceFormato("Falla AbreConexionP30,%s, %d"), kFuente, __LINE__);
     BorraTextoEstado();
     return salta;
   }
@@ -317,7 +317,7 @@ Resultado CreaEquipo(Constructor constructor, uint8_t dir, const std::string& mo
 // The builders' end: none (after its message) when no address opened.
 LISTA_PAR_EQ* FinLista(std::unique_ptr<LISTA_PAR_EQ> lista) {
   if (lista->empty()) {
-    MensajeBox("%s", Traduce("No se ha podido abrir ninguna sesión"));
+    MensajeFallo("%s", Traduce("No se ha podido abrir ninguna sesión"));
     return nullptr;
   }
   return lista.release();

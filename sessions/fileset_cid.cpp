@@ -67,7 +67,7 @@ void LeeFileSetCID(LOGICAL_DEVICE* p_LD, const char* path) {
 
   if (!std::filesystem::exists(resultado, ec)) return;
   if (g_editor == nullptr || !g_editor(resultado.c_str())) {
-    MensajeBox("%s", Traduce("No se ejecuta el notepad"));
+    MensajeFallo("%s", Traduce("No se ejecuta el notepad"));
   }
   std::filesystem::remove(resultado, ec);
 }

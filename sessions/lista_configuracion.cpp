@@ -329,33 +329,33 @@ bool ValidaConfiguracion(LOGICAL_DEVICE* p_LD) {
     return false;
   }
   const std::string resultado = cfg->GetResultBrimwell();
-  if (!BorraResultado(resultado)) MensajeBox("%s", Traduce("No se borra brimwell_result.txt"));
+  if (!BorraResultado(resultado)) MensajeFallo("%s", Traduce("No se borra brimwell_result.txt"));
   TextoEstado(-1, -1, Traduce("Validando config"));
   const int error = Herramientas().EjecutaBrimwell(cfg->GetExeBrimwell(), kArgumentosValidar, true);
   if (error != 0) {
     BorraTextoEstado();
     ErrorVerbose(error, __FILE__, __LINE__, false);
-    MensajeBox("%s", Traduce("No se ejecuta el Brimwell"));
+    MensajeFallo("%s", Traduce("No se ejecuta el Brimwell"));
     return false;
   }
   int codigo = -1;
   std::string mensaje;
   if (!LeeFicheroResultado(resultado, &codigo, &mensaje)) {
     BorraTextoEstado();
-    MensajeBox("%s", Traduce("El fichero brimwell_result.txt no se generó."));
+    MensajeFallo("%s", Traduce("El fichero brimwell_result.txt no se generó."));
     return false;
   }
   ObtenTarsyCfg()->LeePathCfgs();
   if (codigo != 0) {
     BorraTextoEstado();
-    MensajeBoxCadena(mensaje);
+    MensajeFallo("%s", mensaje.c_str());
     return false;
   }
   const std::string compilado = Campo(p_LD->path_cfp_compilado, sizeof p_LD->path_cfp_compilado);
   TrazaPrintf("path_cfp_compilado=%s", compilado.c_str());
   BorraTextoEstado();
   if (!Existe(compilado)) {
-    MensajeBox(TraduceFormato("No se encuentra el fichero compilado %s ??"), compilado.c_str());
+    MensajeFallo(TraduceFormato("No se encuentra el fichero compilado %s ??"), compilado.c_str());
     return false;
   }
   p_LD->cfp_validado = true;
@@ -371,22 +371,22 @@ bool EditaConfiguracion(LOGICAL_DEVICE* p_LD) {
   lineas.pop_back();  // the compiled file is the check's
   if (!EscribeLineas(cfg->GetParamsBrimwell(), lineas)) return false;
   const std::string resultado = cfg->GetResultBrimwell();
-  if (!BorraResultado(resultado)) MensajeBox("%s", Traduce("No se borra brimwell_result.txt"));
+  if (!BorraResultado(resultado)) MensajeFallo("%s", Traduce("No se borra brimwell_result.txt"));
   const int error = Herramientas().EjecutaBrimwell(cfg->GetExeBrimwell(), kArgumentosEditar, false);
   if (error != 0) {
     ErrorVerbose(error, __FILE__, __LINE__, false);
-    MensajeBox("%s", Traduce("No se ejecuta el Brimwell"));
+    MensajeFallo("%s", Traduce("No se ejecuta el Brimwell"));
     return false;
   }
   int codigo = -1;
   std::string mensaje;
   if (!LeeFicheroResultado(resultado, &codigo, &mensaje)) {
-    MensajeBox("%s", Traduce("brimwell_result.txt no se generó. Brimwell mal?"));
+    MensajeFallo("%s", Traduce("brimwell_result.txt no se generó. Brimwell mal?"));
     return false;
   }
   ObtenTarsyCfg()->LeePathCfgs();
   if (codigo != 0) {
-    MensajeBoxCadena(mensaje);
+    MensajeFallo("%s", mensaje.c_str());
     return false;
   }
   RefrescaConfiguracionesProcome();
@@ -440,12 +440,12 @@ bool ValidaIdiomaLM(LOGICAL_DEVICE* p_LD) {
   BorraTextoEstado();
   if (error != 0) {
     ErrorVerbose(error, __FILE__, __LINE__, false);
-    MensajeBox("%s", Traduce("No se ejecuta Lingotool"));
+    MensajeFallo("%s", Traduce("No se ejecuta Lingotool"));
     return false;
   }
   if (!Existe(validado)) {
     TrazaPrintf("No existe %s", validado.c_str());
-    MensajeBox("%s", Traduce("No se ha validado el idioma"));
+    MensajeFallo("%s", Traduce("No se ha validado el idioma"));
     return false;
   }
   p_LD->idioma_validado = true;
@@ -464,7 +464,7 @@ void EditaIdiomaLM(LOGICAL_DEVICE* p_LD) {
   BorraTextoEstado();
   if (error != 0) {
     ErrorVerbose(error, __FILE__, __LINE__, false);
-    MensajeBox("%s", Traduce("No se ejecuta Lingotool"));
+    MensajeFallo("%s", Traduce("No se ejecuta Lingotool"));
     return;
   }
   Herramientas().AvisoDesarrollador();

@@ -168,7 +168,7 @@ bool PosibleComunicarProcome(LOGICAL_DEVICE* p_LD, char* texto, std::size_t tam,
   if (strnlen(identificador, sizeof identificador) == sizeof identificador) {
     std::string hex;
     for (int i = 0; i < 20; ++i) hex += Formato("%02X ", informe[static_cast<std::size_t>(i)]);
-    MensajeBox(TraduceFormato("El identificador recibido no tiene terminador:\n%s"), hex.c_str());
+    MensajeFallo(TraduceFormato("El identificador recibido no tiene terminador:\n%s"), hex.c_str());
     return false;
   }
   INFORME_CONFIGURACION leido;

@@ -411,7 +411,13 @@ bool LeeAjustesBajoDialogo(LOGICAL_DEVICE* p_LD, Lector lector, bool con_detalle
   } else if (cancelada) {
     NotaLecturaCancelada(p_LD);
     const std::string texto = Traduce(TEXTO_ENTORNO("Lectura de ajustes cancelada"));
-    MensajeBox("%s", TrasEnvio(aviso.empty() ? texto : texto + "\n\n" + aviso).c_str());
+    // What the cancelled read leaves behind is a warning; the cancel alone
+    // a notice.
+    if (aviso.empty()) {
+      MensajeBox("%s", TrasEnvio(texto).c_str());
+    } else {
+      MensajeFallo("%s", TrasEnvio(texto + "\n\n" + aviso).c_str());
+    }
   } else if (!MuestraRechazadas(p_LD, rechazadas)) {
     // A read the line broke says its reason and what it left unread in one
     // box; a device that refused says it as the protocol does.
@@ -905,7 +911,7 @@ bool PedirRelacionesTransformacion(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/) {
     std::memcpy(bytes, &ratios[static_cast<std::size_t>(i)], 4);
     AlmacenaValorFloatEstado(p_LD->p_grp_est, recibido, 4, rec.p_acros()[i], bytes);
   }
-  if (!todas) MensajeBox("%s", Traduce("No se han recibido todas las Relaciones de Transformación"));
+  if (!todas) MensajeFallo("%s", Traduce("No se han recibido todas las Relaciones de Transformación"));
   rec.Inicializa();
   return true;
 }
@@ -1037,7 +1043,7 @@ void MuestraFalloRegistros(LOGICAL_DEVICE* p_LD) {
     if (RespuestaGuardadaCortada() && !aviso.empty() && ObtenErrorP30()->codigo != ERR_NOCONEXION) {
       CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, true);
       BorraTextoEstado();
-      MensajeBox("%s", aviso.c_str());
+      MensajeFallo("%s", aviso.c_str());
       return;
     }
     MuestraFallo(p_LD, false, true, aviso);
@@ -1046,7 +1052,12 @@ void MuestraFalloRegistros(LOGICAL_DEVICE* p_LD) {
   NotaLecturaCancelada(p_LD);
   BorraTextoEstado();
   const std::string cancelada = Traduce(TEXTO_ENTORNO("Petición de registros cancelada"));
-  MensajeBox("%s", aviso.empty() ? cancelada.c_str() : (cancelada + "\n\n" + aviso).c_str());
+  // Records that may be lost are a warning; the cancel alone a notice.
+  if (aviso.empty()) {
+    MensajeBox("%s", cancelada.c_str());
+  } else {
+    MensajeFallo("%s", (cancelada + "\n\n" + aviso).c_str());
+  }
 }
 
 template <class F>
@@ -1055,7 +1066,7 @@ bool PideRegistrosConEsqueleto(LOGICAL_DEVICE* p_LD, const std::string& estado, 
   // A read that went may still have given up what was kept of another
   // device at the same end point and address: it says records may be lost.
   const std::string aviso = AvisoRegistrosPerdidos();
-  if (!aviso.empty()) MensajeBox("%s", aviso.c_str());
+  if (!aviso.empty()) MensajeFallo("%s", aviso.c_str());
   return true;
 }
 

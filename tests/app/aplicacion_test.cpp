@@ -28,6 +28,7 @@
 #include "widgets/controles.h"
 #include "app/usuarios_dlg.h"
 #include "app/ventana_principal.h"
+#include "core/avisos.h"
 #include "core/comunes_mensajes.h"
 #include "core/globales.h"
 #include "core/traductor.h"
@@ -205,6 +206,99 @@ TEST_F(Aplicacion, AStartOnAFullHomeHeadsItsBoxInTheConfiguredLanguage) {
   }
   ReiniciaTraductor();
   FijaTarsyCfg(&cfg());
+}
+
+// A window start on a home whose disk is full, in Spanish and in English:
+// the boxes the start shows for each file it could not write stay (the
+// picture's copy and the two caches are failed assertions, the recent list
+// at the exit is the system's error), and one box besides, once, says in
+// the configured language which folder has no room. No system reason is
+// left in English in the Spanish run, nor in Spanish in the English one.
+TEST_F(Aplicacion, AStartOnAFullHomeSaysOnceWhichFolderHasNoRoom) {
+  namespace fs = std::filesystem;
+  ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(SETARA_DIR_DATOS) / "programdata").c_str()), 0);
+  ASSERT_TRUE(cfg().PreparaDirectorios());
+  const fs::path ini = cfg().GetPathFicheroIni();
+  const std::string xml = cfg().GetPathWorkXml();
+  FijaTarsyCfg(nullptr);
+  const fs::path aqui = fs::current_path();
+  // What the starts found and left stays with them, skipped or not.
+  struct AlAcabar {
+    fs::path traza;
+    bool habia_traza;
+    TarsyCfg* cfg;
+    ~AlAcabar() {
+      std::error_code ec;
+      if (!habia_traza) fs::remove(traza, ec);
+      TablaPerfiles().Vacia();
+      TablaConfiguraciones().Vacia();
+      TablaCpts().Vacia();
+      TablaCurvasUsuario().Vacia();
+      ReiniciaTraductor();
+      OlvidaMensajeSinSitio();
+      FijaTarsyCfg(cfg);
+    }
+  };
+  const fs::path traza_programa = fs::path(cfg().GetPathExe()) / "_TraceLog.txt";
+  const AlAcabar al_acabar{traza_programa, fs::exists(traza_programa), &cfg()};
+  // A start, its login answered and every other window noted and closed;
+  // it finds nothing an earlier start of this process found.
+  const auto arranca = [&](QStringList* otras) {
+    TablaPerfiles().Vacia();
+    TablaConfiguraciones().Vacia();
+    TablaCpts().Vacia();
+    TablaCurvasUsuario().Vacia();
+    ReiniciaTraductor();
+    ReiniciaUsuarios();
+    OlvidaMensajeSinSitio();
+    QString titulo;
+    QTimer atento;
+    atento.setInterval(5);
+    QObject::connect(&atento, &QTimer::timeout, [&] { AtiendeLogin(&titulo, otras, false); });
+    atento.start();
+    char programa[] = "Setara";
+    char* argv[] = {programa, nullptr};
+    CApp& app = ObtenAplicacion();
+    const bool iniciada = app.InitInstance(1, argv);
+    app.ExitInstance(0);
+    atento.stop();
+    fs::current_path(aqui);
+    EXPECT_TRUE(iniciada);
+    EXPECT_FALSE(titulo.isEmpty());
+  };
+  for (const int idioma : {10, 9}) {
+    SCOPED_TRACE(idioma);
+    const bool espanol = idioma == 10;
+    prueba::EscribeFichero(ini, "[GENERAL]\r\nidioma=" + std::to_string(idioma) +
+                                    "\r\n[USUARIOS]\r\nusuario_inicial_1=quandrel\r\ncodigo_inicial_1=qox\r\n");
+    QStringList otras;
+    // A first start lays the home out, with room.
+    arranca(&otras);
+    ASSERT_TRUE(otras.isEmpty()) << otras.join("\n").toStdString();
+    prueba::CarpetaLlena llena(Home());
+    if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
+    arranca(&otras);
+    std::vector<std::string> cajas;
+    for (const QString& o : otras) cajas.push_back(o.toStdString());
+    const std::string todas = testing::PrintToString(cajas);
+    const auto cuantas = [&](const std::string& que) {
+      return std::count_if(cajas.begin(), cajas.end(),
+                           [&](const std::string& c) { return c.find(que) != std::string::npos; });
+    };
+    const std::string sin_sitio = espanol ? "La carpeta " + xml + " no tiene sitio: No queda espacio en el dispositivo"
+                                          : "The folder " + xml + " has no room: No space left on device";
+    EXPECT_EQ(cuantas(espanol ? " no tiene sitio: " : " has no room: "), 1) << todas;
+    EXPECT_EQ(cuantas(sin_sitio), 1) << todas;
+    EXPECT_EQ(cuantas("res == TRUE"), 1) << todas;
+    EXPECT_EQ(cuantas("f_cache != NULL"), 1) << todas;
+    EXPECT_EQ(cuantas("f_cache_configuraciones != NULL"), 1) << todas;
+    EXPECT_EQ(cuantas(espanol ? "No queda espacio en el dispositivo, GetLastError=28"
+                              : "No space left on device, GetLastError=28"),
+              1)
+        << todas;
+    EXPECT_EQ(cuantas(espanol ? "No space left on device" : "No queda espacio en el dispositivo"), 0) << todas;
+    EXPECT_EQ(cuantas("tkMsg"), 0) << todas;
+  }
 }
 
 // The start-up's translator step gives Qt's own texts (the standard buttons

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -400,6 +401,48 @@ class VentanaPrueba : public QWidget, public platform::Window {
 };
 
 }  // namespace
+
+// A box the window system puts off the screen once it is shown (as a
+// window manager may report it while it frames it, or as a user drags it)
+// comes back over its window, never to the screen's corner where the edges
+// stop it; the same when its window went meanwhile and the main window
+// stands.
+TEST_F(HostQt, ABoxPutOffTheScreenComesBackOverItsWindow) {
+  VentanaPrueba principal;
+  principal.setGeometry(300, 200, 400, 300);
+  principal.show();
+  platform::SetMainWindow(principal.Create());
+  const QPoint esperado = principal.frameGeometry().center();
+  for (const QPoint fuera : {QPoint(-60, -40), QPoint(-5000, 30), QPoint(40, -5000)}) {
+    SCOPED_TRACE(std::to_string(fuera.x()) + "," + std::to_string(fuera.y()));
+    platform::MessageBoxRequest r;
+    r.text = "El equipo puede haber entregado registros pendientes que no han llegado";
+    r.caption = "Setara";
+    r.style = MB_OK | MB_SYSTEMMODAL | MB_ICONWARNING;
+    r.owner = platform::MainWindow();
+    bool vista = false;
+    QPoint antes;
+    QPoint despues;
+    QTimer::singleShot(0, [&] {
+      auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (caja == nullptr) return;
+      vista = true;
+      antes = caja->frameGeometry().center();
+      caja->windowHandle()->setFramePosition(fuera);
+      // The window system's move, and what the box makes of it.
+      QTest::qWait(100);
+      despues = caja->frameGeometry().center();
+      caja->done(QMessageBox::Ok);
+    });
+    host_qt_.ShowMessageBox(r);
+    ASSERT_TRUE(vista);
+    EXPECT_LE((antes - esperado).manhattanLength(), 4) << antes.x() << "," << antes.y();
+    EXPECT_LE((despues - esperado).manhattanLength(), 4)
+        << despues.x() << "," << despues.y() << " over " << esperado.x() << "," << esperado.y();
+  }
+  platform::SetMainWindow(platform::kNoWindow);
+  principal.Destroy();
+}
 
 // A box opens centred over its window: the owner named, else the dialog
 // the user has open, else the main window, never at a corner of the screen

@@ -26,7 +26,9 @@
 
 #include "app/barra_estado.h"
 #include "app/host_qt.h"
+#include "core/TarsyCfg.h"
 #include "core/globales.h"
+#include "core/traductor.h"
 #include "files/pagina_impresion.h"
 #include "tests/support/test_support.h"
 
@@ -136,6 +138,64 @@ TEST_F(ImpresionHtml, ASecondJobWaitsForTheViewerOfTheFirst) {
   EsperaAbiertos(pagina_ajustes_ + pagina_faltas_);
   EXPECT_EQ(Abiertos(), pagina_ajustes_ + pagina_faltas_);
   EXPECT_EQ(host().boxes().size(), 1u);
+}
+
+// The print's boxes speak the run's language, their titles too: the busy
+// print's, a report whose page cannot be made (told on the window's
+// thread) and an opener that opens nothing (told by the job).
+TEST_F(ImpresionHtml, ThePrintsBoxesAreTitledInTheRunsLanguage) {
+  prueba::ConfiguracionPrueba configuracion;
+  TarsyCfg& cfg = configuracion.cfg();
+  ASSERT_GT(cfg.InstalaDatosPrograma((fs::path(SETARA_DIR_DATOS) / "programdata").c_str()), 0);
+  ASSERT_TRUE(cfg.PreparaDirectorios());
+  const fs::path falla = dir() / "falla";
+  prueba::EscribeFichero(falla, "#!/bin/sh\nexit 3\n");
+  ::chmod(falla.c_str(), 0755);
+  const std::string hoja = prueba::LeeFichero(dir() / "hoja.xslt");
+  const struct {
+    int idioma;
+    const char* ocupada;
+    const char* espere;
+    const char* fallida;
+  } casos[] = {
+      {9, "Printer busy", "Please wait until current print job has finished.", "Printing failed"},
+      {10, "Impresora ocupada", "Espere a que termine la impresión en curso.", "Falla impresión"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    ReiniciaTraductor();
+    cfg.SetIdioma(c.idioma);
+    ASSERT_TRUE(InicTraductor(cfg.GetPathIdiomas(), true));
+    ASSERT_EQ(IdiomaActual(), c.idioma);
+    host().Clear();
+    fs::remove(Registro());
+    fs::remove(Libera());
+    FijaProgramaAbrirFichero(visor_.string());
+    ImprimeFicheroHtml(ajustes_.c_str(), nullptr);
+    EsperaAbiertos(pagina_ajustes_);
+    ImprimeFicheroHtml(faltas_.c_str(), nullptr);
+    prueba::EscribeFichero(Libera(), "");
+    ASSERT_TRUE(EsperaLibre());
+
+    fs::remove(dir() / "hoja.xslt");
+    ImprimeFicheroHtml(ajustes_.c_str(), nullptr);
+    ASSERT_TRUE(EsperaLibre());
+    prueba::EscribeFichero(dir() / "hoja.xslt", hoja);
+
+    FijaProgramaAbrirFichero(falla.string());
+    ImprimeFicheroHtml(ajustes_.c_str(), nullptr);
+    for (int i = 0; i < 600 && host().boxes().size() < 3; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(EsperaLibre());
+    const auto cajas = host().boxes();
+    ASSERT_EQ(cajas.size(), 3u);
+    EXPECT_EQ(cajas[0].caption, c.ocupada);
+    EXPECT_EQ(cajas[0].text, c.espere);
+    EXPECT_EQ(cajas[1].caption, c.fallida);
+    EXPECT_EQ(cajas[2].caption, c.fallida);
+  }
+  ReiniciaTraductor();
 }
 
 // An opener that hands the file to a viewer already running returns at once,

@@ -295,7 +295,7 @@ TEST_F(DialogoInformeFallo, AnArchiveThatCannotBeMadeIsNeverSaidToHoldTheReport)
   EXPECT_EQ(dialogo.result(), QDialog::Accepted);
   EXPECT_EQ(Cajas(), (std::vector<std::string>{"El programa de correo no pudo recibir el mensaje.",
                                                "El informe de error no pudo ser enviado\nNo se puede escribir " +
-                                                   base_ + ".ZIP: " + std::strerror(EACCES) + resto}));
+                                                   base_ + ".ZIP: Permiso denegado" + resto}));
   const std::vector<std::string> args = ArgumentosCorreo();
   EXPECT_NE(std::find(args.begin(), args.end(), base_ + ".DMP"), args.end());
   EXPECT_EQ(prueba::LeeFichero(victima), "precious data");

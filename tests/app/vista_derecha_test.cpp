@@ -1415,7 +1415,7 @@ TEST_F(ImpresionQt, APdfNamedWhereNoRegularFileStandsIsRefusedAndNamed) {
   std::vector<Caso> casos = {{dir() / "tubo.pdf", "no es un fichero regular"},
                              {dir() / "carpeta.pdf", "no es un fichero regular"}};
   if (sin_dispositivo.empty()) casos.push_back({dir() / "nodo.pdf", "no es un fichero regular"});
-  if (hay_ajeno) casos.push_back({comun / "ajeno.pdf", std::strerror(EACCES)});
+  if (hay_ajeno) casos.push_back({comun / "ajeno.pdf", "Permiso denegado"});
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.pdf.string());
     host().Clear();

@@ -3,14 +3,19 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
 #include "core/mensajes_ventana.h"
+#include "core/servicios_sesion.h"
+#include "core/traductor.h"
 #include "platform/message_bus.h"
 #include "platform/string_table.h"
 #include "platform/ui_loop.h"
@@ -234,22 +239,78 @@ TEST_F(Avisos, ErrorVerboseWithCodeZero) {
   EXPECT_EQ(Traza(), "\t+ErrorVerbose()\r\n\t+ErrorVerbose()\r\nGetLastError() devuelve cero, no error\r\n");
 }
 
+// The system's text, in the program's words (no language is loaded here:
+// its Spanish source), then the place.
 TEST_F(Avisos, ErrorVerboseShowsSystemTextAndPosition) {
   ErrorVerbose(ENOENT, "x.cpp", 9, false);
   auto cajas = host().boxes();
   ASSERT_EQ(cajas.size(), 2u);
-  EXPECT_EQ(cajas[0].text, "No such file or directory, GetLastError=2");
+  EXPECT_EQ(cajas[0].text, "No existe el fichero o la carpeta, GetLastError=2");
   EXPECT_EQ(cajas[0].caption, "Error");
   EXPECT_EQ(cajas[1].text, "tkMsgFILEx.cppLINE9");
   std::string traza = Traza();
-  EXPECT_NE(traza.find("No such file or directory, GetLastError=2\n\r\n"), std::string::npos);
+  EXPECT_NE(traza.find("No existe el fichero o la carpeta, GetLastError=2\n\r\n"), std::string::npos);
   EXPECT_NE(traza.find("\tfichero:x.cpp, linea:9\n\r\n"), std::string::npos);
   EXPECT_NE(traza.find("\t-ErrorVerbose()\r\n"), std::string::npos);
 
   host().Clear();
   ErrorVerbose(ENOENT, nullptr, 0, true);  // silent: traced only
   EXPECT_TRUE(host().boxes().empty());
-  EXPECT_NE(Traza().find("No such file or directory (error=2)"), std::string::npos);
+  EXPECT_NE(Traza().find("No existe el fichero o la carpeta (error=2)"), std::string::npos);
+}
+
+// The reasons the system gives for a failed read, write or folder are said
+// in the run's language, whatever the system's locale: in English the
+// system's own words, in Spanish the program's. In the boxes that carry
+// them too: the system's error, a write refused.
+TEST_F(Avisos, TheSystemsReasonsAreSaidInTheRunsLanguage) {
+  prueba::ConfiguracionPrueba configuracion;
+  TarsyCfg& cfg = configuracion.cfg();
+  ASSERT_GT(cfg.InstalaDatosPrograma((std::filesystem::path(SETARA_DIR_DATOS) / "programdata").c_str()), 0);
+  ASSERT_TRUE(cfg.PreparaDirectorios());
+  const struct {
+    int error;
+    const char* espanol;
+  } casos[] = {
+      {EFBIG, "Fichero demasiado grande"},
+      {ENOSPC, "No queda espacio en el dispositivo"},
+      {EROFS, "Sistema de ficheros de solo lectura"},
+      {EACCES, "Permiso denegado"},
+      {ENOENT, "No existe el fichero o la carpeta"},
+      {EEXIST, "El fichero ya existe"},
+      {ENOTDIR, "No es una carpeta"},
+      {ELOOP, "Demasiados niveles de enlaces simbólicos"},
+      {EMLINK, "Demasiados enlaces"},
+      {EDQUOT, "Cuota de disco superada"},
+      {EIO, "Error de entrada/salida"},
+      {ENAMETOOLONG, "Nombre de fichero demasiado largo"},
+      {ECONNREFUSED, "Conexión rehusada"},
+  };
+  for (const int idioma : {9, 10}) {
+    SCOPED_TRACE(idioma);
+    ReiniciaTraductor();
+    cfg.SetIdioma(idioma);
+    ASSERT_TRUE(InicTraductor(cfg.GetPathIdiomas(), true));
+    ASSERT_EQ(IdiomaActual(), idioma);
+    for (const auto& c : casos) {
+      SCOPED_TRACE(c.error);
+      const std::string esperado = idioma == 9 ? std::string(std::strerror(c.error)) : c.espanol;
+      EXPECT_EQ(MotivoSistema(c.error), esperado);
+      EXPECT_EQ(MotivoFalloEscritura(c.error), esperado);
+    }
+    host().Clear();
+    ErrorVerbose(ENOSPC, nullptr, 0, false);
+    ErrorVerbose(EROFS, nullptr, 0, false, "/casa/ajustes.xml");
+    EXPECT_EQ(TextosCajas(), (std::vector<std::string>{
+                                 (idioma == 9 ? "No space left on device" : "No queda espacio en el dispositivo") +
+                                     std::string(" (error=28)"),
+                                 std::string("/casa/ajustes.xml: ") +
+                                     (idioma == 9 ? "Read-only file system" : "Sistema de ficheros de solo lectura") +
+                                     " (error=30)"}));
+  }
+  // A code the program keeps no words for is the system's.
+  EXPECT_EQ(MotivoSistema(ENOTSOCK), std::strerror(ENOTSOCK));
+  ReiniciaTraductor();
 }
 
 TEST_F(Avisos, CommsFailureDialog) {

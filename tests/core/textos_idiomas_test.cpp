@@ -490,6 +490,7 @@ const std::set<PasoVariable> kPasosVariables = {
     {"comms/servicios_enlace.cpp", "TextoCIN(cin)"},
     {"app/eleccion_cfg_dlg.cpp", "etiquetas[i]"},
     {"core/avisos.cpp", "kFuente"},
+    {"core/servicios_sesion.cpp", "m.texto"},
     {"files/comandos_registros.cpp", "texto"},
     {"files/comandos_registros.cpp", "C::guardando"},
     {"files/comandos_registros.cpp", "C::importando"},

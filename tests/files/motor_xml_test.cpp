@@ -110,7 +110,9 @@ TEST_F(MotorXml, FailedWorkCopyEndsTheOpenWithTheSystemReason) {
   EXPECT_EQ(EstadoXML().codigo, XML_ERROR_PARSER);
   EXPECT_EQ(EstadoXML().tipo, XML_TIPO_DETALLES);
   EXPECT_EQ(EstadoXML().numero, ENOENT);
-  EXPECT_EQ(std::string(EstadoXML().texto), path + ": " + platform::SystemErrorText(ENOENT));
+  // The system's reason in the program's words (no language is loaded: its
+  // Spanish source).
+  EXPECT_EQ(std::string(EstadoXML().texto), path + ": No existe el fichero o la carpeta");
   EXPECT_EQ(doc.p_documento, nullptr);
   EXPECT_EQ(doc.p_raiz, nullptr);
   EXPECT_TRUE(doc.path_documento.empty());

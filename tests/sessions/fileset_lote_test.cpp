@@ -27,6 +27,7 @@
 #include "comms/DatosCom.h"
 #include "comms/sesiones.h"
 #include "core/LineaComandos.h"
+#include "core/servicios_sesion.h"
 #include "core/texto_bits.h"
 #include "files/documentos_xml_fachada.h"
 #include "files/fachada_xml.h"
@@ -1008,13 +1009,15 @@ class FileSetEnReleSinSitioJunto : public FileSetEnRele {
     fs::remove(resultado_);
     const std::vector<std::string> ordenes = rele_->OrdenesCambioAjustes(1);
     bool enviado = false;
-    std::string razon = std::strerror(ENAMETOOLONG);
+    // The reason in the program's words (no language is loaded: its Spanish
+    // source).
+    std::string razon = MotivoSistema(ENAMETOOLONG);
     {
       std::unique_ptr<prueba::CarpetaSoloLectura> cerrada;
       if (solo_lectura) {
         cerrada = std::make_unique<prueba::CarpetaSoloLectura>(carpeta);
         if (!cerrada->motivo().empty()) GTEST_SKIP() << "no read-only folder could be made: " << cerrada->motivo();
-        razon = cerrada->razon();
+        razon = MotivoSistema(cerrada->error());
       }
       enviado = ImportaYEnviaAjustes(ld, dentro.c_str(), resultado_.c_str());
     }

@@ -436,7 +436,7 @@ TEST_F(SesionProcome, AFullWorkFolderIsNamedNotBlamedOnTheProfile) {
   ASSERT_EQ(cajas.size(), 4u) << testing::PrintToString(cajas);
   EXPECT_NE(cajas[0].find("f_temp != NULL"), std::string::npos) << cajas[0];
   const std::string inicio = "No se puede escribir el fichero " + (fs::path(tmp) / "tem_DTs_").string();
-  const std::string fin = "/tem_DTs.txt: " + std::string(std::strerror(ENOSPC));
+  const std::string fin = "/tem_DTs.txt: No queda espacio en el dispositivo";
   EXPECT_EQ(cajas[1].rfind(inicio, 0), 0u) << cajas[1];
   EXPECT_EQ(cajas[1].size() - std::min(cajas[1].size(), fin.size()), cajas[1].rfind(fin)) << cajas[1];
   EXPECT_EQ(cajas[2].rfind("Falla AbreConexionP30,gestor_procome, ", 0), 0u) << cajas[2];
@@ -902,7 +902,8 @@ TEST_F(SesionProcome, AConfigurationPathTooLongForTheEntryIsLeftOut) {
   EXPECT_STREQ(Equipo(0).path_cfp, "");
   EXPECT_STREQ(Equipo(0).ident_config, "");
   EXPECT_STREQ(Equipo(0).nombre_largo, "002.PDVF1000********");
-  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No se puede leer " + largo + ": " + std::strerror(ENAMETOOLONG)});
+  EXPECT_EQ(TextosCajas(),
+            std::vector<std::string>{"No se puede leer " + largo + ": Nombre de fichero demasiado largo"});
 }
 
 TEST_F(SesionProcome, ChecksumsDecideWhetherGeneralInformationIsAsked) {

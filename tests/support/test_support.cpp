@@ -411,7 +411,11 @@ CarpetaSoloLectura::~CarpetaSoloLectura() {
 }
 
 std::string CarpetaSoloLectura::razon() const {
-  return std::strerror(modo_ ? EACCES : EROFS);
+  return std::strerror(error());
+}
+
+int CarpetaSoloLectura::error() const {
+  return modo_ ? EACCES : EROFS;
 }
 
 CarpetaLlena::CarpetaLlena(const std::filesystem::path& carpeta, std::size_t libres) {

@@ -195,8 +195,10 @@ class CarpetaSoloLectura {
   CarpetaSoloLectura(const CarpetaSoloLectura&) = delete;
   CarpetaSoloLectura& operator=(const CarpetaSoloLectura&) = delete;
   const std::string& motivo() const { return motivo_; }
-  // The system's reason a file cannot be made there.
+  // The system's reason a file cannot be made there, in its own (English)
+  // words, and its error number.
   std::string razon() const;
+  int error() const;
 
  private:
   std::filesystem::path carpeta_;

@@ -202,7 +202,7 @@ void COscilosListCtrl::LeeAjustesXUM() {
     platform::MessageBoxRequest r;
     r.owner = platform::MainWindow();
     r.text = Traduce("Ponga display en pantalla de reposo");
-    r.caption = "Warning";
+    r.caption = Traduce("Warning");
     r.style = MB_RETRYCANCEL | MB_ICONWARNING;
     if (platform::CurrentUiHost().ShowMessageBox(r) != IDRETRY) return;
     if (!platform::IsWindowAlive(yo)) return;

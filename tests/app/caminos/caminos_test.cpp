@@ -3359,7 +3359,7 @@ TEST_F(Caminos, AFullWorkFolderOpensNoSessionAndSaysWhy) {
   EXPECT_EQ(Arbol()->topLevelItemCount(), 0);
   const std::vector<std::string> cajas = TextosCajas();
   const std::string inicio = "No se puede escribir el fichero " + (fs::path(tmp) / "tem_DTs_").string();
-  const std::string fin = "/tem_DTs.txt: " + std::string(std::strerror(ENOSPC));
+  const std::string fin = "/tem_DTs.txt: No queda espacio en el dispositivo";
   EXPECT_TRUE(std::any_of(cajas.begin(), cajas.end(), [&](const std::string& c) {
     return c.rfind(inicio, 0) == 0 && c.size() > fin.size() && c.compare(c.size() - fin.size(), fin.size(), fin) == 0;
   })) << Cajas();

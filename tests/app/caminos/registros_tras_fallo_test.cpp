@@ -207,6 +207,8 @@ TEST_F(RegistrosTrasFallo, AReadOfASilentDeviceKeepsTheWindowAliveAndEndsWithOne
     EXPECT_LT(fin - vigia.cancelado_ms, 10000);
     ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
     EXPECT_EQ(TextosCajas()[0], std::string(Traduce("Petición de registros cancelada")) + "\n\n" + aviso);
+    // Records that may be lost are a warning, not a notice.
+    EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, static_cast<unsigned>(MB_ICONWARNING));
   }
 
   // The device answers again: what it handed out to the cancelled read
@@ -226,6 +228,7 @@ TEST_F(RegistrosTrasFallo, AReadOfASilentDeviceKeepsTheWindowAliveAndEndsWithOne
     EXPECT_GT(vigia.tics, 5);
     ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
     EXPECT_EQ(TextosCajas()[0], std::string(Traduce("El equipo no responde")) + "\n\n" + aviso);
+    EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, static_cast<unsigned>(MB_ICONWARNING));
   }
   QuitaDlgCancelar();
 }
@@ -428,9 +431,9 @@ TEST_F(RegistrosTrasFallo, ThePartOfAnAnswerThatCameIsShownWithTheWarning) {
 
 // The device restarts once it handed out the second message of its events,
 // and identifies itself to the next poll: what it still held of the answer
-// is gone. The events that came whole are shown with the warning alone,
-// never "Error en la petición de sucesos."; the next read shows nothing
-// more and no warning.
+// is gone. The events that came whole are shown with the warning alone, a
+// warning's box, never "Error en la petición de sucesos."; the next read
+// shows nothing more and no warning.
 TEST_F(RegistrosTrasFallo, TheEventsThatCameBeforeARestartAreShownWithTheWarning) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
@@ -442,6 +445,8 @@ TEST_F(RegistrosTrasFallo, TheEventsThatCameBeforeARestartAreShownWithTheWarning
   EXPECT_GT(filas, 0) << Cajas();
   EXPECT_LT(filas, pendientes);
   EXPECT_EQ(Cajas(), std::string(kAviso) + "\n");
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, static_cast<unsigned>(MB_ICONWARNING));
   EXPECT_EQ(Pide(kTodosPendientes), filas);
   EXPECT_EQ(Cajas(), "No hay sucesos\n");
   EXPECT_EQ(Pendientes("72 20", 13), 0);

@@ -58,6 +58,7 @@ class SesionTrasFallo : public prueba::MarcoConRele {
   // relay.
   struct Paso {
     std::vector<std::string> cajas;
+    std::vector<unsigned> iconos;  // each box's
     int resets = 0;    // link resets
     int sondeos = 0;   // polls for class 1 data
     std::vector<int> asdus;  // the type of each ASDU sent, in order
@@ -104,6 +105,7 @@ class SesionTrasFallo : public prueba::MarcoConRele {
     host().Clear();
     EXPECT_TRUE(prueba::PulsaBoton(Vista(), boton)) << boton;
     p.cajas = TextosCajas();
+    for (const platform::MessageBoxRequest& c : host().boxes()) p.iconos.push_back(c.style & MB_ICONMASK);
     for (const std::string& m : rele_->Registro()) {
       if (m.rfind("MALA ", 0) == 0) continue;
       const std::vector<int> o = Octetos(m);
@@ -224,10 +226,11 @@ TEST_F(SesionTrasFallo, ABusyDeviceInTheMiddleOfAReadIsAskedAgainOrTheReadSaysWh
 // The user's edits outlive a read that fails. Read, accepted, two values
 // edited; a read then fails: what the device holds shows as not read, the
 // PC keeps the edits, and a send of the differences, which cannot tell
-// them now, sends nothing and says a read is needed. Once read again, the
-// send sends both. A send whose outcome is unknown (the device restarted
-// once it took the change order) leaves the value it sent shown as not
-// read, not as the old one, and the next send waits for a read likewise.
+// them now, sends nothing and says a read is needed, as a failure says it.
+// Once read again, the send sends both. A send whose outcome is unknown
+// (the device restarted once it took the change order) leaves the value it
+// sent shown as not read, not as the old one, and the next send waits for a
+// read likewise. Every box of these failures carries the warning icon.
 TEST_F(SesionTrasFallo, AFailedReadKeepsTheEditsAndTheSendAsksForARead) {
   ASSERT_NO_FATAL_FAILURE(Abre());
   Paso p = Pulsa(ID_CMD_PEDIR);
@@ -260,6 +263,7 @@ TEST_F(SesionTrasFallo, AFailedReadKeepsTheEditsAndTheSendAsksForARead) {
   p = Pulsa(ID_CMD_PEDIR);
   ASSERT_TRUE(rele_->Orden("silencio 0"));
   ASSERT_EQ(p.cajas.size(), 1u) << Texto(p);
+  EXPECT_EQ(p.iconos, std::vector<unsigned>{MB_ICONWARNING}) << Texto(p);
   // Not read, and the edits kept.
   EXPECT_EQ(z2->bits_valor_rele & 1u, 0u);
   EXPECT_EQ(r79->bits_valor_rele & 1u, 0u);
@@ -270,6 +274,7 @@ TEST_F(SesionTrasFallo, AFailedReadKeepsTheEditsAndTheSendAsksForARead) {
   p = Pulsa(ID_CMD_ENVIAR);
   ASSERT_EQ(p.cajas.size(), 1u) << Texto(p);
   EXPECT_NE(p.cajas[0].find(lee), std::string::npos) << Texto(p);
+  EXPECT_EQ(p.iconos, std::vector<unsigned>{MB_ICONWARNING}) << Texto(p);
   EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), ordenes);
 
   EXPECT_EQ(Columna(z2), "");
@@ -296,6 +301,7 @@ TEST_F(SesionTrasFallo, AFailedReadKeepsTheEditsAndTheSendAsksForARead) {
   p = Pulsa(ID_CMD_ENVIAR);
   ASSERT_EQ(p.cajas.size(), 1u) << Texto(p);
   EXPECT_NE(p.cajas[0].find("desconocido"), std::string::npos) << Texto(p);
+  EXPECT_EQ(p.iconos, std::vector<unsigned>{MB_ICONWARNING}) << Texto(p);
   EXPECT_EQ(z2->bits_valor_rele & 1u, 0u) << "the old value is still shown as the device's";
   // The list's device column shows no value for it, not the old one.
   EXPECT_EQ(Columna(z2), "") << "the list shows the old value as the device's";
@@ -304,6 +310,7 @@ TEST_F(SesionTrasFallo, AFailedReadKeepsTheEditsAndTheSendAsksForARead) {
   p = Pulsa(ID_CMD_ENVIAR);
   ASSERT_EQ(p.cajas.size(), 1u) << Texto(p);
   EXPECT_NE(p.cajas[0].find(lee), std::string::npos) << Texto(p);
+  EXPECT_EQ(p.iconos, std::vector<unsigned>{MB_ICONWARNING}) << Texto(p);
   EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), tras_reinicio);
 }
 

@@ -618,7 +618,7 @@ TEST_F(SondeoLista, LanDownRefusesToStartWithTheSocketError) {
   const std::vector<std::string> cajas = TextosCajas();
   ASSERT_EQ(cajas.size(), 2u) << Cajas();
   EXPECT_EQ(cajas[0], "Falla conexión LAN");
-  EXPECT_EQ(cajas[1], std::strerror(ECONNREFUSED));
+  EXPECT_EQ(cajas[1], "Conexión rehusada");
   EXPECT_EQ(marco_sondeo_.Cuenta(WM_REGISTRA_SONDEO), 0);
   EXPECT_EQ(vista_.Cuenta(WM_FIN_PETICION_CICLICA), 1);
   EXPECT_EQ(Tramas(), 0u);
