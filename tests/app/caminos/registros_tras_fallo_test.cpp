@@ -916,14 +916,16 @@ TEST_F(RegistrosTrasFallo, KeptEventsOfAReplacedDeviceAreGivenUpWithTheWarning) 
 }
 
 // The device hands out nothing of its events answer and stays silent: the
-// events read left alone fails with its box. Every settings read after it
-// asks the device (polls for what it owes) and says it still owes an
-// earlier answer, until that answer is given up past its bound (the user
-// waits between reads, on the line's clock): the read that gives it up
-// resets the device's link and says, once, that records the device handed
-// out may be lost and that «Todos» shows them; no later read says it
-// again. Once the device answers again, the next settings read reads the
-// settings, and the next events read works.
+// events read left alone fails with its box, which says nothing yet of
+// records lost (the answer is kept, and still owed). Every settings read
+// after it asks the device (polls for what it owes) and says it still owes
+// an earlier answer, until that answer is given up past the bound of its
+// silent polls (however long the user waits between reads: no clock gives
+// it up): the read that gives it up resets the device's link and says,
+// once, that records the device handed out may be lost and that «Todos»
+// shows them; no earlier or later read says it. Once the device answers
+// again, the next settings read reads the settings, and the next events
+// read works.
 TEST_F(RegistrosTrasFallo, AReadThatGivesUpTheOwedAnswerSaysTheRecordsMayBeLostOnce) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
@@ -935,15 +937,17 @@ TEST_F(RegistrosTrasFallo, AReadThatGivesUpTheOwedAnswerSaysTheRecordsMayBeLostO
   ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
   ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 1 silencio siempre"));
   EXPECT_EQ(Pide(kTodosPendientes), 0);
-  EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+  EXPECT_NE(Cajas(), "");
+  EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
 
   ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
   const std::string debida = TextoRespuestaDebida();
   int rendida = -1;  // the read that reset the device's link
   int avisos = 0;
-  for (int lectura = 0; lectura < 40 && rendida < 0; ++lectura) {
-    // The user waits ten seconds before the next read.
-    reloj_.Espera(10000);
+  for (int lectura = 0; lectura < 200 && rendida < 0; ++lectura) {
+    // The user waits ten minutes before the next read: the wait gives
+    // nothing up.
+    reloj_.Espera(600000);
     (void)rele_->Registro();
     host().Clear();
     ASSERT_TRUE(prueba::PulsaBoton(Vista(), ID_CMD_PEDIR));
@@ -961,7 +965,9 @@ TEST_F(RegistrosTrasFallo, AReadThatGivesUpTheOwedAnswerSaysTheRecordsMayBeLostO
       EXPECT_NE(cajas.find(debida), std::string::npos);
     }
   }
-  ASSERT_GE(rendida, 1) << "the owed answer was never given up";
+  // Many reads: each polls a few times, and only the silent polls past the
+  // bound count.
+  ASSERT_GE(rendida, 10) << "the owed answer was given up too soon, or never";
   EXPECT_EQ(avisos, 1);
   // Still silent: the read after asks again, and says nothing of records.
   (void)rele_->Registro();
