@@ -15,8 +15,8 @@
 
 namespace platform {
 
-int OpenRegularForWriting(const std::string& path, int flags, int* error, mode_t mode) {
-  return door::OpenForWriting(path, flags, mode, door::Accept::kRegular, error);
+int OpenRegularForWriting(const std::string& path, int flags, int* error, mode_t mode, std::string* own) {
+  return door::OpenForWriting(path, flags, mode, door::Accept::kRegular, error, own);
 }
 
 std::FILE* OpenRegularFileForWriting(const std::string& path, const char* mode, int* error) {
@@ -41,7 +41,8 @@ int MakeUniqueFile(const std::string& folder, const std::string& prefix, const s
                    std::string* path, int* error) {
   int ignored = 0;
   if (error == nullptr) error = &ignored;
-  const int held = door::WalkToFolder(folder.empty() ? "." : folder, error);
+  const std::string where = folder.empty() ? "." : folder;
+  const int held = door::WalkToFolder(where, error, door::OwnNameOptions(where));
   if (held < 0) {
     errno = *error;
     return -1;

@@ -20,8 +20,14 @@ namespace platform {
 // refuses: a device, a FIFO or a folder is never written, a FIFO nobody reads
 // never holds the caller up, a link planted by another user is never
 // followed and a file its owner may not write is not written; what appears
-// at the path meanwhile is refused the same way.
-int OpenRegularForWriting(const std::string& path, int flags, int* error, mode_t mode = 0666);
+// at the path meanwhile is refused the same way. With `own` (a file the
+// program writes beside one of the user's), a name where the write would
+// land on one of the files the program keeps or in one of its own folders
+// (own_files.h: IsOwnPlace, judged in the folder the walk holds) is refused
+// too, EACCES with *own the path the program knows it by (left empty by
+// every other refusal).
+int OpenRegularForWriting(const std::string& path, int flags, int* error, mode_t mode = 0666,
+                          std::string* own = nullptr);
 
 // The same, as a stdio stream: `mode` is fopen's ("w", "wb", "a", "ab", with
 // "+" to read as well). Null, with the reason in *error and errno, for what
