@@ -636,8 +636,14 @@ TEST_F(TextosIdiomas, EveryTextHandedToTheTranslatorIsFound) {
 // The words the program keeps for what a run may have to say before its
 // language file is read are those of the shipped file, in each language.
 TEST_F(TextosIdiomas, TheWordsSaidBeforeTheLanguageFileAreThoseOfTheFile) {
-  const char* const fuentes[] = {"tkMsgFILE%sLINE%d", "tkMsgLINE%dFIELD%d", "El programa falló: su informe es %s",
-                                 "El programa falló y no pudo dejar su informe"};
+  const char* const fuentes[] = {"tkMsgFILE%sLINE%d",
+                                 "tkMsgLINE%dFIELD%d",
+                                 "El programa falló: su informe es %s",
+                                 "El programa falló y no pudo dejar su informe",
+                                 "%s queda como está: %s es de %s, no del usuario con el que se ejecuta el programa",
+                                 "%s no es un fichero regular (es una carpeta): no se lee",
+                                 "%s no es un fichero regular (es una FIFO, un dispositivo o un socket): no se lee",
+                                 "%s fue sustituido mientras se abría: no se lee"};
   for (const int id : {9, 10}) {
     SCOPED_TRACE(id);
     ASSERT_NO_FATAL_FAILURE(CargaIdioma(id));
