@@ -182,7 +182,9 @@ int MakeCopy(const Place& place, mode_t mode, std::string* copy, int* error);
 // Makes a new file in the folder held, named `prefix`, six characters of its
 // own and `suffix`, for reading and writing with `mode` (close-on-exec,
 // never through a link, never over anything that stands there): its
-// descriptor and *name, or -1 with the reason.
+// descriptor and *name, or -1 with the reason. S_IFDIR in `mode` makes a
+// folder of its permission bits (less the umask) instead: a handle on it
+// (O_PATH).
 int MakeUnique(int folder, const std::string& prefix, const std::string& suffix, mode_t mode, std::string* name,
                int* error);
 

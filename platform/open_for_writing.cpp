@@ -38,7 +38,7 @@ std::FILE* OpenRegularFileForWriting(const std::string& path, const char* mode, 
 }
 
 int MakeUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix,
-                   std::string* path, int* error) {
+                   std::string* path, int* error, bool folder_made) {
   int ignored = 0;
   if (error == nullptr) error = &ignored;
   const std::string where = folder.empty() ? "." : folder;
@@ -48,7 +48,7 @@ int MakeUniqueFile(const std::string& folder, const std::string& prefix, const s
     return -1;
   }
   std::string name;
-  const int fd = door::MakeUnique(held, prefix, suffix, 0600, &name, error);
+  const int fd = door::MakeUnique(held, prefix, suffix, folder_made ? S_IFDIR | 0700 : 0600, &name, error);
   if (fd >= 0) {
     *path = folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
     struct stat st {};

@@ -38,9 +38,11 @@ std::FILE* OpenRegularFileForWriting(const std::string& path, const char* mode, 
 // walk it), named `prefix`, six characters of its own and `suffix`, private
 // to the user (0600, as mkstemps makes it), for reading and writing: its
 // descriptor (close-on-exec) and *path its path, noted as the program's;
-// -1 with the reason in *error and errno.
+// -1 with the reason in *error and errno. With `folder_made`, a new folder
+// private to the user (0700, as mkdtemp makes it) instead: a handle on it
+// (O_PATH, close-on-exec).
 int MakeUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix,
-                   std::string* path, int* error = nullptr);
+                   std::string* path, int* error = nullptr, bool folder_made = false);
 
 // Makes at the path a local socket (stream, close-on-exec, non-blocking)
 // bound and of `mode` from the moment its file stands, so that nobody else

@@ -306,6 +306,8 @@ TEST_F(OwnFiles, AProgramFolderIsReachedThroughNoLinkOfAnotherUser) {
     std::string hecho;
     EXPECT_LT(platform::MakeUniqueFile(carpeta.string(), "trabajo", ".xml", &hecho, &error), 0);
     EXPECT_EQ(error, EACCES);
+    EXPECT_LT(platform::MakeUniqueFile(carpeta.string(), "tem_DTs_", "", &hecho, &error, true), 0);
+    EXPECT_EQ(error, EACCES);
     std::string fallida;
     uid_t dueno = 0;
     EXPECT_FALSE(platform::MakeFolders((carpeta / "tem_DTs_x").string(), &error, &fallida, &dueno));
@@ -324,6 +326,13 @@ TEST_F(OwnFiles, AProgramFolderIsReachedThroughNoLinkOfAnotherUser) {
     const int unico = platform::MakeUniqueFile(carpeta.string(), "trabajo", ".xml", &hecho, &error);
     EXPECT_GE(unico, 0) << error;
     if (unico >= 0) ::close(unico);
+    fs::remove(hecho);
+    const int carpeta_unica = platform::MakeUniqueFile(carpeta.string(), "tem_DTs_", "", &hecho, &error, true);
+    EXPECT_GE(carpeta_unica, 0) << error;
+    if (carpeta_unica >= 0) ::close(carpeta_unica);
+    EXPECT_TRUE(fs::is_directory(hecho)) << hecho;
+    EXPECT_EQ(fs::status(hecho).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::path(hecho).filename().string().rfind("tem_DTs_", 0), 0u) << hecho;
     fs::remove(hecho);
     fs::remove(carpeta);
   }
