@@ -11,6 +11,7 @@
 #include "core/avisos.h"
 #include "core/comunes.h"
 #include "core/comunes_ficheros.h"
+#include "core/servicios_sesion.h"
 #include "core/texto_bits.h"
 #include "core/usuarios.h"
 #include "files/comandos_ajustes.h"
@@ -20,6 +21,7 @@
 #include "files/listados_sucesos.h"
 #include "model/buffer_copia.h"
 #include "model/sesiones_ui.h"
+#include "platform/door_notices.h"
 #include "sessions/fileset_cid.h"
 #include "sessions/gestor_interno.h"
 #include "views/records/lista_historicos.h"
@@ -35,8 +37,13 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   }
   FijaLineaComandosPrograma(s.linea.get());
 
+  // What the doors tell of the files they leave alone waits for the run's
+  // language (the configuration's, or a batch run's -L).
+  platform::HoldDoorNotices();
   s.cfg = std::make_unique<TarsyCfg>();
   FijaTarsyCfg(s.cfg.get());
+  // The program's own files are known before its first line is traced.
+  s.cfg->AnotaPropios();
   if (s.modo_cli) {
     s.traza_proceso = s.cfg->TrazaProceso();
     // A run stopped from here on joins its trace to the main one too.
@@ -65,6 +72,10 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
 
   FijaTarsyFendralPrograma(s.fendral.get());
   s.cfg->LeeIni(s.fendral.get());
+  // A window's language is known now, the configuration's: before its
+  // language file is read, in the words the program keeps for it. A batch
+  // run's once its -L is read (nothing waits there for a person).
+  if (!s.modo_cli) DiceAvisosFicherosEnIdioma();
   s.cfg->EscribeIni();
   s.cfg->TrazaPaths();
   FijaRutaDTDXML(s.cfg->GetPathDocDtd());

@@ -205,8 +205,10 @@ void Lote::Idioma() {
   LiberaTraductor();
   if (!InicTraductor(cfg_.GetPathIdiomas(), true)) MensajeBox("%s", Traduce("Falla InicTraductor"));
   // A crash's line, on standard error until the result takes it, speaks the
-  // run's language from here on, as every other line of the run.
+  // run's language from here on, as every other line of the run; so do the
+  // lines of the files left alone, those of the start-up included.
   PreparaCapturaFalloPrograma();
+  DiceAvisosFicherosEnIdioma();
 }
 
 // "-PWS -": the password comes on standard input, where no other user of
@@ -744,8 +746,12 @@ bool Lote::CaminoSesion() {
 bool Lote::Termina() {
   std::string fallido;
   int error = 0;
-  const bool unidas = FusionaTrazas(s_.traza_proceso.c_str(), cfg_.GetPathTraceLog(), &fallido, &error);
+  bool unidas = FusionaTrazas(s_.traza_proceso.c_str(), cfg_.GetPathTraceLog(), &fallido, &error);
   FijaTrazasParadaLote("", "");
+  // A trace left as it is, as another user's link or file, was said so
+  // once: the run goes on without it, and its own trace stays where it was
+  // written.
+  if (!unidas && platform::LeftAsAnotherUsers(fallido)) unidas = true;
   // A home whose folders could not be made kept no trace: its line has
   // already said why.
   if (!unidas && !cfg_.CarpetaNoCreada(nullptr, nullptr)) {

@@ -470,35 +470,29 @@ std::string TarsyCfg::TrazaProceso() const {
   return path_tmp_ + Formato("_Tracelog%d.txt", static_cast<int>(::getpid()));
 }
 
-bool TarsyCfg::PreparaDirectorios() {
-  carpeta_no_creada_.clear();
-  error_carpeta_ = 0;
-  path_idm_ = base_ + "idiomas/";
-  path_idiomas_ = path_work_idm_ + "idiomas.txt";
-  // What a first run needs of the program's own data, when it ships beside
-  // the executable; a failed copy only leaves templates missing, a home too
-  // deep for them stops it.
-  if (!path_exe_.empty()) {
-    const std::string datos = path_exe_ + "share/";
-    if (EsCarpeta(datos) && InstalaDatosPrograma(datos.c_str()) < 0 && error_carpeta_ != 0) return false;
-  }
+// The program's own files and their work copies, by the folder they are in.
+std::vector<std::string> TarsyCfg::FicherosPropios() const {
+  std::vector<std::string> propios = {
+      path_fichero_ini_, path_usuarios_,   path_posicion_,   cache_perfiles_, cache_configuraciones_,
+      path_trace_log_,   TrazaProceso(),   cfp_temporal_,    doc_dtd_,        doc_xsd_,
+      doc_xml_,          doc_set_,         fileset_xsd_,     dpf_xsd_,        scl_xsd_,
+      imagen_cliente_,   doc_xslt_,        temporal_dtd_,    temporal_xml_,   print_ajustes_,
+      print_historicos_, print_sucesos_,   print_faltas_,    print_datos_tabulados_, path_idiomas_,
+      info_idm_,         mi_idioma_};
+  return propios;
+}
 
-  // The program's own files and their work copies, by the folder they are in.
-  const std::string traza_proceso = TrazaProceso();
-  const std::string* const propios[] = {
-      &path_fichero_ini_, &path_usuarios_,   &path_posicion_,   &cache_perfiles_, &cache_configuraciones_,
-      &path_trace_log_,   &traza_proceso,    &cfp_temporal_,    &doc_dtd_,        &doc_xsd_,
-      &doc_xml_,          &doc_set_,         &fileset_xsd_,     &dpf_xsd_,        &scl_xsd_,
-      &imagen_cliente_,   &doc_xslt_,        &temporal_dtd_,    &temporal_xml_,   &print_ajustes_,
-      &print_historicos_, &print_sucesos_,   &print_faltas_,    &print_datos_tabulados_, &path_idiomas_,
-      &info_idm_,         &mi_idioma_};
+void TarsyCfg::AnotaPropios() const {
   // They are the program's own, as is what it writes as it ends (the
-  // recent list, the window's place) and every file of its own folders
-  // (profiles, language files, schemas, templates, crash reports): no
-  // destination the user names may be one of them.
-  for (const std::string* f : propios) platform::KeepOwnFile(*f);
+  // recent list, the window's place), the trace a window's start writes in
+  // the program's folder, and every file of its own folders (profiles,
+  // language files, schemas, templates, crash reports): no destination the
+  // user names may be one of them, and a folder of them another user's link
+  // leads to is not the program's.
+  for (const std::string& f : FicherosPropios()) platform::KeepOwnFile(f);
   platform::KeepOwnFile(path_substations_ + "sbs.ult");
   platform::KeepOwnFile(platform::Registry().path());
+  if (!path_exe_.empty()) platform::KeepOwnFile(path_exe_ + "_TraceLog.txt");
   // The names each maker of a work file declares (platform::WorkFileName).
   platform::KeepWorkFolder(path_tmp_);
   for (const std::string* carpeta : {&pd_, &base_, &path_work_xml_, &path_work_idm_, &path_crash_}) {
@@ -507,15 +501,33 @@ bool TarsyCfg::PreparaDirectorios() {
   platform::KeepOwnFolder(la_ + "Schema/");
   // The installation's own data, which a first run copies into the home.
   if (!path_exe_.empty()) platform::KeepOwnFolder(path_exe_ + "share/");
+}
+
+bool TarsyCfg::PreparaDirectorios() {
+  carpeta_no_creada_.clear();
+  error_carpeta_ = 0;
+  path_idm_ = base_ + "idiomas/";
+  path_idiomas_ = path_work_idm_ + "idiomas.txt";
+  // Known before any of them is made or copied.
+  AnotaPropios();
+  // What a first run needs of the program's own data, when it ships beside
+  // the executable; a failed copy only leaves templates missing, a home too
+  // deep for them stops it.
+  if (!path_exe_.empty()) {
+    const std::string datos = path_exe_ + "share/";
+    if (EsCarpeta(datos) && InstalaDatosPrograma(datos.c_str()) < 0 && error_carpeta_ != 0) return false;
+  }
+
+  const std::vector<std::string> propios = FicherosPropios();
   // Made with its missing parents, once the system takes in it the longest
   // name the program gives a file there (its own files', its templates'):
   // the first folder that does not is kept with the system's reason.
   const auto crea = [&](const std::string& carpeta, const std::string* plantilla = nullptr) {
     std::size_t largo = 0;
-    for (const std::string* f : propios) {
-      if (f->size() > carpeta.size() && f->compare(0, carpeta.size(), carpeta) == 0 &&
-          f->find('/', carpeta.size()) == std::string::npos) {
-        largo = std::max(largo, f->size() - carpeta.size());
+    for (const std::string& f : propios) {
+      if (f.size() > carpeta.size() && f.compare(0, carpeta.size(), carpeta) == 0 &&
+          f.find('/', carpeta.size()) == std::string::npos) {
+        largo = std::max(largo, f.size() - carpeta.size());
       }
     }
     if (plantilla != nullptr) {

@@ -51,6 +51,10 @@ class TarsyCfg {
   // language files are then read from the program's data beside the
   // executable, so that what the run says is still in the user's language.
   bool PreparaDirectorios();
+  // Names the program's own files and folders to the doors (platform's
+  // own_files.h), as PreparaDirectorios does first: before anything is read
+  // or written in them, so that none is taken through another user's link.
+  void AnotaPropios() const;
   // The first folder PreparaDirectorios could not make (the part of its path
   // the system refused, the whole path too long for it or for the files it
   // would hold, say) and the system's error number; false when every folder
@@ -248,6 +252,8 @@ class TarsyCfg {
   // The first folder that cannot be made, with the system's reason; the
   // language files then come from the program's data.
   void AnotaCarpetaNoCreada(const std::string& carpeta, int error);
+  // The program's own files, by their paths.
+  std::vector<std::string> FicherosPropios() const;
   // The INI in memory, read again first when the file changed.
   platform::IniFile& IniActual() const;
   // Writes the INI in memory as it stands; false (traced) when it cannot.

@@ -16,6 +16,7 @@
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/texto_bits.h"
+#include "platform/own_files.h"
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 
@@ -243,6 +244,10 @@ void CTraceMaker::CierraFichero() {
 void CTraceMaker::FijaFichero(const std::string& nombre) {
   if (nombre != fichero_) CierraFichero();
   fichero_ = nombre;
+  // The trace is the program's own from its first line: reached through no
+  // link of another user's, and no output the user names. A bare name is
+  // the file of the folder it is named in.
+  platform::KeepOwnFile(nombre);
 }
 
 void CTraceMaker::EscribeFichero(std::string_view texto) {

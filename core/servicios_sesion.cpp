@@ -21,6 +21,7 @@
 #include "core/TraceMaker.h"
 #include "core/formato.h"
 #include "core/traductor.h"
+#include "platform/door_notices.h"
 #include "platform/replace_destination.h"
 #include "platform/reserve_room.h"
 #include "platform/text_encoding.h"
@@ -418,6 +419,32 @@ std::string MotivoFalloEscritura(int error, const std::string& path) {
   // What refuses a file nobody may change (immutable, append only).
   if (error == EPERM) return Traduce("operación no permitida");
   return MotivoSistema(error);
+}
+
+namespace {
+
+std::string TextoAvisoFichero(const platform::DoorNotice& aviso) {
+  using Tipo = platform::DoorNotice::Kind;
+  const char* ruta = aviso.path.c_str();
+  switch (aviso.kind) {
+    case Tipo::kLeftAsAnotherUsers:
+      return Formato(TraduceFormato("%s queda como está: %s es de %s, no del usuario con el que se ejecuta el programa"),
+                     ruta, aviso.part.c_str(), aviso.owner.c_str());
+    case Tipo::kFolderNotRead:
+      return Formato(TraduceFormato("%s no es un fichero regular (es una carpeta): no se lee"), ruta);
+    case Tipo::kNotRegularNotRead:
+      return Formato(TraduceFormato("%s no es un fichero regular (es una FIFO, un dispositivo o un socket): no se lee"),
+                     ruta);
+    case Tipo::kReplacedNotRead:
+      return Formato(TraduceFormato("%s fue sustituido mientras se abría: no se lee"), ruta);
+  }
+  return platform::DefaultDoorNoticeLine(aviso);
+}
+
+}  // namespace
+
+void DiceAvisosFicherosEnIdioma() {
+  platform::SetDoorNoticeTeller(TextoAvisoFichero);
 }
 
 void AnotaFalloEscrituraFichero(const std::string& fichero, int error) {

@@ -111,6 +111,12 @@ std::string MotivoSistema(int error);
 // one planted) also says which folder and whose it is.
 std::string MotivoFalloEscritura(int error, const std::string& path = std::string());
 
+// From now on what the doors tell the user of a file they left alone (a
+// name another user's link stands at, a file that is no regular file) is
+// told in the user's language, as the translator has it when it is told;
+// what they held until now is told at once.
+void DiceAvisosFicherosEnIdioma();
+
 // The text from byte position on, without its '*' characters
 // (CopiaSinAsteriscos) or with each turned into 'x' (CopiaAsteriscosAX);
 // empty when the position is at or past the end. Device names become file

@@ -760,6 +760,14 @@ constexpr TextoPrevio kTextosPrevios[] = {
     {9, "La carpeta %s no tiene sitio: %s", "The folder %s has no room: %s"},
     {9, "No queda espacio en el dispositivo", "No space left on device"},
     {9, "Cuota de disco superada", "Disk quota exceeded"},
+    // What the doors tell of the files they leave alone, the language files
+    // among them.
+    {9, "%s queda como está: %s es de %s, no del usuario con el que se ejecuta el programa",
+     "%s is left as it is: %s belongs to %s, not to the user the program runs as"},
+    {9, "%s no es un fichero regular (es una carpeta): no se lee", "%s is not a regular file (a folder): not read"},
+    {9, "%s no es un fichero regular (es una FIFO, un dispositivo o un socket): no se lee",
+     "%s is not a regular file (a FIFO, a device or a socket): not read"},
+    {9, "%s fue sustituido mientras se abría: no se lee", "%s was replaced while it was opened: not read"},
     {10, "tkMsgFILE%sLINE%d", "Fichero %s, línea %d"},
     {10, "tkMsgLINE%dFIELD%d", "Línea %d, campo %d"},
 };

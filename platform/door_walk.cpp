@@ -362,19 +362,24 @@ int OpenFound(const Place& place, int flags, mode_t mode, Accept accept, int* er
 
 WalkOptions OwnNameOptions(const std::string& path) {
   WalkOptions options;
-  if (IsKeptName(path)) options.links = Links::kOwnName;
+  if (IsKeptName(path)) {
+    options.links = Links::kOwnName;
+  } else if (IsInOwnFolder(path)) {
+    options.links = Links::kTrusted;
+  }
   return options;
 }
 
 void SayWhenLeft(const std::string& path, const WalkOptions& options, int error, const WalkFailure& failure) {
-  if (options.links == Links::kOwnName && error == EACCES && failure.owner != static_cast<uid_t>(-1)) {
+  if (options.links != Links::kAsTheSystem && error == EACCES && failure.owner != static_cast<uid_t>(-1)) {
     SayLeftAsAnotherUsers(path, failure.part, failure.owner);
   }
 }
 
-int OpenForWriting(const std::string& path, int flags, mode_t mode, Accept accept, int* error) {
+int OpenForWriting(const std::string& path, int flags, mode_t mode, Accept accept, int* error, std::string* own) {
   int ignored = 0;
   if (error == nullptr) error = &ignored;
+  if (own != nullptr) own->clear();
   const WalkOptions options = accept == Accept::kRegular ? OwnNameOptions(path) : WalkOptions();
   // A name that changes between the look and the open is looked at again.
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -382,6 +387,14 @@ int OpenForWriting(const std::string& path, int flags, mode_t mode, Accept accep
     WalkFailure failure;
     if (!WalkToFile(path, accept, &place, error, options, &failure)) {
       SayWhenLeft(path, options, *error, failure);
+      errno = *error;
+      return -1;
+    }
+    // Judged where it lands, in the folder held: a write of the program's
+    // beside a file of the user's never lands on one of its own files or
+    // folders (what the run itself read or wrote there is the user's).
+    if (own != nullptr && place.folder >= 0 && IsOwnPlace(place.folder, place.name, place.target, own, true)) {
+      *error = EACCES;
       errno = *error;
       return -1;
     }

@@ -156,17 +156,23 @@ int OpenFound(const Place& place, int flags, mode_t mode, Accept accept, int* er
 int Finish(int fd, int flags, Accept accept, bool made, int* error);
 
 // The options a write by the program's own name walks with: a kept name's
-// links are followed only as they are the user's.
+// links are followed only as they are the user's, and a name in one of the
+// program's own folders is reached through no link of another user's.
 WalkOptions OwnNameOptions(const std::string& path);
 
-// Says, once for the path, that a kept name refused by its links (EACCES
-// with the owner known) is left as it is.
+// Says, once for the path, that a kept name or a name in the program's own
+// folders refused by its links (EACCES with the owner known) is left as it
+// is.
 void SayWhenLeft(const std::string& path, const WalkOptions& options, int error, const WalkFailure& failure);
 
 // Walks and opens, a name that changes between the look and the open looked
 // at again: the doors' open for writing. A regular file opened by the
-// program's own name is noted as the program's.
-int OpenForWriting(const std::string& path, int flags, mode_t mode, Accept accept, int* error);
+// program's own name is noted as the program's. With `own`, a name that
+// lands on one of the files or folders the program keeps (own_files.h:
+// IsOwnPlace, kept only) is refused (EACCES), *own the path the program
+// knows it by.
+int OpenForWriting(const std::string& path, int flags, mode_t mode, Accept accept, int* error,
+                   std::string* own = nullptr);
 
 // A new copy made beside what the walk found, with that file's attributes
 // or, for a new file, `mode` less the umask: its descriptor (for reading and
@@ -176,7 +182,9 @@ int MakeCopy(const Place& place, mode_t mode, std::string* copy, int* error);
 // Makes a new file in the folder held, named `prefix`, six characters of its
 // own and `suffix`, for reading and writing with `mode` (close-on-exec,
 // never through a link, never over anything that stands there): its
-// descriptor and *name, or -1 with the reason.
+// descriptor and *name, or -1 with the reason. S_IFDIR in `mode` makes a
+// folder of its permission bits (less the umask) instead: a handle on it
+// (O_PATH).
 int MakeUnique(int folder, const std::string& prefix, const std::string& suffix, mode_t mode, std::string* name,
                int* error);
 

@@ -11,7 +11,9 @@ namespace platform {
 bool FolderMaking::Make(const std::string& path, int* error) {
   int ignored = 0;
   if (error == nullptr) error = &ignored;
-  door::WalkOptions options;
+  // One of the program's own folders is reached through no link of
+  // another user's: such a folder is not the program's.
+  door::WalkOptions options = door::OwnNameOptions(path);
   options.made = &made_;
   door::WalkFailure failure;
   const int fd = door::WalkToFolder(path, error, options, &failure);
@@ -41,7 +43,9 @@ bool MakeFolders(const std::string& path, int* error, std::string* failed, uid_t
 bool ForeignPart(const std::string& path, std::string* part, uid_t* owner) {
   int error = 0;
   door::WalkFailure failure;
-  const int fd = door::WalkToFolder(path, &error, door::WalkOptions(), &failure);
+  // Walked as the doors walked it: a program folder through no link of
+  // another user's.
+  const int fd = door::WalkToFolder(path, &error, door::OwnNameOptions(path), &failure);
   *owner = failure.owner;
   if (fd >= 0) {
     ::close(fd);

@@ -13,10 +13,12 @@ namespace platform {
 // the write doors walk a path, each part looked at where it stands: a link
 // another user planted in a sticky world-writable folder is never followed
 // and a folder another user made there is never gone into (EACCES), the
-// user's own links are followed, and what is missing is made (0777 less the
-// umask) in the folder held, then judged as any folder. A relative path is
-// judged as the absolute path it stands for. What a failed making made is
-// removed again, unless Keep was said: a refused path leaves no folder.
+// user's own links are followed (only they and the superuser's on the way to
+// one of the program's own folders, own_files.h: IsInOwnFolder), and what is
+// missing is made (0777 less the umask) in the folder held, then judged as
+// any folder. A relative path is judged as the absolute path it stands for.
+// What a failed making made is removed again, unless Keep was said: a
+// refused path leaves no folder.
 class FolderMaking {
  public:
   FolderMaking() = default;
@@ -52,9 +54,10 @@ bool MakeFolders(const std::string& path, int* error = nullptr, std::string* fai
 // For a write the system or a door refused (EACCES) on the path: the part
 // of it that is another user's and whose it is, for the user to be told: a
 // folder of another user's in a sticky folder or a link one planted there
-// (both refused by the doors), or the folder of another user's that lacks
-// the path's next part (the system refuses to make it there). False when no
-// part is another user's.
+// (both refused by the doors), a link of another user's on the way to one of
+// the program's own folders (own_files.h: IsInOwnFolder), or the folder of
+// another user's that lacks the path's next part (the system refuses to make
+// it there). False when no part is another user's.
 bool ForeignPart(const std::string& path, std::string* part, uid_t* owner);
 
 // The name of the user the id belongs to, or the id in digits when the

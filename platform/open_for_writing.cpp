@@ -15,8 +15,8 @@
 
 namespace platform {
 
-int OpenRegularForWriting(const std::string& path, int flags, int* error, mode_t mode) {
-  return door::OpenForWriting(path, flags, mode, door::Accept::kRegular, error);
+int OpenRegularForWriting(const std::string& path, int flags, int* error, mode_t mode, std::string* own) {
+  return door::OpenForWriting(path, flags, mode, door::Accept::kRegular, error, own);
 }
 
 std::FILE* OpenRegularFileForWriting(const std::string& path, const char* mode, int* error) {
@@ -38,16 +38,17 @@ std::FILE* OpenRegularFileForWriting(const std::string& path, const char* mode, 
 }
 
 int MakeUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix,
-                   std::string* path, int* error) {
+                   std::string* path, int* error, bool folder_made) {
   int ignored = 0;
   if (error == nullptr) error = &ignored;
-  const int held = door::WalkToFolder(folder.empty() ? "." : folder, error);
+  const std::string where = folder.empty() ? "." : folder;
+  const int held = door::WalkToFolder(where, error, door::OwnNameOptions(where));
   if (held < 0) {
     errno = *error;
     return -1;
   }
   std::string name;
-  const int fd = door::MakeUnique(held, prefix, suffix, 0600, &name, error);
+  const int fd = door::MakeUnique(held, prefix, suffix, folder_made ? S_IFDIR | 0700 : 0600, &name, error);
   if (fd >= 0) {
     *path = folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
     struct stat st {};

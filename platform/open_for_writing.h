@@ -20,8 +20,14 @@ namespace platform {
 // refuses: a device, a FIFO or a folder is never written, a FIFO nobody reads
 // never holds the caller up, a link planted by another user is never
 // followed and a file its owner may not write is not written; what appears
-// at the path meanwhile is refused the same way.
-int OpenRegularForWriting(const std::string& path, int flags, int* error, mode_t mode = 0666);
+// at the path meanwhile is refused the same way. With `own` (a file the
+// program writes beside one of the user's), a name where the write would
+// land on one of the files the program keeps or in one of its own folders
+// (own_files.h: IsOwnPlace, judged in the folder the walk holds) is refused
+// too, EACCES with *own the path the program knows it by (left empty by
+// every other refusal).
+int OpenRegularForWriting(const std::string& path, int flags, int* error, mode_t mode = 0666,
+                          std::string* own = nullptr);
 
 // The same, as a stdio stream: `mode` is fopen's ("w", "wb", "a", "ab", with
 // "+" to read as well). Null, with the reason in *error and errno, for what
@@ -32,9 +38,11 @@ std::FILE* OpenRegularFileForWriting(const std::string& path, const char* mode, 
 // walk it), named `prefix`, six characters of its own and `suffix`, private
 // to the user (0600, as mkstemps makes it), for reading and writing: its
 // descriptor (close-on-exec) and *path its path, noted as the program's;
-// -1 with the reason in *error and errno.
+// -1 with the reason in *error and errno. With `folder_made`, a new folder
+// private to the user (0700, as mkdtemp makes it) instead: a handle on it
+// (O_PATH, close-on-exec).
 int MakeUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix,
-                   std::string* path, int* error = nullptr);
+                   std::string* path, int* error = nullptr, bool folder_made = false);
 
 // Makes at the path a local socket (stream, close-on-exec, non-blocking)
 // bound and of `mode` from the moment its file stands, so that nobody else

@@ -21,7 +21,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/door_notices.h"
 #include "platform/folder_making.h"
+#include "platform/read_regular.h"
 
 namespace platform {
 
@@ -71,7 +73,10 @@ bool WorkName(const std::vector<const char*>& patterns, const std::string& name)
   return false;
 }
 
-std::string Normal(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
+// A kept name as it is compared: the path it stands for, without "." and "..".
+std::string Normal(const std::string& path) {
+  return std::filesystem::path(AbsolutePath(path)).lexically_normal().string();
+}
 
 Record* TheRecord() {
   static Record record;
@@ -214,9 +219,10 @@ void KeepOwnFile(const std::string& path) {
   if (record == nullptr) return;
   Record& r = *record;
   std::lock_guard<std::mutex> lock(r.mutex);
-  if (std::find(r.kept_files.begin(), r.kept_files.end(), path) == r.kept_files.end()) {
-    r.kept_files.push_back(path);
-    r.kept_normal.push_back(Normal(path));
+  const std::string absolute = AbsolutePath(path);
+  if (std::find(r.kept_files.begin(), r.kept_files.end(), absolute) == r.kept_files.end()) {
+    r.kept_files.push_back(absolute);
+    r.kept_normal.push_back(Normal(absolute));
   }
 }
 
@@ -226,8 +232,9 @@ void KeepOwnFolder(const std::string& path) {
   if (record == nullptr) return;
   Record& r = *record;
   std::lock_guard<std::mutex> lock(r.mutex);
-  if (std::find(r.kept_folders.begin(), r.kept_folders.end(), path) == r.kept_folders.end()) {
-    r.kept_folders.push_back(path);
+  const std::string absolute = AbsolutePath(path);
+  if (std::find(r.kept_folders.begin(), r.kept_folders.end(), absolute) == r.kept_folders.end()) {
+    r.kept_folders.push_back(absolute);
   }
 }
 
@@ -269,22 +276,47 @@ bool IsKeptName(const std::string& path) {
   return in_work_folder && WorkName(WorkPatterns(), normal.substr(slash + 1));
 }
 
+bool IsInOwnFolder(const std::string& path) {
+  Record* record = TheRecord();
+  if (record == nullptr || path.empty()) return false;
+  std::string normal = Normal(path);
+  if (normal.back() != '/') normal.push_back('/');
+  std::lock_guard<std::mutex> lock(record->mutex);
+  for (const std::string& work : record->work_folders) {
+    if (normal.compare(0, work.size(), work) == 0) return true;
+  }
+  for (const std::string& kept : record->kept_folders) {
+    std::string folder = Normal(kept);
+    if (folder.back() != '/') folder.push_back('/');
+    if (normal.compare(0, folder.size(), folder) == 0) return true;
+  }
+  return false;
+}
+
 void SayLeftAsAnotherUsers(const std::string& path, const std::string& part, uid_t owner) {
   Record* record = TheRecord();
   if (record == nullptr) return;
+  // By the path it stands for: a bare name (the trace of the program's
+  // folder) is told in full.
+  const std::string normal = Normal(path);
   {
     std::lock_guard<std::mutex> lock(record->mutex);
-    if (!record->left.insert(path).second) return;
+    if (!record->left.insert(normal).second) return;
   }
-  std::fprintf(stderr, "%s: %s is left as it is: %s belongs to %s, not to the user the program runs as\n",
-               program_invocation_short_name, path.c_str(), part.c_str(), UserName(owner).c_str());
+  DoorNotice notice;
+  notice.kind = DoorNotice::Kind::kLeftAsAnotherUsers;
+  notice.path = normal;
+  notice.part = part;
+  notice.owner = UserName(owner);
+  TellDoorNotice(notice);
 }
 
 bool LeftAsAnotherUsers(const std::string& path) {
   Record* record = TheRecord();
   if (record == nullptr) return false;
+  const std::string normal = Normal(path);
   std::lock_guard<std::mutex> lock(record->mutex);
-  return record->left.count(path) != 0;
+  return record->left.count(normal) != 0;
 }
 
 std::vector<std::string> KeptOwnFiles() {
@@ -319,7 +351,7 @@ void ForgetOwnFilesForTests() {
   r.left.clear();
 }
 
-bool IsOwnPlace(int folder_fd, const std::string& name, const std::string& path, std::string* own) {
+bool IsOwnPlace(int folder_fd, const std::string& name, const std::string& path, std::string* own, bool kept_only) {
   std::string ignored;
   if (own == nullptr) own = &ignored;
   struct stat folder {};
@@ -339,14 +371,14 @@ bool IsOwnPlace(int folder_fd, const std::string& name, const std::string& path,
   std::vector<std::string> work_folders;
   {
     std::lock_guard<std::mutex> lock(r.mutex);
-    if (exists) {
+    if (exists && !kept_only) {
       const auto f = r.files.find(id);
       if (f != r.files.end()) {
         *own = f->second;
         return true;
       }
     }
-    const auto p = r.places.find(place);
+    const auto p = kept_only ? r.places.end() : r.places.find(place);
     if (p != r.places.end()) {
       *own = p->second;
       return true;

@@ -21,8 +21,9 @@ void RecordOwnFile(const struct stat& st, const std::string& path, const struct 
 // write by (the file at that name may be made or replaced later).
 void RecordOwnPlace(int folder_fd, const std::string& name, const std::string& path);
 // A file the program reads or writes by this name later in its run (the
-// files it writes as it ends, its schemas): judged by what is at the name
-// when a destination is judged.
+// files it writes as it ends, its schemas, its traces): judged by what is at
+// the name when a destination is judged. A relative path is the path it
+// stands for in the current folder.
 void KeepOwnFile(const std::string& path);
 // A folder whose files, at any depth, are all the program's own (its
 // profiles, language files, schemas, templates, crash reports).
@@ -38,7 +39,10 @@ void KeepOwnFolder(const std::string& path);
 // name and whether a file stands there yet. *own gets the path the program
 // knows it by (`path`, the destination's, for a name in a kept folder).
 // What is no regular file (a standard stream's device, a FIFO) is never one.
-bool IsOwnPlace(int folder_fd, const std::string& name, const std::string& path, std::string* own);
+// With `kept_only`, only what the program names as its own counts (kept
+// files and folders, work files' names), not what this run opened.
+bool IsOwnPlace(int folder_fd, const std::string& name, const std::string& path, std::string* own,
+                bool kept_only = false);
 // The files kept by KeepOwnFile, and the work files of a fixed name in the
 // work folder, by the names the program gives them: for the doors to find
 // where the program's own writes to them land.
@@ -64,9 +68,15 @@ void KeepWorkFolder(const std::string& path);
 // is opened through a symbolic link only when the link and the file it
 // leads to are the user's (door_walk.h: Links::kOwnName).
 bool IsKeptName(const std::string& path);
-// Says once, on standard error, that the file at the kept name `path` is
-// left as it is, and why: `part` (a link, or the file it leads to) belongs
-// to `owner`, another user.
+// Whether the path names a name in one of the program's own folders (a
+// folder kept by KeepOwnFolder, at any depth, or the work folder), or the
+// folder itself: such a path is walked through no link of another user's
+// (door_walk.h: Links::kTrusted), so that a program folder another user's
+// link leads to is never used.
+bool IsInOwnFolder(const std::string& path);
+// Says once (door_notices.h: on standard error, in the run's language) that
+// the file at the kept name `path` is left as it is, and why: `part` (a
+// link, or the file it leads to) belongs to `owner`, another user.
 void SayLeftAsAnotherUsers(const std::string& path, const std::string& part, uid_t owner);
 // Whether that was said for the path: the caller goes on without the file,
 // with nothing more to tell.

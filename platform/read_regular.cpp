@@ -13,6 +13,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/door_notices.h"
 #include "platform/door_walk.h"
 #include "platform/own_files.h"
 
@@ -24,15 +25,16 @@ namespace {
 void SayNotRegular(const std::string& path, int error) {
   static std::mutex mutex;
   static std::set<std::string> said;
-  std::lock_guard<std::mutex> lock(mutex);
-  if (!said.insert(path).second) return;
-  if (error == EAGAIN) {
-    std::fprintf(stderr, "%s: %s was replaced while it was opened: not read\n", program_invocation_short_name,
-                 path.c_str());
-    return;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!said.insert(path).second) return;
   }
-  std::fprintf(stderr, "%s: %s is not a regular file (%s): not read\n", program_invocation_short_name,
-               path.c_str(), error == EISDIR ? "a folder" : "a FIFO, a device or a socket");
+  DoorNotice notice;
+  notice.path = path;
+  notice.kind = error == EAGAIN   ? DoorNotice::Kind::kReplacedNotRead
+                : error == EISDIR ? DoorNotice::Kind::kFolderNotRead
+                                  : DoorNotice::Kind::kNotRegularNotRead;
+  TellDoorNotice(notice);
 }
 
 int NotRegular(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP; }
@@ -117,10 +119,11 @@ int OpenRegularForReading(const std::string& path, int* error, LinksFollowed lin
   // Through links it may follow only, walked as the doors walk: the file is
   // then opened in the folder the walk holds, whatever was put on the way
   // meanwhile. A name the program keeps follows only the user's links to
-  // the user's files.
+  // the user's files, and one in the program's own folders no link of
+  // another user's.
   door::WalkOptions options;
   options.reading = true;
-  if (links == LinksFollowed::kTrusted) options.links = door::Links::kTrusted;
+  if (links == LinksFollowed::kTrusted || IsInOwnFolder(path)) options.links = door::Links::kTrusted;
   if (IsKeptName(path)) options.links = door::Links::kOwnName;
   struct stat opened {};
   int fd = -1;

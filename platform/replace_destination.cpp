@@ -175,9 +175,18 @@ int MakeUnique(int folder, const std::string& prefix, const std::string& suffix,
     *name = prefix;
     for (unsigned char r : random) name->push_back(kLetters[r % (sizeof kLetters - 1)]);
     *name += suffix;
-    do {
-      fd = ::openat(folder, name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode);
-    } while (fd < 0 && errno == EINTR);
+    if (S_ISDIR(mode)) {
+      // A folder: made where nothing stands, then held by what was made
+      // there, never through a link.
+      if (::mkdirat(folder, name->c_str(), mode & 07777) == 0) {
+        fd = ::openat(folder, name->c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) break;
+      }
+    } else {
+      do {
+        fd = ::openat(folder, name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode);
+      } while (fd < 0 && errno == EINTR);
+    }
     if (fd < 0 && errno != EEXIST) break;
   }
   *error = fd < 0 ? errno : 0;

@@ -28,6 +28,7 @@
 #include "protocol/conversiones.h"
 #include "protocol/tablas_p30.h"
 #include "platform/replace_destination.h"
+#include "platform/open_for_writing.h"
 #include "platform/own_files.h"
 
 namespace {
@@ -121,17 +122,22 @@ std::string CarpetaTemporal() {
   return ec ? std::string() : base.string();
 }
 
-// A private folder of its own in the temporary folder; empty when it cannot
-// be made.
+// A private folder of its own in the temporary folder, made through the
+// doors (a work folder another user's link leads to is not the program's);
+// empty when it cannot be made.
 std::string CarpetaPrivada(const std::string& base) {
   if (base.empty()) return {};
-  std::string plantilla = (std::filesystem::path(base) / kCarpetaTemporal.pattern()).string();
-  plantilla.replace(plantilla.size() - 1, 1, "XXXXXX");
-  if (::mkdtemp(plantilla.data()) == nullptr) {
-    AnotaFalloEscrituraFichero(base, errno);
+  std::string prefijo = kCarpetaTemporal.pattern();
+  prefijo.pop_back();  // the '*' the name's own characters take
+  std::string hecha;
+  int error = 0;
+  const int fd = platform::MakeUniqueFile(base, prefijo, "", &hecha, &error, true);
+  if (fd < 0) {
+    AnotaFalloEscrituraFichero(base, error);
     return {};
   }
-  return plantilla;
+  ::close(fd);
+  return hecha;
 }
 
 // A scratch file that cannot be written is noted, by its own name, so

@@ -647,19 +647,29 @@ std::string FechaHoraNombre() {
 // anybody's is ever written over. A name something already holds (a file, a
 // FIFO, a folder, a device, a link) is taken, and the next one is tried;
 // nothing is written into it. Empty when the folder takes none: errno set,
-// *intentado the last name tried.
-std::string ReservaFicheroAnterior(const fs::path& carpeta, const std::string& nombre_base, std::string* intentado) {
+// *intentado the last name tried, *del_programa set when that name is one of
+// the program's own (a name of its work files, or one in its own folders),
+// where nothing of the user's is written.
+std::string ReservaFicheroAnterior(const fs::path& carpeta, const std::string& nombre_base, std::string* intentado,
+                                   bool* del_programa) {
   const std::string raiz = (carpeta / nombre_base).string();
+  *del_programa = false;
   // True with the new file made; false with errno EEXIST when the name is
   // taken, or the folder's reason.
   auto crea = [&](const std::string& nombre) {
     *intentado = nombre;
-    const int fd = platform::OpenRegularForWriting(nombre, O_EXCL, nullptr);
+    std::string propio;
+    const int fd = platform::OpenRegularForWriting(nombre, O_EXCL, nullptr, 0666, &propio);
     if (fd >= 0) {
       ::close(fd);
       return true;
     }
     const int motivo = errno;
+    if (!propio.empty()) {
+      *del_programa = true;
+      errno = motivo;
+      return false;
+    }
     struct stat st {};
     errno = motivo == EEXIST || ::lstat(nombre.c_str(), &st) == 0 ? EEXIST : motivo;
     return false;
@@ -706,7 +716,8 @@ std::string LineaAnteriorEnTrabajo(const std::string& motivo_junto, const std::s
 std::string EscribeAnteriorEn(LOGICAL_DEVICE* p_LD, const fs::path& carpeta, const std::string& nombre_base,
                               std::string* motivo) {
   std::string intentado;
-  const std::string destino = ReservaFicheroAnterior(carpeta, nombre_base, &intentado);
+  bool del_programa = false;
+  const std::string destino = ReservaFicheroAnterior(carpeta, nombre_base, &intentado, &del_programa);
   const int error_reserva = errno;
   PrimerFalloEscrituraFichero() = FalloEscrituraLinea{};
   if (!destino.empty() && GetDeviceExportaAjustesXML(destino.c_str(), XML_PLANTILLA, true, 0, p_LD, 0, true)) {
@@ -715,8 +726,9 @@ std::string EscribeAnteriorEn(LOGICAL_DEVICE* p_LD, const fs::path& carpeta, con
   *motivo = TextoFalloEscritura();
   if (motivo->empty()) {
     const std::string nombre = destino.empty() ? intentado : destino;
-    *motivo = Formato(TraduceFormato("[1008] No se puede escribir el fichero %s: %s"), nombre.c_str(),
-                      MotivoFalloEscritura(destino.empty() ? error_reserva : EIO).c_str());
+    const std::string razon = del_programa ? std::string(Traduce("es un nombre de los ficheros del propio programa"))
+                                           : MotivoFalloEscritura(destino.empty() ? error_reserva : EIO);
+    *motivo = Formato(TraduceFormato("[1008] No se puede escribir el fichero %s: %s"), nombre.c_str(), razon.c_str());
   }
   if (!destino.empty()) ::unlink(destino.c_str());
   return {};
@@ -782,7 +794,9 @@ std::size_t LineasTrasGuardarAnteriores(const char* junto_a) {
   const std::string junto = (fichero.parent_path() / fichero.stem()).string() + relleno;
   const std::string motivo = Formato(TraduceFormato("[1008] No se puede escribir el fichero %s: %s"), junto.c_str(),
                                      std::string(kTamLineaMotivo, 'x').c_str());
-  const std::string trabajo = (CarpetaTrabajoPrograma() / RaizCorta(fichero.stem().string())).string() + relleno;
+  // The longer of the names the work folder may give it.
+  const std::string trabajo =
+      (CarpetaTrabajoPrograma() / RaizCorta("ajustes_" + fichero.stem().string())).string() + relleno;
   return std::max(TamLineaResultado(LineaAnteriorEnTrabajo(motivo, trabajo)),
                   TamLineaResultado(LineaAnteriorGuardado(junto)));
 }
@@ -808,10 +822,12 @@ std::size_t LineasTrasEnvio(const LOGICAL_DEVICE* p_LD, const std::string& guard
 // of them was lost to the line (silence, spoiled answers, the device's
 // restarts: what its last asking met is the reason), or no folder could
 // take the file: then nothing may be sent. *sin_guardar names each value
-// left out, as its line does.
+// left out, as its line does; *lugar_dicho tells that a line named the file,
+// kept in the work folder.
 bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraTablas mascara,
                              const char* fichero_resultado, std::string* guardado,
-                             std::vector<std::string>* sin_guardar) {
+                             std::vector<std::string>* sin_guardar, bool* lugar_dicho) {
+  *lugar_dicho = false;
   CRecEnv& rec = p_LD->rec_env;
   GRUPO_AJUSTES* raiz = p_LD->p_grp_ajs;
   std::vector<ElementoLista> envio;
@@ -1012,12 +1028,17 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     const fs::path trabajo = CarpetaTrabajoPrograma();
     std::error_code ec;
     const bool misma = fs::equivalent(trabajo, fichero.parent_path().empty() ? fs::path(".") : fichero.parent_path(), ec);
-    if (!trabajo.empty() && !misma) {
+    // A settings file named as the program's work files are ("trabajo*.xml")
+    // gives its kept values another name there.
+    std::string raiz = RaizCorta(fichero.stem().string());
+    if (platform::IsKeptName((trabajo / (raiz + "_anterior.xml")).string())) raiz = RaizCorta("ajustes_" + raiz);
+    if (!trabajo.empty() && (!misma || raiz != fichero.stem().string())) {
       platform::MakeFolders(trabajo.string());
-      destino = EscribeAnteriorEn(p_LD, trabajo, RaizCorta(fichero.stem().string()), &motivo_trabajo);
+      destino = EscribeAnteriorEn(p_LD, trabajo, raiz, &motivo_trabajo);
     }
     if (!destino.empty()) {
       EscribeLineaEnFichero(fichero_resultado, "%s", LineaAnteriorEnTrabajo(motivo_junto, destino).c_str());
+      *lugar_dicho = true;
     }
   }
   restaura();
@@ -1107,7 +1128,8 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
   // stops half-way can be undone.
   std::string guardado;
   std::vector<std::string> sin_guardar;
-  if (!GuardaValoresAnteriores(p_LD, nombre, mascara, fichero_resultado, &guardado, &sin_guardar)) {
+  bool lugar_dicho = false;
+  if (!GuardaValoresAnteriores(p_LD, nombre, mascara, fichero_resultado, &guardado, &sin_guardar, &lugar_dicho)) {
     FinEnvioFallido(p_LD, fichero_resultado, "", true);
     return false;
   }
@@ -1123,8 +1145,8 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
         Formato(TraduceFormato("No se guardan todos los valores que el envío sustituye; faltan: %s"), nombres.c_str());
   }
   const fs::path junto(nombre);
-  const bool nombre_esperado = guardado == (junto.parent_path() / junto.stem()).string() + "_anterior.xml" ||
-                               fs::path(guardado).parent_path() != junto.parent_path();
+  const bool nombre_esperado = guardado.empty() || lugar_dicho ||
+                               guardado == (junto.parent_path() / junto.stem()).string() + "_anterior.xml";
   auto termina = [&](bool enviado) {
     if (!no_guardados.empty()) EscribeLineaEnFichero(fichero_resultado, "%s", no_guardados.c_str());
     if (enviado && !nombre_esperado) {

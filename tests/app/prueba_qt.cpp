@@ -81,7 +81,7 @@ void PruebaQt::CargaIngles() {
                  "10, 0, \"Español\", \"entorno_es.txt\", \"datos_es.txt\"\n");
   const std::filesystem::path idiomas = cfg_->GetPathIdm();
   EscribeWindows(idiomas / "entorno_en.txt",
-                 "13\n"
+                 "14\n"
                  "1, \"Aceptar\", \"OK\"\n"
                  "2, \"Cancelar\", \"Cancel\"\n"
                  "3, \"Usuarios\", \"Users\"\n"
@@ -94,7 +94,9 @@ void PruebaQt::CargaIngles() {
                  "10, \"Guardar\", \"Save\"\n"
                  "11, \"Guardar en:\", \"Save in:\"\n"
                  "12, \"No se puede borrar al Superusuario\", \"The superuser cannot be deleted\"\n"
-                 "13, \"Identificación\", \"Log in\"\n");
+                 "13, \"Identificación\", \"Log in\"\n"
+                 "14, \"%s queda como está: %s es de %s@ no del usuario con el que se ejecuta el programa\", "
+                 "\"%s is left as it is: %s belongs to %s@ not to the user the program runs as\"\n");
   EscribeWindows(idiomas / "datos_en.txt", "0\n0\n0\n0\n");
   EscribeWindows(idiomas / "entorno_es.txt", "0\n");
   EscribeWindows(idiomas / "datos_es.txt", "0\n0\n0\n0\n");

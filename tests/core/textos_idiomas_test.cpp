@@ -652,7 +652,12 @@ TEST_F(TextosIdiomas, TheWordsSaidBeforeTheLanguageFileAreThoseOfTheFile) {
       "Ejecución detenida por %s antes de terminar: al equipo solo se le hicieron preguntas; no se le envió ningún "
       "cambio",
       "Ejecución detenida por %s antes de terminar: se estaba enviando un cambio al equipo, que puede tener parte de "
-      "él"};
+      "él",
+      "%s queda como está: %s es de %s, no del usuario con el que se ejecuta el programa",
+      "%s no es un fichero regular (es una carpeta): no se lee",
+      "%s no es un fichero regular (es una FIFO, un dispositivo o un socket): no se lee",
+      "%s fue sustituido mientras se abría: no se lee",
+      "La carpeta %s no tiene sitio: %s"};
   for (const int id : {9, 10}) {
     SCOPED_TRACE(id);
     ASSERT_NO_FATAL_FAILURE(CargaIdioma(id));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/TraceMaker.h"
+#include "platform/own_files.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -61,6 +62,30 @@ TEST_F(Traza, SwitchingOnWithEmptyNameUsesTheDefaultFile) {
   EXPECT_TRUE(TrazaActiva());
   EXPECT_EQ(ObtenTraceMaker()->Fichero(), "_TraceLog.txt");
   EXPECT_TRUE(Coincide(Contenido("_TraceLog.txt"), kMarca + "tracer_enable switch to TRUE\r\n"));
+}
+
+// The trace is the program's own from its first line: the name it is
+// switched on with (the bare default too, by the folder it is named in) is a
+// name the program keeps, and another user's link standing there is not
+// followed: the file it leads to takes no line, and the name is said to be
+// left as it is.
+TEST_F(Traza, TheTraceIsTheProgramsOwnFromItsFirstLine) {
+  ActivaTraza(true, "");
+  ActivaTraza(false, "");
+  EXPECT_TRUE(platform::IsKeptName((dir() / "_TraceLog.txt").string()));
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs the superuser to make it";
+  const fs::path privado = dir() / "privado.txt";
+  prueba::EscribeFichero(privado, "root's");
+  ASSERT_EQ(::chmod(privado.c_str(), 0600), 0);
+  const fs::path enlace = dir() / "ajena.txt";
+  fs::create_symlink(privado, enlace);
+  ASSERT_EQ(::lchown(enlace.c_str(), 54321, 54321), 0);
+  ActivaTraza(true, enlace.c_str());
+  TrazaPrintf("una linea");
+  ActivaTraza(false, "");
+  EXPECT_EQ(prueba::LeeFichero(privado), "root's");
+  EXPECT_TRUE(fs::is_symlink(enlace));
+  EXPECT_TRUE(platform::LeftAsAnotherUsers(enlace.string()));
 }
 
 TEST_F(Traza, SwitchingOffWritesBeforeStoppingAndOffFromOffWritesNothing) {

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/door_notices.h"
+#include "platform/folder_making.h"
+#include "platform/open_for_writing.h"
 #include "platform/own_files.h"
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
@@ -270,6 +273,162 @@ TEST_F(OwnFiles, ADestinationIsMadeOnlyInTheFolderJudged) {
   if (fd >= 0) ::close(fd);
   EXPECT_TRUE(fs::is_regular_file(dir_ / "d" / "x"));
   EXPECT_FALSE(fs::exists(dir_ / "propia" / "x"));
+}
+
+// A folder of the program's own (the work folder, a kept folder) reached
+// through another user's link is not the program's: nothing is read,
+// written, made or made unique in it through that link, the name is said
+// once with whose the link is, and the folder making names the link and
+// its owner. Through the user's own link the same folders are used.
+TEST_F(OwnFiles, AProgramFolderIsReachedThroughNoLinkOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs the superuser to make it";
+  constexpr uid_t kOtro = 54321;
+  const fs::path privada = dir_ / "privada";
+  fs::create_directories(privada);
+  ASSERT_EQ(::chmod(privada.c_str(), 0700), 0);
+  prueba::EscribeFichero(privada / "imagen.png", "root's");
+  const fs::path trabajo = dir_ / "casa" / "tmp";
+  const fs::path plantillas = dir_ / "casa" / "xml";
+  fs::create_directories(dir_ / "casa");
+  platform::KeepWorkFolder(trabajo.string() + "/");
+  platform::KeepOwnFolder(plantillas.string());
+  for (const fs::path& carpeta : {trabajo, plantillas}) {
+    SCOPED_TRACE(carpeta.string());
+    fs::create_symlink(privada, carpeta);
+    ASSERT_EQ(::lchown(carpeta.c_str(), kOtro, kOtro), 0) << std::strerror(errno);
+    int error = 0;
+    const std::string imagen = (carpeta / "imagen.png").string();
+    EXPECT_LT(platform::OpenRegularForReading(imagen, &error), 0);
+    EXPECT_EQ(error, EACCES);
+    EXPECT_TRUE(platform::LeftAsAnotherUsers(imagen));
+    EXPECT_LT(platform::OpenRegularForWriting((carpeta / "nuevo.txt").string(), O_TRUNC, &error), 0);
+    EXPECT_EQ(error, EACCES);
+    std::string hecho;
+    EXPECT_LT(platform::MakeUniqueFile(carpeta.string(), "trabajo", ".xml", &hecho, &error), 0);
+    EXPECT_EQ(error, EACCES);
+    EXPECT_LT(platform::MakeUniqueFile(carpeta.string(), "tem_DTs_", "", &hecho, &error, true), 0);
+    EXPECT_EQ(error, EACCES);
+    std::string fallida;
+    uid_t dueno = 0;
+    EXPECT_FALSE(platform::MakeFolders((carpeta / "tem_DTs_x").string(), &error, &fallida, &dueno));
+    EXPECT_EQ(error, EACCES);
+    EXPECT_EQ(fallida, carpeta.string());
+    EXPECT_EQ(dueno, kOtro);
+    std::string parte;
+    ASSERT_TRUE(platform::ForeignPart(carpeta.string(), &parte, &dueno));
+    EXPECT_EQ(parte, carpeta.string());
+    EXPECT_EQ(dueno, kOtro);
+    // The user's own link to the same folder is the user's way there.
+    ASSERT_EQ(::lchown(carpeta.c_str(), 0, 0), 0);
+    const int leido = platform::OpenRegularForReading(imagen, &error);
+    EXPECT_GE(leido, 0) << error;
+    if (leido >= 0) ::close(leido);
+    const int unico = platform::MakeUniqueFile(carpeta.string(), "trabajo", ".xml", &hecho, &error);
+    EXPECT_GE(unico, 0) << error;
+    if (unico >= 0) ::close(unico);
+    fs::remove(hecho);
+    const int carpeta_unica = platform::MakeUniqueFile(carpeta.string(), "tem_DTs_", "", &hecho, &error, true);
+    EXPECT_GE(carpeta_unica, 0) << error;
+    if (carpeta_unica >= 0) ::close(carpeta_unica);
+    EXPECT_TRUE(fs::is_directory(hecho)) << hecho;
+    EXPECT_EQ(fs::status(hecho).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::path(hecho).filename().string().rfind("tem_DTs_", 0), 0u) << hecho;
+    fs::remove(hecho);
+    fs::remove(carpeta);
+  }
+  std::vector<std::string> dentro;
+  for (const auto& f : fs::directory_iterator(privada)) dentro.push_back(f.path().filename().string());
+  EXPECT_EQ(dentro, std::vector<std::string>{"imagen.png"});
+  EXPECT_EQ(prueba::LeeFichero(privada / "imagen.png"), "root's");
+}
+
+// A file the program writes beside one of the user's is made only where the
+// write lands on nothing of the program's own: a name in a kept folder (also
+// through the user's link to it) and a work file's name in the work folder
+// are refused, naming the program's path, and nothing is made there; the
+// same names elsewhere are made.
+TEST_F(OwnFiles, AWriteBesideTheUsersFileNeverLandsOnTheProgramsOwn) {
+  fs::create_directories(dir_ / "xml");
+  fs::create_directories(dir_ / "tmp");
+  platform::KeepOwnFolder((dir_ / "xml").string());
+  platform::KeepWorkFolder((dir_ / "tmp").string() + "/");
+  fs::create_directory_symlink(dir_ / "xml", dir_ / "sub" / "atajo");
+  const struct {
+    const char* destino;
+    bool propio;
+  } casos[] = {
+      {"xml/mio_anterior.xml", true},
+      {"sub/atajo/mio_anterior.xml", true},
+      {"tmp/pruebaAbC123_anterior.tmp", true},
+      {"sub/../tmp/pruebaAbC123_anterior.tmp", true},
+      {"tmp/mio_anterior.xml", false},
+      {"sub/pruebaAbC123_anterior.tmp", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.destino);
+    const auto antes = Arbol();
+    int error = 0;
+    std::string propio = "stale";
+    const int fd = platform::OpenRegularForWriting((dir_ / c.destino).string(), O_EXCL, &error, 0666, &propio);
+    if (fd >= 0) ::close(fd);
+    EXPECT_EQ(fd < 0, c.propio) << error;
+    EXPECT_EQ(!propio.empty(), c.propio) << propio;
+    if (c.propio) {
+      EXPECT_EQ(error, EACCES);
+      EXPECT_EQ(Arbol(), antes);
+    } else {
+      EXPECT_TRUE(fs::is_regular_file(dir_ / c.destino));
+    }
+  }
+}
+
+// A name kept as a relative one (the trace a window starts in its folder)
+// is the file of the folder it was named in, judged by its full path.
+TEST_F(OwnFiles, ARelativeKeptNameIsTheFileOfTheFolderItWasNamedIn) {
+  const fs::path antes = fs::current_path();
+  fs::current_path(dir_ / "sub");
+  platform::KeepOwnFile("_TraceLog.txt");
+  fs::current_path(dir_);
+  EXPECT_TRUE(platform::IsKeptName((dir_ / "sub" / "_TraceLog.txt").string()));
+  EXPECT_FALSE(platform::IsKeptName("_TraceLog.txt"));
+  EXPECT_TRUE(platform::IsKeptName("sub/_TraceLog.txt"));
+  Comprueba({{"sub/_TraceLog.txt", true}, {"_TraceLog.txt", false}});
+  fs::current_path(antes);
+}
+
+// What the doors tell of the files they leave alone waits, once the program
+// said so at its start, until it sets the words of the run's language: the
+// lines held are then told with them, in their order, and the later ones at
+// once; without words, the doors' own.
+TEST(DoorNotices, WaitForTheRunsWordsAndAreToldInTheirOrder) {
+  const std::string programa = std::string(program_invocation_short_name) + ": ";
+  platform::DoorNotice dejado;
+  dejado.path = "/casa/tmp/_TraceLog.txt";
+  dejado.part = "/casa/tmp";
+  dejado.owner = "otro";
+  platform::DoorNotice carpeta;
+  carpeta.kind = platform::DoorNotice::Kind::kFolderNotRead;
+  carpeta.path = "/casa/ini/meltrix.ini";
+  testing::internal::CaptureStderr();
+  platform::HoldDoorNotices();
+  platform::TellDoorNotice(dejado);
+  platform::TellDoorNotice(carpeta);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  testing::internal::CaptureStderr();
+  platform::SetDoorNoticeTeller([](const platform::DoorNotice& n) { return "<" + n.path + "|" + n.owner + ">"; });
+  platform::TellDoorNotice(dejado);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            programa + "</casa/tmp/_TraceLog.txt|otro>\n" + programa + "</casa/ini/meltrix.ini|>\n" + programa +
+                "</casa/tmp/_TraceLog.txt|otro>\n");
+  testing::internal::CaptureStderr();
+  platform::SetDoorNoticeTeller(nullptr);
+  platform::TellDoorNotice(dejado);
+  platform::TellDoorNotice(carpeta);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            programa +
+                "/casa/tmp/_TraceLog.txt is left as it is: /casa/tmp belongs to otro, not to the user the program "
+                "runs as\n" +
+                programa + "/casa/ini/meltrix.ini is not a regular file (a folder): not read\n");
 }
 
 }  // namespace

@@ -195,6 +195,31 @@ class LoteProceso : public prueba::PruebaConEntorno {
     return r;
   }
 
+  // The program started as a user starts its window, on no display, and
+  // ended once its first dialog or box is painted (the login, or a box that
+  // tells of a file): what it said on its way there.
+  Ejecucion ArrancaVentanaHastaSuDialogo() {
+    ventana_ = true;
+    entorno_extra_ = {"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=qt.widgets.painting=true"};
+    const fs::path salida = dir() / "salida.txt";
+    observa_ = [&](pid_t pid) {
+      const std::string texto = fs::exists(salida) ? prueba::LeeFichero(salida) : std::string();
+      const std::size_t pintado = texto.find("Flushing QRegion");
+      if (pintado == std::string::npos || (texto.find(" of QDialog(", pintado) == std::string::npos &&
+                                           texto.find(" of QMessageBox(", pintado) == std::string::npos)) {
+        return false;
+      }
+      ::kill(pid, SIGKILL);
+      return true;
+    };
+    fs::remove(salida);
+    Ejecucion e = Ejecuta({});
+    observa_ = nullptr;
+    entorno_extra_.clear();
+    ventana_ = false;
+    return e;
+  }
+
   // The questions (their TypeIDs) of a clean run of `ejecuta`, in order,
   // once the device holds what the command gives it (the first run gives
   // it), with that run's result lines in `lineas`.
@@ -3052,7 +3077,11 @@ void CompruebaFifosNombresFijos(const std::vector<NombreFijo>& nombres, bool ven
     fs::remove(path);
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     const std::string salida = corre();
-    EXPECT_NE(salida.find(path.string() + " is not a regular file"), std::string::npos) << salida.substr(0, 4000);
+    // In the run's language: a batch run's English, the window's the
+    // system's (Spanish), or English where the language index is the FIFO.
+    EXPECT_TRUE(salida.find(path.string() + " is not a regular file") != std::string::npos ||
+                (ventana && salida.find(path.string() + " no es un fichero regular") != std::string::npos))
+        << salida.substr(0, 4000);
     EXPECT_TRUE(fs::is_fifo(path));
     fs::remove(path);
     if (habia) prueba::EscribeFichero(path, antes);
@@ -3126,29 +3155,10 @@ TEST_F(LoteProceso, ATraceThatCannotBeJoinedIsNamedWithTheReasonInTheRunsLanguag
 }
 
 TEST_F(LoteProceso, AFifoAtAFixedNameIsNamedAndNeverWaitedOnByTheWindow) {
-  ventana_ = true;
-  entorno_extra_ = {"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=qt.widgets.painting=true"};
-  const fs::path salida = dir() / "salida.txt";
-  // Until the first dialog or box is painted (the login, or a box that
-  // tells of a file), then ended.
-  observa_ = [&](pid_t pid) {
-    const std::string texto = fs::exists(salida) ? prueba::LeeFichero(salida) : std::string();
-    const std::size_t pintado = texto.find("Flushing QRegion");
-    if (pintado == std::string::npos || (texto.find(" of QDialog(", pintado) == std::string::npos &&
-                                         texto.find(" of QMessageBox(", pintado) == std::string::npos)) {
-      return false;
-    }
-    ::kill(pid, SIGKILL);
-    return true;
-  };
-  auto arranca = [&] {
-    fs::remove(salida);
-    return Ejecuta({}).salida;
-  };
+  auto arranca = [&] { return ArrancaVentanaHastaSuDialogo().salida; };
   const std::string primera = arranca();
   ASSERT_NE(primera.find(" of QDialog("), std::string::npos) << primera.substr(0, 4000);
   CompruebaFifosNombresFijos(NombresFijos(cfg_->cfg(), Home()), true, arranca);
-  observa_ = nullptr;
 }
 
 // A home in a deep folder opens a live session on the relay and an emulated
@@ -4351,11 +4361,206 @@ TEST_F(LoteProceso, AnotherUsersLinksAtTheNamesTheProgramKeepsAreNotFollowed) {
       EXPECT_TRUE(fs::is_symlink(nombres[i]));
     }
     // Said once in a run, for each name it met.
-    for (const fs::path& nombre : {nombres[0], nombres[1]}) {
+    for (const fs::path& nombre : {nombres[0], nombres[1], nombres[2]}) {
       const std::string linea = nombre.string() + " is left as it is: ";
       const std::size_t primera = e.salida.find(linea);
       EXPECT_NE(primera, std::string::npos) << e.salida.substr(0, 4000);
       EXPECT_EQ(e.salida.find(linea, primera + 1), std::string::npos) << e.salida.substr(0, 4000);
+    }
+  }
+  // In the run's language.
+  std::vector<std::string> espanol = check;
+  espanol.insert(espanol.end(), {"-L", "a"});
+  const Ejecucion e = Ejecuta(espanol);
+  EXPECT_EQ(e.salida.find(" is left as it is: "), std::string::npos) << e.salida.substr(0, 4000);
+  for (const fs::path& nombre : {nombres[0], nombres[2]}) {
+    EXPECT_NE(e.salida.find(nombre.string() + " queda como está: "), std::string::npos) << e.salida.substr(0, 4000);
+  }
+}
+
+// Another user's link at the main trace, in a home of the user's own: the
+// run leaves it as it is, says so once in the run's language, and its
+// outcome is its command's alone: no line of the trace in the result, and
+// the run succeeds.
+TEST_F(LoteProceso, AnotherUsersLinkAtTheTraceLeavesTheRunsOutcomeAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs the superuser to make it";
+  constexpr uid_t kOtro = 54321;
+  const std::vector<std::string> check = {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                                          kDatos + "/pruebas/fileset/dos_tablas.xml", "-R", "res.txt"};
+  ASSERT_EQ(Ejecuta(check).codigo, kSalidaLoteBien);
+  const fs::path traza = cfg_->cfg().GetPathTraceLog();
+  const fs::path privado = dir() / "privado.txt";
+  prueba::EscribeFichero(privado, "de la raiz\r\n");
+  ASSERT_EQ(::chmod(privado.c_str(), 0600), 0);
+  fs::remove(traza);
+  fs::create_symlink(privado, traza);
+  ASSERT_EQ(::lchown(traza.c_str(), kOtro, kOtro), 0) << std::strerror(errno);
+  const struct {
+    const char* idioma;
+    std::string linea;
+  } casos[] = {
+      {"9", traza.string() + " is left as it is: " + traza.string() + " belongs to " + std::to_string(kOtro) +
+                ", not to the user the program runs as\n"},
+      {"a", traza.string() + " queda como está: " + traza.string() + " es de " + std::to_string(kOtro) +
+                ", no del usuario con el que se ejecuta el programa\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    fs::remove(trabajo_ / "res.txt");
+    std::vector<std::string> argumentos = check;
+    argumentos.insert(argumentos.end(), {"-L", c.idioma});
+    const Ejecucion e = Ejecuta(argumentos);
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida.substr(0, 4000);
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
+    const std::size_t vez = e.salida.find(c.linea);
+    EXPECT_NE(vez, std::string::npos) << e.salida.substr(0, 4000);
+    EXPECT_EQ(e.salida.find(c.linea, vez + 1), std::string::npos) << e.salida.substr(0, 4000);
+    EXPECT_EQ(prueba::LeeFichero(privado), "de la raiz\r\n");
+    EXPECT_TRUE(fs::is_symlink(traza));
+  }
+}
+
+// A program folder (the work folder, the templates' folder) that another
+// user's link leads to, here to a folder only the superuser may enter, is
+// not the program's: a run that would use it stops before its command,
+// naming the folder and whose the link is, in the run's language; a valid
+// settings file is not called invalid for it, and nothing is made or left
+// where the link leads.
+TEST_F(LoteProceso, AProgramFolderAnotherUsersLinkLeadsToIsNotUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs the superuser to make it";
+  constexpr uid_t kOtro = 54321;
+  const std::vector<std::string> check = {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                                          kDatos + "/pruebas/fileset/dos_tablas.xml", "-R", "res.txt"};
+  ASSERT_EQ(Ejecuta(check).codigo, kSalidaLoteBien);
+  const fs::path privada = dir() / "privada";
+  const auto contenido = [&] {
+    std::vector<std::string> nombres;
+    for (const auto& f : fs::recursive_directory_iterator(privada)) nombres.push_back(f.path().string());
+    std::sort(nombres.begin(), nombres.end());
+    return nombres;
+  };
+  for (const fs::path& carpeta :
+       {Tmp().parent_path(), fs::path(cfg_->cfg().GetPathWorkXml()).parent_path()}) {
+    SCOPED_TRACE(carpeta.string());
+    // The folder, whole, where only the superuser may enter; the other
+    // user's link in its place.
+    fs::rename(carpeta, privada);
+    ASSERT_EQ(::chmod(privada.c_str(), 0700), 0);
+    fs::create_directory_symlink(privada, carpeta);
+    ASSERT_EQ(::lchown(carpeta.c_str(), kOtro, kOtro), 0) << std::strerror(errno);
+    const std::vector<std::string> antes = contenido();
+    const std::string razon = std::strerror(EACCES);
+    const struct {
+      const char* idioma;
+      std::string linea;
+    } casos[] = {
+        {"9", "[1008] Cannot create the folder " + carpeta.string() + ": " + razon + " (" + carpeta.string() +
+                  " belongs to user " + std::to_string(kOtro) + ")"},
+        {"a", "[1008] No se puede crear la carpeta " + carpeta.string() + ": " + razon + " (" + carpeta.string() +
+                  " es del usuario " + std::to_string(kOtro) + ")"},
+    };
+    for (const auto& c : casos) {
+      SCOPED_TRACE(c.idioma);
+      fs::remove(trabajo_ / "res.txt");
+      std::vector<std::string> argumentos = check;
+      argumentos.insert(argumentos.end(), {"-L", c.idioma});
+      const Ejecucion e = Ejecuta(argumentos);
+      EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida.substr(0, 4000);
+      EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{c.linea}) << e.salida.substr(0, 4000);
+      EXPECT_EQ(contenido(), antes);
+      EXPECT_TRUE(fs::is_symlink(carpeta));
+    }
+    fs::remove(carpeta);
+    fs::rename(privada, carpeta);
+  }
+  EXPECT_EQ(Ejecuta(check).codigo, kSalidaLoteBien);
+}
+
+// The trace a window start writes, in the work folder and then in the
+// program's folder, is the program's own from its first line: another
+// user's link at either name, to a file of the superuser's that only it may
+// read, takes no line; the start says once for each why it left it.
+TEST_F(LoteProceso, AWindowStartTracesThroughNoLinkOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs the superuser to make it";
+  constexpr uid_t kOtro = 54321;
+  const fs::path traza_programa = fs::path(SETARA_PROGRAMA).parent_path() / "_TraceLog.txt";
+  // The program's folder is every test's: its trace is put back as it was.
+  struct TrazaGuardada {
+    fs::path path;
+    bool habia;
+    std::string bytes;
+    ~TrazaGuardada() {
+      std::error_code ec;
+      fs::remove(path, ec);
+      if (habia) prueba::EscribeFichero(path, bytes);
+    }
+  } guardada{traza_programa, fs::exists(traza_programa),
+             fs::exists(traza_programa) ? prueba::LeeFichero(traza_programa) : std::string()};
+  const std::string primera = ArrancaVentanaHastaSuDialogo().salida;
+  ASSERT_NE(primera.find(" of QDialog("), std::string::npos) << primera.substr(0, 4000);
+  const fs::path raiz = dir() / "raiz";
+  fs::create_directories(raiz);
+  const struct {
+    fs::path nombre;
+    fs::path fichero;
+  } victimas[] = {{cfg_->cfg().GetPathTraceLog(), raiz / "traza.txt"}, {traza_programa, raiz / "programa.txt"}};
+  for (const auto& v : victimas) {
+    prueba::EscribeFichero(v.fichero, "de la raiz\r\n");
+    ASSERT_EQ(::chmod(v.fichero.c_str(), 0600), 0);
+    fs::remove(v.nombre);
+    fs::create_symlink(v.fichero, v.nombre);
+    ASSERT_EQ(::lchown(v.nombre.c_str(), kOtro, kOtro), 0) << std::strerror(errno);
+  }
+  const std::string dicho = ArrancaVentanaHastaSuDialogo().salida;
+  ASSERT_NE(dicho.find(" of QDialog("), std::string::npos) << dicho.substr(0, 4000);
+  for (const auto& v : victimas) {
+    SCOPED_TRACE(v.nombre.string());
+    EXPECT_EQ(prueba::LeeFichero(v.fichero), "de la raiz\r\n");
+    EXPECT_TRUE(fs::is_symlink(v.nombre));
+    // In the window's language, the system's (Spanish) here.
+    const std::string linea = v.nombre.string() + " queda como está: " + v.nombre.string() + " es de " +
+                              std::to_string(kOtro) + ", no del usuario con el que se ejecuta el programa\n";
+    const std::size_t vez = dicho.find(linea);
+    EXPECT_NE(vez, std::string::npos) << dicho.substr(0, 4000);
+    EXPECT_EQ(dicho.find(linea, vez + 1), std::string::npos) << dicho.substr(0, 4000);
+  }
+}
+
+// The trace a window start writes in the program's folder is the program's
+// own, there or not yet: no result, named straight or by another way. The
+// run fails naming it, and the file stays as it was.
+TEST_F(LoteProceso, NoResultIsTheTraceAWindowStartWritesInTheProgramsFolder) {
+  const fs::path programa = fs::path(SETARA_PROGRAMA).parent_path();
+  const fs::path traza = programa / "_TraceLog.txt";
+  struct TrazaGuardada {
+    fs::path path;
+    bool habia;
+    std::string bytes;
+    ~TrazaGuardada() {
+      std::error_code ec;
+      fs::remove(path, ec);
+      if (habia) prueba::EscribeFichero(path, bytes);
+    }
+  } guardada{traza, fs::exists(traza), fs::exists(traza) ? prueba::LeeFichero(traza) : std::string()};
+  for (const bool existe : {false, true}) {
+    if (existe) {
+      prueba::EscribeFichero(traza, "la traza de la ventana\r\n");
+    } else {
+      fs::remove(traza);
+    }
+    for (const fs::path& salida : {traza, programa / ".." / programa.filename() / "_TraceLog.txt"}) {
+      SCOPED_TRACE(salida.string() + (existe ? " (there)" : " (not yet)"));
+      const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                                   kDatos + "/pruebas/fileset/dos_tablas.xml", "-R", salida.string()});
+      EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+      EXPECT_NE(e.salida.find("[5] The result file " + salida.string() + " is the same file as the program's file " +
+                              traza.string()),
+                std::string::npos)
+          << e.salida;
+      EXPECT_EQ(fs::exists(traza), existe);
+      if (existe) {
+        EXPECT_EQ(prueba::LeeFichero(traza), "la traza de la ventana\r\n");
+      }
     }
   }
 }
@@ -4751,6 +4956,46 @@ TEST_F(LoteProceso, KeptValuesUnderAnotherNameAreNamedInTheResult) {
   EXPECT_EQ(Lineas(trabajo_ / "res.txt"), lineas);
   EXPECT_EQ(prueba::LeeFichero(trabajo_ / "dos_tablas_anterior.xml"), "an earlier send's");
   EXPECT_TRUE(fs::exists(trabajo_ / "dos_tablas_anterior_2.xml"));
+}
+
+// The values a send replaces are never kept among the program's own files:
+// a settings file in the program's templates folder, or at a name of its
+// work files in its work folder, has them kept in the work folder instead
+// (under a name no work file of the program's has), with the line that
+// says why; the send goes, and nothing lands beside the settings file.
+TEST_F(LoteProceso, TheValuesASendReplacesAreNeverKeptAmongTheProgramsFiles) {
+  const fs::path sbs = ReleConEquipo();
+  ASSERT_EQ(Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                     kDatos + "/pruebas/fileset/dos_tablas.xml", "-R", "res.txt"})
+                .codigo,
+            kSalidaLoteBien);
+  const struct {
+    fs::path fichero;
+    fs::path guardado;
+  } casos[] = {
+      {fs::path(cfg_->cfg().GetPathWorkXml()) / "mio.xml", Tmp() / "mio_anterior.xml"},
+      {Tmp() / "trabajoAbC123.xml", Tmp() / "ajustes_trabajoAbC123_anterior.xml"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.fichero.string());
+    fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", c.fichero, fs::copy_options::overwrite_existing);
+    fs::remove(trabajo_ / "res.txt");
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 c.fichero.string(), "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    const fs::path junto = c.fichero.parent_path() / (c.fichero.stem().string() + "_anterior.xml");
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"),
+              (std::vector<std::string>{"The values the send replaces cannot be saved beside the settings file "
+                                        "([1008] Cannot write the file " +
+                                            junto.string() + ": it is a name of the program's own files): they are "
+                                                             "saved in " +
+                                            c.guardado.string(),
+                                        "[0] OK"}));
+    EXPECT_FALSE(fs::exists(junto));
+    EXPECT_NE(prueba::LeeFichero(c.guardado).find("<fileSetVANTOR>"), std::string::npos);
+    fs::remove(c.guardado);
+    fs::remove(c.fichero);
+  }
 }
 
 // The signal table the profile reading writes to the work folder goes only
