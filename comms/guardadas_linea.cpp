@@ -1,0 +1,367 @@
+#include "comms/guardadas_linea.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "comms/Proco30s.h"
+#include "comms/libComBajoNivel.h"
+#include "comms/servicios_enlace.h"
+#include "core/TraceMaker.h"
+
+namespace guardadas {
+
+namespace {
+
+// The kept answers belong to the device as the line reaches it (its end
+// point, then the address), for the program's run: any line to that end
+// point takes them, whatever installation or session it came from.
+struct AlmacenGuardadas {
+  uint64_t siguiente = 1;
+  std::map<std::string, std::vector<RespuestaRegistros>> por_extremo;
+  // An answer the device of an address still owes, at an end point, for a
+  // new line to it.
+  std::map<std::string, std::map<uint8_t, RespuestaDebida>> debidas;
+  // The identification each device of an end point gave last, by address.
+  std::map<std::string, std::map<uint8_t, std::string>> identidades;
+  // Kept answers of an end point and address given up because another
+  // device identified there: the next records read of it says records may
+  // have been lost.
+  std::map<std::string, std::map<uint8_t, bool>> dejadas;
+  // The answer the device identified at an end point and address owed when
+  // a line to it opened again, or a new line took it up, noted before
+  // anything was polled there, with that device's identification: when
+  // another device identifies there, the line that leads back to the first
+  // polls for it before its reset; once the first identifies, it is gone.
+  struct DebidaDeEquipo {
+    std::string identidad;
+    RespuestaDebida debida;
+  };
+  std::map<std::string, std::map<uint8_t, DebidaDeEquipo>> debidas_apartadas;
+};
+
+AlmacenGuardadas& Almacen() {
+  static AlmacenGuardadas almacen;
+  return almacen;
+}
+
+// Kept answers of an end point at most: beyond, the oldest goes (traced).
+constexpr std::size_t kMaxRespuestasGuardadas = 16;
+
+// Traces what the device's drops made of a message placed in a kept answer
+// (ColocaEnGuardada).
+void TrazaColocacion(const Colocacion& c) {
+  if (c.anadido == Anadido::Copia) {
+    TrazaPrintf("Se descarta una copia del mensaje %d de la respuesta guardada", c.numero);
+  } else if (c.perdidos != 0) {
+    TrazaPrintf(c.al_principio ? "La respuesta guardada empieza tras %d mensajes que el equipo dejó: llega %d"
+                               : "La respuesta guardada sigue tras %d mensajes que el equipo dejó: llega %d",
+                c.perdidos, c.numero);
+  }
+}
+
+void TrazaCerradas(const std::vector<std::size_t>& cerradas) {
+  for (const std::size_t n : cerradas) {
+    TrazaPrintf("La pregunta de registros anterior no tendrá respuesta: se cierra (%d mensajes)", static_cast<int>(n));
+  }
+}
+
+}  // namespace
+
+bool RespuestaDeRegistros(uint8_t type_id) {
+  return type_id == 72 || type_id == 75 || type_id == 226 || type_id == 78;
+}
+
+uint64_t NuevoOrden() {
+  return Almacen().siguiente++;
+}
+
+
+std::string IdentidadAnotada(const DatosCom* datos, uint8_t dir) {
+  const auto& identidades = Almacen().identidades;
+  if (identidades.empty()) return std::string();
+  const auto it = identidades.find(ExtremoLinea(datos));
+  if (it == identidades.end()) return std::string();
+  const auto d = it->second.find(dir);
+  return d == it->second.end() ? std::string() : d->second;
+}
+
+void MantieneIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identidad) {
+  Almacen().identidades[ExtremoLinea(datos)][dir] = identidad;
+}
+
+std::vector<RespuestaRegistros>& ListaGuardadas(const DatosCom* datos) {
+  return Almacen().por_extremo[ExtremoLinea(datos)];
+}
+
+void RetieneGuardadasSiDesconocido(DatosCom* datos, uint8_t dir) {
+  if (!datos->debido.Retenido(dir)) return;
+  for (RespuestaRegistros& g : ListaGuardadas(datos)) {
+    if (g.dir == dir) RetieneSiDesconocido(&g, datos->debido);
+  }
+}
+
+void GuardaRespuesta(DatosCom* datos, RespuestaRegistros respuesta) {
+  if (respuesta.cerrada && respuesta.mensajes.empty()) return;
+  std::vector<RespuestaRegistros>& lista = ListaGuardadas(datos);
+  Limpia(&lista);
+  if (lista.size() >= kMaxRespuestasGuardadas) {
+    TrazaPrintf("Se deja la respuesta guardada más antigua: TypeID=%d", lista.front().pregunta.at(0));
+    lista.erase(lista.begin());
+  }
+  TrazaPrintf("Se guarda para la misma pregunta la respuesta de una lectura fallida: TypeID=%d, %d mensajes",
+              respuesta.esperado, static_cast<int>(respuesta.mensajes.size()));
+  if (respuesta.orden == 0) respuesta.orden = Almacen().siguiente++;
+  RetieneSiDesconocido(&respuesta, datos->debido);
+  if (respuesta.identidad.empty()) {
+    const auto it = Almacen().identidades.find(ExtremoLinea(datos));
+    if (it != Almacen().identidades.end() && it->second.count(respuesta.dir) != 0) {
+      respuesta.identidad = it->second.at(respuesta.dir);
+    }
+  }
+  auto donde = std::find_if(lista.begin(), lista.end(),
+                            [&](const RespuestaRegistros& g) { return g.orden > respuesta.orden; });
+  lista.insert(donde, std::move(respuesta));
+}
+
+RespuestaRegistros* BuscaRespuestaGuardada(DatosCom* datos, uint8_t dir, const std::vector<uint8_t>& pregunta) {
+  RetieneGuardadasSiDesconocido(datos, dir);
+  for (RespuestaRegistros& g : ListaGuardadas(datos)) {
+    if (g.dir == dir && g.pregunta == pregunta) return g.retenida ? nullptr : &g;
+  }
+  return nullptr;
+}
+
+RespuestaRegistros SacaRespuestaGuardada(DatosCom* datos, RespuestaRegistros* g) {
+  std::vector<RespuestaRegistros>& lista = ListaGuardadas(datos);
+  RespuestaRegistros sacada = std::move(*g);
+  lista.erase(lista.begin() + (g - lista.data()));
+  return sacada;
+}
+
+bool SacaPerdidasSinNada(DatosCom* datos, uint8_t dir, const std::vector<uint8_t>& pregunta) {
+  std::vector<RespuestaRegistros>& lista = ListaGuardadas(datos);
+  const auto perdida = [&](const RespuestaRegistros& g) {
+    return g.dir == dir && g.pregunta == pregunta && !g.retenida && PerdidaSinNada(g);
+  };
+  const auto n = std::count_if(lista.begin(), lista.end(), perdida);
+  if (n == 0) return false;
+  TrazaPrintf("Se dejan %d respuestas guardadas de la pregunta cerradas sin nada de ellas", static_cast<int>(n));
+  lista.erase(std::remove_if(lista.begin(), lista.end(), perdida), lista.end());
+  return true;
+}
+
+void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
+  const uint8_t abandono = datos->debido.TomaAbandono(dir);
+  if (abandono == 0) return;
+  auto aplica = [&](RespuestaRegistros& g) {
+    const std::size_t n = g.mensajes.size();
+    switch (AplicaAbandonoA(&g, abandono)) {
+      case Abandono::Nada:
+        break;
+      case Abandono::CerradaPorReinicio:
+        TrazaPrintf("La respuesta guardada se cierra: el equipo reinició su enlace (%d mensajes)", static_cast<int>(n));
+        break;
+      case Abandono::MensajePerdido:
+        TrazaPrintf("La respuesta guardada pierde un mensaje: el equipo lo dejó (%d mensajes)", static_cast<int>(n));
+        break;
+    }
+  };
+
+  // What another device's drops do is nothing to what is held for the one
+  // that handed it out.
+  const bool desconocido = datos->debido.Retenido(dir);
+  for (RespuestaRegistros& g : ListaGuardadas(datos)) {
+    if (g.dir == dir && (!g.retenida || desconocido)) aplica(g);
+  }
+  if (propia != nullptr) aplica(*propia);
+}
+
+
+std::vector<RespuestaRegistros*> Abiertas(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
+  std::vector<RespuestaRegistros*> abiertas;
+  // One held for another device than the one identified there is not this
+  // device's: nothing it hands out goes to it, nor closes it.
+  const bool desconocido = datos->debido.Retenido(dir);
+  for (RespuestaRegistros& g : ListaGuardadas(datos)) {
+    if (g.dir == dir && Abierta(g) && (!g.retenida || desconocido)) abiertas.push_back(&g);
+  }
+  if (propia != nullptr && Abierta(*propia)) abiertas.push_back(propia);
+  std::stable_sort(abiertas.begin(), abiertas.end(),
+                   [](const RespuestaRegistros* a, const RespuestaRegistros* b) { return a->orden < b->orden; });
+  return abiertas;
+}
+
+bool HayAbiertas(DatosCom* datos, uint8_t dir) {
+  const std::vector<RespuestaRegistros>& lista = ListaGuardadas(datos);
+  return std::any_of(lista.begin(), lista.end(), [&](const RespuestaRegistros& g) { return g.dir == dir && Abierta(g); });
+}
+
+void NotaRespuestaDebida(const DatosCom* datos, uint8_t dir) {
+  auto& debidas = Almacen().debidas;
+  const std::optional<RespuestaDebida> debida = datos->debido.Debida(dir);
+  // Nothing owed and nothing noted: the end point's name is not needed.
+  if (!debida && debidas.empty()) return;
+  const std::string extremo = ExtremoLinea(datos);
+  if (debida) {
+    debidas[extremo][dir] = *debida;
+    return;
+  }
+  const auto it = debidas.find(extremo);
+  if (it == debidas.end()) return;
+  it->second.erase(dir);
+  if (it->second.empty()) debidas.erase(it);
+}
+
+void TomaRespuestaDebida(DatosCom* datos, uint8_t dir) {
+  auto& debidas = Almacen().debidas;
+  auto& apartadas = Almacen().debidas_apartadas;
+  if (debidas.empty() && apartadas.empty()) return;
+  const std::string extremo = ExtremoLinea(datos);
+  std::optional<RespuestaDebida> debida;
+  const auto it = debidas.find(extremo);
+  if (it != debidas.end()) {
+    const auto d = it->second.find(dir);
+    if (d != it->second.end()) {
+      debida = d->second;
+      it->second.erase(d);
+      if (it->second.empty()) debidas.erase(it);
+      apartadas[extremo][dir] = {IdentidadAnotada(datos, dir), *debida};
+    }
+  }
+  if (!debida) {
+    const auto a = apartadas.find(extremo);
+    if (a == apartadas.end()) return;
+    const auto d = a->second.find(dir);
+    if (d == a->second.end()) return;
+    debida = d->second.debida;
+  }
+  if (!HayAbiertas(datos, dir) || !datos->debido.TomaDebida(dir, *debida)) return;
+  datos->debido.Retiene(dir);
+  TrazaPrintf("El equipo debe aún una respuesta guardada: se sondea con su FCB (dir=%d, %d tramas)", dir, debida->sondeos);
+}
+
+void DebidaAlReabrir(DatosCom* datos, uint8_t dir) {
+  if (!FaseReabierta(datos->debido.Fase(dir)) || !datos->debido.Retenido(dir)) return;
+  auto& debidas = Almacen().debidas_apartadas;
+  const std::string extremo = ExtremoLinea(datos);
+  if (const std::optional<RespuestaDebida> debida = datos->debido.Debida(dir)) {
+    debidas[extremo][dir] = {IdentidadAnotada(datos, dir), *debida};
+    return;
+  }
+  if (debidas.empty() || datos->debido.Falta(dir)) return;
+  const auto it = debidas.find(extremo);
+  if (it == debidas.end()) return;
+  const auto d = it->second.find(dir);
+  if (d == it->second.end() || Abiertas(datos, dir, nullptr).empty()) return;
+  datos->debido.PorVaciar(dir, false);
+  if (!datos->debido.TomaDebida(dir, d->second.debida)) return;
+  TrazaPrintf("La línea se abrió de nuevo: se sondea lo que el equipo identificado antes debía (dir=%d, %d tramas)",
+              dir, d->second.debida.sondeos);
+}
+
+void NotaIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identidad) {
+  const std::string extremo = ExtremoLinea(datos);
+  std::string& anotada = Almacen().identidades[extremo][dir];
+  // On a line that opened again another device than the one identified
+  // there may answer for a while: the first one's kept answers stay held
+  // for it (the line may lead back to it), and so does what it owed.
+  const bool otro_tras_reapertura = datos->debido.Retenido(dir) && !anotada.empty() && anotada != identidad;
+  anotada = identidad;
+  // What was noted owed for the device that identifies is its own: polled
+  // for before its reset, or dropped by it. Another device's stays noted.
+  const auto d = Almacen().debidas_apartadas.find(extremo);
+  if (d != Almacen().debidas_apartadas.end()) {
+    const auto e = d->second.find(dir);
+    if (e != d->second.end() && (!otro_tras_reapertura || e->second.identidad == identidad)) d->second.erase(e);
+    if (d->second.empty()) Almacen().debidas_apartadas.erase(d);
+  }
+  const auto it = Almacen().por_extremo.find(extremo);
+  if (it == Almacen().por_extremo.end()) return;
+  std::vector<RespuestaRegistros>& lista = it->second;
+  int sueltas = 0;
+  for (RespuestaRegistros& g : lista) {
+    if (AplicaIdentidadA(&g, dir, identidad) == Identificacion::Suelta) ++sueltas;
+  }
+  if (sueltas > 0) {
+    TrazaPrintf("Se entregan %d respuestas guardadas retenidas: el equipo de la dirección %d es el que las dio", sueltas,
+                dir);
+  }
+  if (otro_tras_reapertura) {
+    int retenidas = 0;
+    for (RespuestaRegistros& g : lista) {
+      if (!DeOtroEquipo(g, dir, identidad)) continue;
+      g.retenida = true;
+      ++retenidas;
+    }
+    if (retenidas > 0) {
+      TrazaPrintf("Se retienen %d respuestas guardadas: en la dirección %d se identifica otro equipo", retenidas, dir);
+    }
+    return;
+  }
+  const auto de_otro = [&](const RespuestaRegistros& g) { return DeOtroEquipo(g, dir, identidad); };
+  const auto n = std::count_if(lista.begin(), lista.end(), de_otro);
+  if (n == 0) return;
+  TrazaPrintf("Se dejan %d respuestas guardadas: el equipo de la dirección %d se identifica como otro", static_cast<int>(n),
+              dir);
+  lista.erase(std::remove_if(lista.begin(), lista.end(), de_otro), lista.end());
+  Almacen().dejadas[extremo][dir] = true;
+}
+
+bool TomaDejadas(const DatosCom* datos, uint8_t dir) {
+  auto& dejadas = Almacen().dejadas;
+  if (dejadas.empty()) return false;
+  const auto it = dejadas.find(ExtremoLinea(datos));
+  if (it == dejadas.end() || it->second.erase(dir) == 0) return false;
+  if (it->second.empty()) dejadas.erase(it);
+  return true;
+}
+
+
+void CierraAnteriores(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia, uint64_t orden) {
+  TrazaCerradas(::CierraAnteriores(Abiertas(datos, dir, propia), orden));
+}
+
+Anadido AnadeAAbiertas(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia, const uint8_t* v, int lv) {
+  AplicaAbandono(datos, dir, propia);
+  RetieneGuardadasSiDesconocido(datos, dir);
+  const DestinoMensaje d = ColocaEnAbiertas(Abiertas(datos, dir, propia), propia, v, lv, AcdUltimaRespuesta());
+  for (const Colocacion& c : d.colocaciones) TrazaColocacion(c);
+  for (const std::size_t n : d.sin_resto) {
+    TrazaPrintf("La respuesta guardada pierde su resto: el equipo empezó otra (%d mensajes)", static_cast<int>(n));
+  }
+  TrazaCerradas(d.cerradas);
+  return d.anadido;
+}
+
+void GuardaAjena(DatosCom* datos, uint8_t dir) {
+  int lv = 0;
+  const uint8_t* v = UltimaTramaVariable(&lv);
+  if (lv < 7 || !RespuestaDeRegistros(v[6])) return;
+  if (AnadeAAbiertas(datos, dir, nullptr, v, lv) == Anadido::Anadido) {
+    TrazaPrintf("La respuesta es de una lectura de registros anterior: se guarda con ella");
+  }
+}
+
+void DejaLoQueSePidaDeNuevo(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
+  if (!datos->debido.Falta(dir) || !Abiertas(datos, dir, propia).empty()) return;
+  TrazaPrintf("La respuesta que falta se pedirá de nuevo: no se debe (dir=%d)", dir);
+  datos->debido.NoDebida(dir);
+}
+
+}  // namespace guardadas
+
+int RespuestasGuardadas(const DatosCom* datos) {
+  if (datos == nullptr) return 0;
+  const auto it = Almacen().por_extremo.find(ExtremoLinea(datos));
+  if (it == Almacen().por_extremo.end()) return 0;
+  return static_cast<int>(std::count_if(it->second.begin(), it->second.end(), [](const RespuestaRegistros& g) {
+    return !g.mensajes.empty();
+  }));
+}
+
+void OlvidaRespuestasGuardadas() {
+  Almacen() = AlmacenGuardadas{};
+}
