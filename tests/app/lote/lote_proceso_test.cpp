@@ -800,9 +800,12 @@ TEST_F(LoteProceso, AnOpeningThatFailsSaysWhy) {
 }
 
 // A configuration send or a values read the link fails says why on the
-// line before the command's own: the link's reason, and, when the answer
-// to the configuration change order was lost, that the device may hold the
-// new configuration. A device that restarted after taking the order says
+// line before the command's own: the link's reason, and, when the link was
+// lost once the device took the first file (the compiled configuration) or
+// anything after it, that the device may hold the new configuration: the
+// first file's confirmation, the second file's or the configuration change
+// order's answer lost, or the device restarted once it took the first file.
+// A device that restarted after taking the order says
 // its confirmation again to the poll for the order's answer: it answered,
 // so it is not said to be silent; the link is reset, as after a setting
 // that restarts it. An answer to another question names what came and what
@@ -819,8 +822,15 @@ TEST_F(LoteProceso, SendConfAndGetMeasSayWhyTheLinkFailed) {
     bool reinicio = false;  // the link is reset after the change order
   };
   const Caso casos[] = {
-      {"a file's confirmation lost", {"tras 0 180 1 silencio siempre"}, true,
-       {"Configuration send failed: the device stopped answering", "ERROR ENVIO CONFIGURACION"}},
+      {"the first file's confirmation lost", {"tras 0 180 1 silencio siempre"}, true,
+       {"Configuration send failed: the device stopped answering; the device may hold the new configuration",
+        "ERROR ENVIO CONFIGURACION"}},
+      {"the second file's confirmation lost", {"tras 0 180 2 silencio siempre"}, true,
+       {"Configuration send failed: the device stopped answering; the device may hold the new configuration",
+        "ERROR ENVIO CONFIGURACION"}},
+      {"a restart after the first file", {"tras 0 180 1 reinicia 0 700 0"}, true,
+       {"Configuration send failed: the device restarted; the device may hold the new configuration",
+        "ERROR ENVIO CONFIGURACION"}},
       {"the change order's answer lost", {"tras 0 120 1 silencio siempre"}, true,
        {"Configuration send failed: the device stopped answering; the device may hold the new configuration",
         "ERROR ENVIO CONFIGURACION"}},
