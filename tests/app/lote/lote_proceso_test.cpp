@@ -937,32 +937,33 @@ TEST_F(LoteProceso, ARestartAtTheOpeningIsKnownAndTheCommandGoesOn) {
 }
 
 
-// The device restarts as it takes the opening's profile question and stays
-// silent past every poll for its answer, then says it restarted with its
-// identification unasked (ASDU 5, cause 5); in place, or with the
-// connection cut as it restarts. Nothing but polls goes between that
-// question and the reset of the device's link, the question the restart
-// lost is asked again after it, and the values read goes on.
+// The device restarts as it takes the opening's profile question and does
+// not hear the polls for its answer as it starts: the first try of the
+// first poll, or all of them (in place every try of the first poll, the
+// line's four; on the line opened again the three it polls before its
+// reset), then says it restarted with its identification unasked (ASDU 5,
+// cause 5); in place, or with the connection cut as it restarts. Its
+// silence is counted in the frames it does not hear, not in time: what the
+// program does is the same on a slow machine. Nothing but polls goes
+// between that question and the reset of the device's link, the question
+// the restart lost is asked again after it, and the values read goes on.
 TEST_F(LoteProceso, ARestartAtTheOpeningPastThePollsIsResetAndTheLostQuestionAskedAgain) {
   const fs::path sbs = ReleConEquipo();
   auto es_reset = [](const std::string& t) { return t.size() >= 14 && t.substr(t.size() - 14) == "10 40 00 40 16"; };
   struct Caso {
-    int silencio;  // ms the device is silent as it starts
-    bool cierra;   // the connection is cut with the restart
+    int sordo;    // the frames the device does not hear as it starts
+    bool cierra;  // the connection is cut with the restart
   };
-  for (const Caso c : {Caso{2000, false}, Caso{8000, false}, Caso{2000, true}, Caso{8000, true}}) {
-    SCOPED_TRACE(std::to_string(c.silencio) + (c.cierra ? " ms, line closed" : " ms, in place"));
-    ASSERT_TRUE(rele_->Orden("tras 0 179 1 reinicia 0 " + std::to_string(c.silencio) + " 0 identifica"));
+  for (const Caso c : {Caso{1, false}, Caso{4, false}, Caso{1, true}, Caso{3, true}}) {
+    SCOPED_TRACE(std::to_string(c.sordo) + (c.cierra ? " frames, line closed" : " frames, in place"));
+    ASSERT_TRUE(rele_->Orden("tras 0 179 1 reinicia 0 0 0 identifica tramas " + std::to_string(c.sordo)));
     if (c.cierra) {
       ASSERT_TRUE(rele_->Orden("tras 0 179 1 cierra"));
     }
     fs::remove(trabajo_ / "res.txt");
     rele_->Registro();
-    const auto inicio = std::chrono::steady_clock::now();
     const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
                                  kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "res.txt"});
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
     // What each frame the relay heard is: a reset (0), a poll (-1), or a
     // question's TypeID.
     const std::vector<std::string> tramas = rele_->Registro();
@@ -974,8 +975,8 @@ TEST_F(LoteProceso, ARestartAtTheOpeningPastThePollsIsResetAndTheLostQuestionAsk
       const std::string& t = tramas[static_cast<std::size_t>(i - tipos.cbegin())];
       return t.size() > 54 ? t.substr(48, t.size() - 54) : t;
     };
-    std::printf("[ apertura ] %d ms%s: %lld ms %s\n", c.silencio, c.cierra ? ", cerrada" : "",
-                static_cast<long long>(ms), testing::PrintToString(tipos).c_str());
+    std::printf("[ apertura ] %d frames%s: %s\n", c.sordo, c.cierra ? ", cerrada" : "",
+                testing::PrintToString(tipos).c_str());
     EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
     EXPECT_EQ(Lineas(trabajo_ / "res.txt").size(), 6u);
     const auto pregunta = std::find(tipos.cbegin(), tipos.cend(), 179);
@@ -983,11 +984,12 @@ TEST_F(LoteProceso, ARestartAtTheOpeningPastThePollsIsResetAndTheLostQuestionAsk
     const auto reset = std::find(pregunta, tipos.cend(), 0);
     ASSERT_NE(reset, tipos.cend()) << testing::PrintToString(tipos);
     EXPECT_TRUE(std::all_of(pregunta + 1, reset, [](int t) { return t < 0; })) << testing::PrintToString(tipos);
-    // Silent for less than a poll's wait and its pause, the device is back
-    // by the second poll for the answer, which hears its last answer said
-    // again: that is its restart, on the line as it was or on one opened
-    // again, and no third poll with that FCB goes before the reset.
-    if (c.silencio < 3000 && reset - pregunta > 1) {
+    // Deaf to the first try alone, the device hears the second try of the
+    // poll for the answer and says its last answer again: that is its
+    // restart, on the line as it was or on one opened again, and no third
+    // poll with that FCB goes before the reset.
+    if (c.sordo == 1) {
+      ASSERT_GT(reset - pregunta, 2) << testing::PrintToString(tipos);
       const std::size_t primer_sondeo = static_cast<std::size_t>(pregunta - tipos.cbegin()) + 1;
       std::size_t mismo_fcb = primer_sondeo;
       while (mismo_fcb < tramas.size() && tramas[mismo_fcb] == tramas[primer_sondeo]) ++mismo_fcb;
