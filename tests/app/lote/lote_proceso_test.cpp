@@ -1910,6 +1910,44 @@ TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
   }
 }
 
+// The far end closes the line as the answer to table 1's change order goes
+// out: the device took the order and still holds its answer (ASDU 120, INF
+// 165), which the first poll on the line opened again gets. That answer is
+// the one the order waits for: the send goes on, ends 0 with every table
+// sent, and the relay holds the three tables' values.
+TEST_F(LoteProceso, SendSettingsTakesTheChangeOrdersAnswerFromTheLineOpenedAgain) {
+  const fs::path sbs = ReleConEquipo();
+  ASSERT_TRUE(rele_->Orden("notas"));
+  const float valores[3] = {0.75f, 1.25f, 0.75f};
+  std::string ajustes = "<setting intId=\"15\">";
+  for (int t = 1; t <= 3; ++t) {
+    ajustes += "<value sGrp=\"" + std::to_string(t) + "\">" + (t == 2 ? "1.25" : "0.75") + "</value>";
+  }
+  prueba::EscribeFichero(trabajo_ / "tres.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                         "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n" +
+                             ajustes + "</setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
+  const std::vector<std::string> antes = ImagenesZonas(*rele_);
+  for (int t = 0; t < 3; ++t) ASSERT_EQ(antes[t].find(HexReal(valores[t])), std::string::npos) << antes[t];
+  const std::size_t ordenes = rele_->OrdenesCambioAjustes(0).size();
+  ASSERT_TRUE(rele_->Orden("tras 0 120 1 cierra 0"));
+  rele_->Registro();
+  const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                               (trabajo_ / "tres.xml").string(), "-R", "res.txt"});
+  // The line was opened again under the send.
+  const std::vector<std::string> tramas = rele_->Registro();
+  EXPECT_EQ(std::count(tramas.begin(), tramas.end(), "CONEXION"), 2) << testing::PrintToString(tramas);
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
+  const std::vector<std::string> despues = ImagenesZonas(*rele_);
+  for (int t = 0; t < 3; ++t) {
+    SCOPED_TRACE("table " + std::to_string(t + 1));
+    EXPECT_NE(despues[t].find(HexReal(valores[t])), std::string::npos) << despues[t];
+  }
+  EXPECT_EQ(despues[3], antes[3]);
+  EXPECT_EQ(rele_->OrdenesCambioAjustes(0).size(), ordenes + 3);
+}
+
 // A device that answers table 1's set, or its change order, busy did not
 // take it: the send stops there and says the device was busy, never that
 // the link was lost, and table 1 keeps its previous values (a set sent
