@@ -298,7 +298,10 @@ std::string TextoRechazoOrden(int codigo) {
 }
 
 std::string TextoRespuestaDebida() {
-  return Traduce(TEXTO_ENTORNO("El equipo debe aún una respuesta anterior: el programa se la sigue pidiendo"));
+  return Traduce(TEXTO_ENTORNO(
+      "El equipo debe aún una respuesta anterior: el programa se la pide en cada lectura. Vuelva a leer más "
+      "tarde: si no llega, el programa deja de pedirla, reinicia el enlace del equipo y avisa si pueden faltar "
+      "registros; la petición «Todos» los muestra"));
 }
 
 namespace {

@@ -82,7 +82,8 @@ std::string TextoRechazoOrden(int codigo);
 
 // What a question that did not go says, in the user's language, when the
 // device still owes an earlier answer: its link is not lost, and each
-// question polls for that answer until it comes or the polls' bound passes.
+// question polls for that answer until it comes or the polls' bound passes;
+// the text tells the user to read again, and what happens past that bound.
 std::string TextoRespuestaDebida();
 
 // The link's failure (ErrorEnlace) in words, translated; empty for a code

@@ -8,6 +8,7 @@
 #include "comms/ErrorP30.h"
 #include "comms/Proco30s.h"
 #include "comms/libCP30.h"
+#include "comms/segmentos_cp30.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
@@ -87,10 +88,11 @@ void AnotaFalloEnvio(int codigo, int linea) {
 }
 
 // The link's failure of a configuration send that stops here, or the
-// device's refusal (too, cin) when the link had none.
-void AnotaFalloConfiguracion(bool en_orden, int too, uint16_t cin) {
+// device's refusal (too, cin) when the link had none. tomado: the device may
+// have taken the compiled file, which only a link failure leaves unknown.
+void AnotaFalloConfiguracion(bool tomado, int too, uint16_t cin) {
   const uint16_t error = ErrorEnlace();
-  FalloEnvioConfiguracion() = {error, en_orden, error == ERR_ENLACE_OK ? too : 0,
+  FalloEnvioConfiguracion() = {error, tomado && error != ERR_ENLACE_OK, error == ERR_ENLACE_OK ? too : 0,
                                error == ERR_ENLACE_OK ? cin : uint16_t{0}};
 }
 
@@ -143,7 +145,9 @@ bool CProtocoloP30::EnviaConfiguracion(const char* path_compilado, const char* p
                                                      false);
   BorraTextoEstado();
   if (!compilado_bien) {
-    AnotaFalloConfiguracion(false, *too, 0);
+    // Its last message gone out, the device may have taken the file whose
+    // confirmation the link lost.
+    AnotaFalloConfiguracion(TransferenciaCP30().lng_pendiente == 0, *too, 0);
     AnotaFalloEnvio(ERR_ENVIOFICHCOMPILADO, __LINE__);
     return false;
   }
@@ -154,7 +158,7 @@ bool CProtocoloP30::EnviaConfiguracion(const char* path_compilado, const char* p
                                                       kFunFicheros, false);
   BorraTextoEstado();
   if (!comprimido_bien) {
-    AnotaFalloConfiguracion(false, *too, 0);
+    AnotaFalloConfiguracion(true, *too, 0);
     AnotaFalloEnvio(ERR_ENVIOFICHPERFIL, __LINE__);
     return false;
   }

@@ -14,12 +14,15 @@ bool PideIdiomaEquipo(SESION_INT* sesion, PAR_EQ* equipo, uint8_t registro[TAM_R
 
 // What the link left of the last configuration send: the link's failure
 // (ErrorEnlace) that stopped it, ERR_ENLACE_OK when none did (a refusal),
-// and whether it stopped at the change order, which the device may have
-// taken; a refusal's code: the TOO of a file the device refused, the CIN
-// of the change order it refused (0 for none).
+// and whether the device may hold the new configuration: the link failed
+// once the compiled file's last message had gone out (at its confirmation,
+// at the compressed file or at the change order), so the device may have
+// taken part of the configuration or all of it; a refusal's code: the TOO
+// of a file the device refused, the CIN of the change order it refused (0
+// for none).
 struct FALLO_ENVIO_CONFIGURACION {
   uint16_t error = 0;
-  bool en_orden = false;
+  bool puede_tenerla = false;
   int too = 0;
   uint16_t cin = 0;
 };

@@ -1242,7 +1242,7 @@ bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char
   const std::string motivo_enlace = MotivoFalloEnlace(fallo.error);
   if (!motivo_enlace.empty()) {
     EscribeLineaEnFichero(fichero_resultado,
-                          fallo.en_orden
+                          fallo.puede_tenerla
                               ? TraduceFormato("Falla envío configuración: %s; el equipo puede tener la configuración nueva")
                               : TraduceFormato("Falla envío configuración: %s"),
                           motivo_enlace.c_str());

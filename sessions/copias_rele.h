@@ -5,8 +5,12 @@
 // value differs there, and waits for a read that stores the copy again.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "model/nodos.h"
+
+struct LOGICAL_DEVICE;
 
 // The device copy of table t no longer holds a value; when it held one it
 // is known to be unknown. The setting's difference is recounted.
@@ -15,3 +19,7 @@ void OlvidaCopiaRele(NODO_AJUSTE* p_aju, int32_t t);
 bool CopiaReleDesconocida(const NODO_AJUSTE* p_aju, int32_t t);
 // A read stored table t's device copy: it is known again.
 void CopiaReleLeida(const NODO_AJUSTE* p_aju, int32_t t);
+// A send that stopped at a failure: in every table it may have changed
+// (the tables of EnvioTablasAjustes not left as they were), the device copy
+// of each value it sent there (the names of its list) is no longer known.
+void OlvidaCopiasEnviadas(LOGICAL_DEVICE* p_LD, const std::vector<std::string>& nombres);

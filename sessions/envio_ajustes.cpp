@@ -388,28 +388,6 @@ bool HayCopiasDesconocidas(GRUPO_AJUSTES* p_grp) {
   return hay;
 }
 
-// A send that stopped at a failure: in every table it may have changed
-// (the tables of EnvioTablasAjustes not left as they were), the device
-// copy of each value it sent there is no longer known.
-void OlvidaCopiasEnviadas(LOGICAL_DEVICE* p_LD, const std::vector<std::string>& nombres) {
-  const ENVIO_TABLAS_AJUSTES& envio = EnvioTablasAjustes();
-  const IndiceAjustes indice(p_LD->p_grp_ajs);
-  for (const std::string& nombre : nombres) {
-    std::string acro(nombre);
-    int tabla = 0;
-    SeparaPrefijoGrupo(acro.data(), &tabla, nombre.c_str());
-    acro.resize(std::strlen(acro.c_str()));
-    NODO_AJUSTE* a = indice.Busca(acro.c_str());
-    if (a == nullptr) continue;
-    const int32_t t = a->tiene_tablas ? tabla : 0;
-    const auto clave = static_cast<uint8_t>(a->tiene_tablas ? t + 1 : 0);
-    const auto e = std::find_if(envio.tablas.begin(), envio.tablas.end(),
-                                [&](const ENVIO_TABLAS_AJUSTES::Tabla& x) { return x.tabla == clave; });
-    if (e == envio.tablas.end() || e->estado == TABLA_SIN_CAMBIO) continue;
-    OlvidaCopiaRele(a, t);
-  }
-}
-
 // The names of the list's elements.
 void AnadeNombres(const CRecEnv& rec, std::vector<std::string>* nombres) {
   for (int32_t i = 0; i < rec.ind_gen(); ++i) nombres->emplace_back(rec.p_acros()[i]);

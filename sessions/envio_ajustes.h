@@ -15,7 +15,7 @@
 
 #include "comms/segmentos_cp30.h"
 #include "model/nodos.h"
-#include "sessions/peticiones_equipo.h"
+#include "sessions/mascara_tablas.h"
 
 struct LOGICAL_DEVICE;
 struct SESION_EXT;

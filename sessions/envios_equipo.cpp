@@ -29,6 +29,7 @@
 #include "profiles/identificacion_perfil.h"
 #include "profiles/textos_error_p30.h"
 #include "protocol/Procome30.h"
+#include "protocol/ficheros_p30.h"
 #include "sessions/comunicacion_equipo.h"
 #include "sessions/eleccion_cfg.h"
 #include "sessions/preguntas_dispositivo.h"
@@ -89,6 +90,7 @@ struct EnvioComun {
   const char* traza_exito;   // trace text after success, or none
   bool acceso_denegado;      // refusals 203 and 207 read "Acceso denegado"
   bool con_rango = false;    // the status text carries the range 0-1000
+  bool configuracion = false;  // a configuration: its box says when the device may hold it
 };
 
 template <class F>
@@ -113,6 +115,13 @@ bool EnviaComun(LOGICAL_DEVICE* p_LD, const EnvioComun& e, F&& envia) {
   TextoErrorProtocolo(p_LD, texto, detalle, &codigo);
   if (e.acceso_denegado && (codigo == kTooAccesoDenegado1 || codigo == kTooAccesoDenegado2)) {
     texto = TraduceCadena("Acceso denegado", TRD_ENTORNO, nullptr);
+  }
+  // The link lost once the compiled file had gone out whole: the device may
+  // have taken the configuration, as the batch's line says too; said even
+  // where the failure itself was told already.
+  if (e.configuracion && FalloEnvioConfiguracion().puede_tenerla) {
+    const std::string tenerla = Traduce("El equipo puede tener la configuración nueva");
+    texto = texto == TEXTO_NO_SACAR || texto.empty() ? tenerla : texto + "\n" + tenerla;
   }
   BorraTextoEstado();
   if (texto != TEXTO_NO_SACAR) MensajeFallo("%s", texto.c_str());
@@ -441,7 +450,8 @@ bool EnviarConfiguracion(LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
 
   if (DameTipoSesionLD(p_LD) == SES_SIMULACION) return true;
   SESION_INT* ses_int = ses->p_ses_int;
-  return EnviaComun(p_LD, {Traduce("Env.Config"), nullptr, "}EnviarConfiguracion()", true, true}, [&] {
+  return EnviaComun(p_LD, {Traduce("Env.Config"), nullptr, "}EnviarConfiguracion()", true, true, true}, [&] {
+    FalloEnvioConfiguracion() = {};
     return GetDeviceEnviaConfiguracion(path_compilado.c_str(), path_comprimido.c_str(), p_LD->clave_LD, ses_int);
   });
 }

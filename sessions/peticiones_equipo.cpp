@@ -5,7 +5,6 @@
 #include <functional>
 #include <iterator>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,7 +20,6 @@
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "core/usuarios.h"
-#include "model/diferencias_ajuste.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
 #include "model/predicados.h"
@@ -38,7 +36,6 @@
 #include "profiles/textos_error_p30.h"
 #include "sessions/comunicacion_equipo.h"
 #include "sessions/copias_rele.h"
-#include "sessions/envio_ajustes.h"
 #include "sessions/preguntas_dispositivo.h"
 #include "sessions/sincrofasores_sesion.h"
 #include "sessions/textos_ajuste_remoto.h"
@@ -283,41 +280,6 @@ bool MuestraRechazadas(LOGICAL_DEVICE* p_LD, std::string* texto = nullptr) {
 
 }  // namespace
 
-namespace {
-
-// The tables of each setting whose device copy is known to be unknown, by
-// the setting's identity. A setting freed with its session may leave its
-// entry: it counts only while its device copy holds no value, when there
-// is no difference to send anyway.
-std::unordered_map<const NODO_AJUSTE*, uint32_t>& CopiasPerdidas() {
-  static std::unordered_map<const NODO_AJUSTE*, uint32_t> perdidas;
-  return perdidas;
-}
-
-}  // namespace
-
-void OlvidaCopiaRele(NODO_AJUSTE* p_aju, int32_t t) {
-  if (p_aju == nullptr || t < 0 || t >= 32) return;
-  const uint32_t bit = 1u << t;
-  if ((p_aju->bits_valor_rele & bit) != 0) CopiasPerdidas()[p_aju] |= bit;
-  p_aju->bits_valor_rele &= ~bit;
-  ActualizaDiferenciaAjuste(p_aju, t);
-}
-
-bool CopiaReleDesconocida(const NODO_AJUSTE* p_aju, int32_t t) {
-  if (p_aju == nullptr || t < 0 || t >= 32 || (p_aju->bits_valor_rele >> t & 1u) != 0) return false;
-  const auto p = CopiasPerdidas().find(p_aju);
-  return p != CopiasPerdidas().end() && (p->second >> t & 1u) != 0;
-}
-
-void CopiaReleLeida(const NODO_AJUSTE* p_aju, int32_t t) {
-  if (p_aju == nullptr || t < 0 || t >= 32) return;
-  const auto p = CopiasPerdidas().find(p_aju);
-  if (p == CopiasPerdidas().end()) return;
-  p->second &= ~(1u << t);
-  if (p->second == 0) CopiasPerdidas().erase(p);
-}
-
 int32_t AlmacenaAjustesRecibidos(LOGICAL_DEVICE* p_LD, std::vector<AJUSTE_AUSENTE>* ausentes) {
   CRecEnv& rec = p_LD->rec_env;
   const IndiceAjustes indice(p_LD->p_grp_ajs);
@@ -335,7 +297,7 @@ int32_t AlmacenaAjustesRecibidos(LOGICAL_DEVICE* p_LD, std::vector<AJUSTE_AUSENT
     }
     if (recibido) {
       ++recibidos;
-      if (!CopiasPerdidas().empty()) CopiaReleLeida(indice.Busca(acro.c_str()), tabla);
+      CopiaReleLeida(indice.Busca(acro.c_str()), tabla);
       continue;
     }
     AJUSTE_AUSENTE a;

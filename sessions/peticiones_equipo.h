@@ -15,13 +15,11 @@
 #include "model/nodos.h"
 #include "model/oscilos.h"
 #include "model/registros.h"
+#include "sessions/mascara_tablas.h"
 
 struct LOGICAL_DEVICE;
 struct SESION_EXT;
 class CRecEnv;
-
-// Table masks: bit 0 the settings without tables, bit t + 1 table t.
-using MascaraTablas = uint64_t;
 
 // ---- builders ---------------------------------------------------------------
 // Marked settings, each table whose bit is set.

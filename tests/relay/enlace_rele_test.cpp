@@ -367,6 +367,26 @@ TEST_P(EnlaceRele, ARestartIsNamedOnlyForTheExchangeThatHeardIt) {
   }
 }
 
+// A restart deaf to a count of frames hears none of them, whatever time
+// the tries take: deaf to two, the poll's third try gets the device's last
+// answer again, the restart; deaf to three, the poll's tries all go
+// unheard.
+TEST_P(EnlaceRele, ARestartDeafToACountOfFramesHearsTheFrameAfterThem) {
+  for (const int sordo : {2, 3}) {
+    SCOPED_TRACE(std::to_string(sordo) + " frames");
+    EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+    EXPECT_TRUE(EnviaConfirmado(1, "14 81 14 01 ff 00"));
+    ASSERT_TRUE(rele_->Orden("reinicia 1 0 0 tramas " + std::to_string(sordo)));
+    rele_->Registro();
+    EXPECT_EQ(Clase1(1), "");
+    EXPECT_EQ(ErrorEnlace(), sordo < 3 ? ERRREINICIO : ERRTOUT);
+    EXPECT_EQ(rele_->Registro().size(), 3u);
+  }
+  EXPECT_FALSE(rele_->Orden("reinicia 1 0 0 tramas"));
+  EXPECT_FALSE(rele_->Orden("reinicia 1 0 0 tramas -1"));
+  EXPECT_FALSE(rele_->Orden("reinicia 1 0 0 identifica tramas 2 de_mas"));
+}
+
 // A device that restarts again before it heard a frame is one restarted
 // device: the next poll still gets its last answer again, however many
 // restarts came in between.

@@ -87,7 +87,7 @@ void Dispositivos::EmpiezaReinicio(Estado& e) {
   e.ultimo_fcb = 0;
 }
 
-void Dispositivos::Reinicia(int direccion, int ms, int dfc, bool identifica) {
+void Dispositivos::Reinicia(int direccion, int ms, int dfc, bool identifica, int tramas) {
   Estado& e = estado_[direccion];
   e.cola.clear();
   if (identifica && e.identidad) {
@@ -99,6 +99,7 @@ void Dispositivos::Reinicia(int direccion, int ms, int dfc, bool identifica) {
   e.dfc_reinicio = dfc;
   const int fcb = e.ultimo_fcb;
   EmpiezaReinicio(e);
+  e.tramas_sordo = tramas;
   // A device restarted again before it heard a frame is as lost as after
   // one restart: the next frame still gets its last answer again.
   e.ultimo_fcb = e.reiniciado ? fcb : fcb ^ 0x20;
@@ -134,8 +135,11 @@ std::optional<Bytes> Dispositivos::Atiende(const Trama& t, Fallos* fallos) {
   if (direcciones_.count(t.direccion) == 0) return std::nullopt;
   if ((t.control & 0x40) == 0) return std::nullopt;  // only a primary's frames
   Estado& e = estado_[t.direccion];
-  // A restarting device hears nothing.
-  if (std::chrono::steady_clock::now() < e.silencio_hasta) return std::nullopt;
+  // A restarting device hears nothing: for a while, and for a count of
+  // frames.
+  const bool sordo = e.tramas_sordo > 0;
+  if (sordo) --e.tramas_sordo;
+  if (sordo || std::chrono::steady_clock::now() < e.silencio_hasta) return std::nullopt;
   e.reiniciado = false;
   const uint8_t funcion = t.control & 0x0F;
   const bool fcv = (t.control & 0x10) != 0;

@@ -58,11 +58,12 @@ class Dispositivos {
     cola.erase(cola.begin(), cola.begin() + static_cast<std::ptrdiff_t>(std::min(n, cola.size())));
   }
   std::size_t EnCola(int direccion) { return estado_[direccion].cola.size(); }
-  // The device restarts now, its queue lost: silent for `ms`, then `dfc`
+  // The device restarts now, its queue lost: silent for `ms`, and deaf to
+  // the next `tramas` frames to it whatever the time, then `dfc`
   // confirmations carry DFC. Its frame count bit comes back wrong: the next
   // frame, with the other bit, gets its last answer again. `identifica`:
   // its identification is queued, as a device that says it restarted.
-  void Reinicia(int direccion, int ms, int dfc, bool identifica = false);
+  void Reinicia(int direccion, int ms, int dfc, bool identifica = false, int tramas = 0);
 
   // The identification (ASDU 5) the device queues after each reset of its
   // link, and after a login it accepts. A reset empties the queue first.
@@ -121,6 +122,9 @@ class Dispositivos {
     int ms_reinicio = 0;
     int dfc_reinicio = 0;
     std::chrono::steady_clock::time_point silencio_hasta{};
+    // Frames to it a restarting device still does not hear, on top of
+    // `silencio_hasta`: a silence counted in the primary's tries, not in time.
+    int tramas_sordo = 0;
     // Restarted by "reinicia" and no frame heard since.
     bool reiniciado = false;
   };

@@ -90,10 +90,12 @@ address answers the link only. Commands:
                            value: once the answers queued before are polled, its link
                            is silent for ms milliseconds, then n confirmations carry
                            DFC
-  reinicia <dir> <ms> <n> [identifica]
+  reinicia <dir> <ms> <n> [identifica] [tramas <k>]
                            the device restarts at once, as one whose power failed:
                            what it had queued is lost, its link is silent for ms
-                           milliseconds, then n confirmations carry DFC; it lost the
+                           milliseconds (with tramas, and deaf to the next k frames
+                           to it, however long they take: a silence counted in the
+                           primary's tries), then n confirmations carry DFC; it lost the
                            frame count bit too: it says its last answer again to the
                            next frame, which carries the other bit (for instance
                            "tras 0 120 1 reinicia 0 700 0": the poll for the order's
@@ -596,12 +598,22 @@ void Orden(Rele& r, const std::string& linea) {
     r.dispositivos.SinRespuestaFija(dir);
   } else if (orden == "reinicia") {
     int ms = 0;
-    std::string identifica;
-    if (!LeeEntero(in, &dir) || !LeeEntero(in, &ms) || !LeeEntero(in, &n) || ms < 0 || n < 0 ||
-        ((in >> identifica) && identifica != "identifica")) {
+    if (!LeeEntero(in, &dir) || !LeeEntero(in, &ms) || !LeeEntero(in, &n) || ms < 0 || n < 0) {
       return Responde("ERROR " + linea);
     }
-    r.dispositivos.Reinicia(dir, ms, n, identifica == "identifica");
+    bool identifica = false;
+    int tramas = 0;
+    std::string palabra;
+    if (in >> palabra) {
+      identifica = palabra == "identifica";
+      if (identifica && !(in >> palabra)) palabra.clear();
+    }
+    if (palabra == "tramas") {
+      if (!LeeEntero(in, &tramas) || tramas < 0) return Responde("ERROR " + linea);
+      palabra.clear();
+    }
+    if (!palabra.empty() || (in >> palabra)) return Responde("ERROR " + linea);
+    r.dispositivos.Reinicia(dir, ms, n, identifica, tramas);
   } else if (orden == "olvida") {
     if (!LeeEntero(in, &dir) || !LeeEntero(in, &n) || n < 0) return Responde("ERROR " + linea);
     r.dispositivos.Olvida(dir, static_cast<std::size_t>(n));

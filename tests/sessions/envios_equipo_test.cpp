@@ -365,27 +365,41 @@ TEST_F(EnviosEnVivo, CompactConfigurationSendsItsBlocks) {
 // The configuration's change order lost to the device: once it took the
 // order, the device restarts (the poll for the order's answer hears its
 // confirmation again) or stays silent past the polls. The box says which,
-// never that the order was refused, and the device is marked as failing.
-// An order the device answers with a refusal stays a refusal and leaves
-// the device communicating.
+// never that the order was refused, and the device is marked as failing;
+// the send's box says that the device may hold the new configuration, as
+// it does for a link lost once the device took the first file (the
+// compiled configuration) or the second. An order the device answers with
+// a refusal stays a refusal and leaves the device communicating.
 TEST_F(EnviosEnVivo, AConfigurationOrderLostToTheDeviceSaysHowAndMarksItFailing) {
   struct Caso {
     const char* orden;
     const char* caja;
     int estado;
+    bool tenerla;  // a box ends saying the device may hold the new configuration
   };
   const Caso casos[] = {
-      {"tras 1 120 1 reinicia 1 700 0", "El equipo se reinició", COMMS_MAL},
-      {"tras 1 120 1 sinrespuesta siempre", "El equipo no responde", COMMS_MAL},
-      {"rechaza 1 120 40 1", "Orden no ejecutada", COMMS_BIEN},
+      {"tras 1 120 1 reinicia 1 700 0", "El equipo se reinició", COMMS_MAL, true},
+      {"tras 1 120 1 sinrespuesta siempre", "El equipo no responde", COMMS_MAL, true},
+      {"tras 1 180 1 sinrespuesta siempre", "El equipo no responde", COMMS_MAL, true},
+      {"tras 1 180 2 sinrespuesta siempre", "El equipo no responde", COMMS_MAL, true},
+      {"rechaza 1 120 40 1", "Orden no ejecutada", COMMS_BIEN, false},
   };
+  const std::string tenerla = "\nEl equipo puede tener la configuración nueva";
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.orden);
     host().Clear();
     NuevaConfiguracion();
     Orden(c.orden);
     EXPECT_FALSE(EnviarConfiguracion(ld_, ventana_.ses));
-    EXPECT_NE(std::find(TextosCajas().begin(), TextosCajas().end(), c.caja), TextosCajas().end()) << Cajas();
+    const std::vector<std::string> cajas = TextosCajas();
+    EXPECT_NE(std::find(cajas.begin(), cajas.end(), c.caja), cajas.end()) << Cajas();
+    EXPECT_EQ(std::count_if(cajas.begin(), cajas.end(),
+                            [&](const std::string& t) {
+                              return t.size() > tenerla.size() &&
+                                     t.compare(t.size() - tenerla.size(), tenerla.size(), tenerla) == 0;
+                            }),
+              c.tenerla ? 1 : 0)
+        << Cajas();
     if (c.estado == COMMS_MAL) {
       EXPECT_EQ(Cajas().find("Orden no ejecutada"), std::string::npos) << Cajas();
     }

@@ -455,8 +455,10 @@ TEST_F(RegistrosTrasFallo, TheEventsThatCameBeforeARestartAreShownWithTheWarning
 
 // The device hands out the first message of its records, then stays
 // silent for forty answers: the read fails while the device still owes the
-// rest. Each question meanwhile says so, in the user's language, and that
-// the program goes on asking; never that no identifier came or that the
+// rest. Each question meanwhile says so, in the user's language, in one
+// box that says what the user can do (read again later: the program asks
+// at each read, and past its bound resets the link and says whether
+// records may be missing); never that no identifier came or that the
 // connection cannot be recovered. Once the device answers again the read
 // shows the records kept with the warning alone. Events in Spanish, then
 // faults in English.
@@ -474,9 +476,15 @@ TEST_F(RegistrosTrasFallo, QuestionsWhileTheDeviceOwesAnAnswerSaySoAndTheKeptRec
     const char* debida;
     const char* aviso;
   } casos[] = {
-      {false, ITEM_SUCESOS, "72 20", 30, "El equipo debe aún una respuesta anterior: el programa se la sigue pidiendo",
+      {false, ITEM_SUCESOS, "72 20", 30,
+       "El equipo debe aún una respuesta anterior: el programa se la pide en cada lectura. Vuelva a leer más tarde: "
+       "si no llega, el programa deja de pedirla, reinicia el enlace del equipo y avisa si pueden faltar registros; "
+       "la petición «Todos» los muestra",
        kAviso},
-      {true, ITEM_FALTAS, "75 22", 8, "The device still owes an earlier answer: the program goes on asking for it",
+      {true, ITEM_FALTAS, "75 22", 8,
+       "The device still owes an earlier answer: the program asks for it at each read. Read again later: if it does "
+       "not come, the program stops asking for it, resets the device's link and says whether records may be "
+       "missing; the request «All» shows them",
        "The device may have handed out pending records that have not arrived: the request «All» shows them"},
   };
   for (const auto& c : casos) {
@@ -554,7 +562,7 @@ TEST_F(RegistrosTrasFallo, PastTheBoundOfThePollsOnlyTheMessageTheDeviceDroppedI
   // The sample's own events listed first: each device loaded below has
   // them pending again, and they add no row.
   ASSERT_GT(Pide(kTodosPendientes), 0) << Cajas();
-  const std::string debida = "El equipo debe aún una respuesta anterior: el programa se la sigue pidiendo\n";
+  const std::string debida = TextoRespuestaDebida() + "\n";
   const struct {
     int mensaje;        // the message the device keeps silent at; 0: the confirmation
     const char* falla;  // silencio: no answer at all; sinrespuesta: the gateway says so at once

@@ -4,14 +4,20 @@
 // of the run, one on top of another: answers lost for a while (silent, or
 // said lost by the line's prefix), late or spoiled, a device restarting
 // (with and without its identification), the far end closing the line,
-// a busy link or device, a refusal, another device at the address. After
-// every run: its exit code and result lines claim success only where the
-// device holds what the command gave it (or the measures were read whole);
-// no question goes to another device; a settings send changes the device
-// only with every table's values kept; no question goes before a reset
-// after the line opened again or the device said it restarted; the run's
-// frames stay within its bound; and, the faults taken away, the same
-// command works.
+// a busy link or device, a refusal, another device at the address. Each
+// run is judged against the same command's clean run on a fresh device:
+// its exit code and result lines claim success only where the device holds
+// what the clean run gave it (or the measures were read whole); a run whose
+// faults the link absorbs (a few answers to a poll lost, late or spoiled,
+// the line closed and opened again at once) is the clean run, lines, exit
+// code and device alike, whatever it met; a failure names no reason its faults
+// cannot give (a restart, a refusal, a busy device, another device); a
+// configuration send the link failed once the device took a file says the
+// device may hold the new configuration. And after every run: no question
+// goes to another device; a settings send changes the device only with
+// every table's values kept; no question goes before a reset after the
+// line opened again or the device said it restarted; the run's frames stay
+// within its bound; and, the faults taken away, the same command works.
 //
 // A seed names a whole walk: a failing one is printed and stays in the list
 // of fixed walks below. SETARA_SEMILLAS_AZAR=<n> runs n further seeds after
@@ -29,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <random>
@@ -63,9 +70,14 @@ const std::string kDatos = SETARA_DIR_DATOS;
 // 1044: a table the device answered without its values is named, and the
 // send goes on without it. 1047: a configuration send left unfinished by
 // a run that failed; the next run's new send, after its reset of the link,
-// was taken by the relay as that send's continuation and refused.
-const uint32_t kSemillasFijas[] = {1003, 1044};
-const uint32_t kSemillasFijas1[] = {1021, 1047};
+// was taken by the relay as that send's continuation and refused. 1064,
+// 1255: the far end closes the line as a settings set's answer goes out
+// (the second set, the first): the send stopped, the device without its
+// tables, though the device still held the answer for the line opened
+// again. 1151: a restart set off by the run's last answer left the device
+// silent as the run after the faults opened its session.
+const uint32_t kSemillasFijas[] = {1003, 1044, 1064, 1151};
+const uint32_t kSemillasFijas1[] = {1021, 1047, 1255};
 constexpr int kPasos = 4;
 
 // The device's identification at address 0 (that of its description file)
@@ -75,6 +87,8 @@ const char kIdentidadOtra[] = "05 81 04 00 ff 00 02 4c 50 44 46 37 33 30 30 0f 0
 
 // The line's tries of a frame in a batch run (the installation's default).
 constexpr std::size_t kIntentos = 4;
+// The tries of a poll on a network line.
+constexpr int kIntentosSondeo = 3;
 
 enum class Comando { EnviaAjustes, Medidas, EnviaConfiguracion };
 const char* const kNombres[] = {"SENDSETTINGS", "GETMEAS", "SENDCONF"};
@@ -272,6 +286,52 @@ class LoteAzar : public prueba::PruebaConEntorno, public testing::WithParamInter
   std::string salida_;  // the last run's standard output and error
 };
 
+// The answers a fault costs the link where the tries of a poll (three on a
+// network line) absorb it: the far end closing the line, taken again at
+// once (the frame in flight lost with it: what the device took is polled
+// for on the line opened again); a few answers to polls lost, said lost,
+// late or spoiled (placed at a message the device hands out, or spoiling
+// only answers that carry data). -1 for a fault that may make a run fail by
+// itself: anything at the confirmation of a question (a network line tries
+// a send once; at once, that is the opening's reset), a long silence, a
+// restart, a line down for a while, a busy link or device (a settings set
+// answered busy was not taken), a refusal, another device.
+int CosteAbsorbible(const std::string& fallo) {
+  if (fallo == "cierra") return 1;
+  std::istringstream in(fallo);
+  std::string donde;
+  in >> donde;
+  if (donde != "tras" && donde != "trasmensaje") return -1;
+  std::string dir, tipo, k, verbo;
+  in >> dir >> tipo >> k >> verbo >> std::ws;
+  std::string resto;
+  std::getline(in, resto);
+  if (verbo == "cierra") return resto.empty() ? 1 : -1;
+  const bool mensaje = donde == "trasmensaje";
+  if (mensaje && verbo == "retardo") return resto == "1500 1" ? 1 : -1;
+  const bool perdidas =
+      verbo == "silencio" || verbo == "checksum" || verbo == "checksumdatos" || verbo == "sinrespuesta";
+  if ((mensaje && perdidas) || verbo == "checksumdatos") {
+    const int n = std::atoi(resto.c_str());
+    return n > 0 && n <= 2 ? n : -1;
+  }
+  return -1;
+}
+
+// What a fault does: its relay command without the place that sets it off
+// ("tras ...", "trasmensaje ...").
+std::string QueHace(const std::string& fallo) {
+  std::istringstream in(fallo);
+  std::string palabra;
+  in >> palabra;
+  if (palabra != "tras" && palabra != "trasmensaje") return fallo;
+  std::string dir, tipo, k;
+  in >> dir >> tipo >> k >> std::ws;
+  std::string resto;
+  std::getline(in, resto);
+  return resto;
+}
+
 // A fault, as the relay's command that makes it: at once, when the device
 // takes the k-th question of a TypeID of the run, or before it hands out
 // the k-th message of an answer of a TypeID. Empty: none.
@@ -374,6 +434,49 @@ void LoteAzar::Camina(uint32_t semilla) {
       EXPECT_NE(r.lineas, ref.limpio.lineas) << "a failed run whose lines are those of a success";
       EXPECT_EQ(std::count(r.lineas.begin(), r.lineas.end(), "[0] OK"), 0) << testing::PrintToString(r.lineas);
     }
+    // Judged against the clean run: faults the link's tries absorb leave
+    // the run as it is without them, its lines, its exit code and what the
+    // device holds (a change order whose answer came on the line opened
+    // again is no table unknown, nor a send stopped).
+    int coste = 0;
+    for (const std::string& f : fallos) {
+      const int c = CosteAbsorbible(f);
+      coste = c < 0 || coste < 0 ? -1 : coste + c;
+    }
+    if (!otro && coste >= 0 && coste < kIntentosSondeo) {
+      EXPECT_EQ(r.codigo, kSalidaLoteBien) << "faults the tries absorb failed the run\n"
+                                            << testing::PrintToString(r.lineas) << "\n"
+                                            << salida_;
+      EXPECT_EQ(sin_avisos, ref.limpio.lineas) << "faults the tries absorb changed the run's lines";
+      EXPECT_EQ(r.estado, ref.limpio.estado) << "faults the tries absorb left the device otherwise than the clean run";
+    }
+    // A failure's reason is one its faults can give.
+    auto hay = [&](std::initializer_list<const char*> verbos) {
+      return std::any_of(fallos.begin(), fallos.end(), [&](const std::string& f) {
+        const std::string que = QueHace(f);
+        return std::any_of(verbos.begin(), verbos.end(),
+                           [&](const char* v) { return que.rfind(std::string(v) + " ", 0) == 0; });
+      });
+    };
+    auto dice = [&](const char* texto) {
+      return std::any_of(r.lineas.begin(), r.lineas.end(),
+                         [&](const std::string& l) { return l.find(texto) != std::string::npos; });
+    };
+    EXPECT_TRUE(!dice("restarted") || hay({"reinicia"}))
+        << "a restart no fault made\n" << testing::PrintToString(r.lineas);
+    EXPECT_TRUE(!dice("refused") || hay({"rechaza"})) << "a refusal no fault made\n"
+                                                      << testing::PrintToString(r.lineas);
+    EXPECT_TRUE(!dice("busy") || hay({"ocupado", "ocupadoequipo"}))
+        << "a busy device no fault made\n" << testing::PrintToString(r.lineas);
+    EXPECT_TRUE(!dice("another device") || otro) << "another device no fault put there\n"
+                                                 << testing::PrintToString(r.lineas);
+    // A configuration send the link failed once the device took one of its
+    // files says the device may hold the new configuration.
+    if (c == Comando::EnviaConfiguracion && r.codigo != kSalidaLoteBien && r.estado != ref.inicial &&
+        dice("Configuration send failed: ")) {
+      EXPECT_TRUE(dice("; the device may hold the new configuration"))
+          << "a configuration send failed with a file taken, not said\n" << testing::PrintToString(r.lineas);
+    }
     // A settings send changes the device only with every table's values
     // kept first, as a clean run keeps them; and whole tables only.
     if (c == Comando::EnviaAjustes) {
@@ -411,10 +514,11 @@ void LoteAzar::Camina(uint32_t semilla) {
                               MAX_SONDEOS_MISMO_FCB + MAX_SONDEOS_SILENCIO_DEBIDA);
     EXPECT_LE(tramas, cota) << "a run sent more frames than its bound";
     // The faults taken away and the device back, the same command works.
-    // A refusal the run never reached goes too.
-    for (const char* f : {"sintras", "silencio 0", "sinrespuesta 0", "checksum 0", "checksumdatos 0", "ocupado 0",
-                          "retardo 0 0", "ocupadoequipo 0 0", "rechaza 0 65 0 0", "rechaza 0 67 0 0", "rechaza 0 120 0 0",
-                          "rechaza 0 180 0 0"}) {
+    // A refusal the run never reached goes too, and a restart the run left
+    // the device silent in ends (the run's opening tries its reset once).
+    for (const char* f : {"sintras", "reinicia 0 0 0", "silencio 0", "sinrespuesta 0", "checksum 0", "checksumdatos 0",
+                          "ocupado 0", "retardo 0 0", "ocupadoequipo 0 0", "rechaza 0 65 0 0", "rechaza 0 67 0 0",
+                          "rechaza 0 120 0 0", "rechaza 0 180 0 0"}) {
       ASSERT_TRUE(rele_->Orden(f)) << f;
     }
     ASSERT_TRUE(rele_->Orden(std::string("identidad 0 ") + kIdentidadPropia));

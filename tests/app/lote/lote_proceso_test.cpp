@@ -988,9 +988,12 @@ TEST_F(LoteProceso, ARunStoppedBySignalSaysSoAndWhatTheDeviceGot) {
 }
 
 // A configuration send or a values read the link fails says why on the
-// line before the command's own: the link's reason, and, when the answer
-// to the configuration change order was lost, that the device may hold the
-// new configuration. A device that restarted after taking the order says
+// line before the command's own: the link's reason, and, when the link was
+// lost once the device took the first file (the compiled configuration) or
+// anything after it, that the device may hold the new configuration: the
+// first file's confirmation, the second file's or the configuration change
+// order's answer lost, or the device restarted once it took the first file.
+// A device that restarted after taking the order says
 // its confirmation again to the poll for the order's answer: it answered,
 // so it is not said to be silent; the link is reset, as after a setting
 // that restarts it. An answer to another question names what came and what
@@ -1007,8 +1010,15 @@ TEST_F(LoteProceso, SendConfAndGetMeasSayWhyTheLinkFailed) {
     bool reinicio = false;  // the link is reset after the change order
   };
   const Caso casos[] = {
-      {"a file's confirmation lost", {"tras 0 180 1 silencio siempre"}, true,
-       {"Configuration send failed: the device stopped answering", "ERROR ENVIO CONFIGURACION"}},
+      {"the first file's confirmation lost", {"tras 0 180 1 silencio siempre"}, true,
+       {"Configuration send failed: the device stopped answering; the device may hold the new configuration",
+        "ERROR ENVIO CONFIGURACION"}},
+      {"the second file's confirmation lost", {"tras 0 180 2 silencio siempre"}, true,
+       {"Configuration send failed: the device stopped answering; the device may hold the new configuration",
+        "ERROR ENVIO CONFIGURACION"}},
+      {"a restart after the first file", {"tras 0 180 1 reinicia 0 700 0"}, true,
+       {"Configuration send failed: the device restarted; the device may hold the new configuration",
+        "ERROR ENVIO CONFIGURACION"}},
       {"the change order's answer lost", {"tras 0 120 1 silencio siempre"}, true,
        {"Configuration send failed: the device stopped answering; the device may hold the new configuration",
         "ERROR ENVIO CONFIGURACION"}},
@@ -1115,32 +1125,33 @@ TEST_F(LoteProceso, ARestartAtTheOpeningIsKnownAndTheCommandGoesOn) {
 }
 
 
-// The device restarts as it takes the opening's profile question and stays
-// silent past every poll for its answer, then says it restarted with its
-// identification unasked (ASDU 5, cause 5); in place, or with the
-// connection cut as it restarts. Nothing but polls goes between that
-// question and the reset of the device's link, the question the restart
-// lost is asked again after it, and the values read goes on.
+// The device restarts as it takes the opening's profile question and does
+// not hear the polls for its answer as it starts: the first try of the
+// first poll, or all of them (in place every try of the first poll, the
+// line's four; on the line opened again the three it polls before its
+// reset), then says it restarted with its identification unasked (ASDU 5,
+// cause 5); in place, or with the connection cut as it restarts. Its
+// silence is counted in the frames it does not hear, not in time: what the
+// program does is the same on a slow machine. Nothing but polls goes
+// between that question and the reset of the device's link, the question
+// the restart lost is asked again after it, and the values read goes on.
 TEST_F(LoteProceso, ARestartAtTheOpeningPastThePollsIsResetAndTheLostQuestionAskedAgain) {
   const fs::path sbs = ReleConEquipo();
   auto es_reset = [](const std::string& t) { return t.size() >= 14 && t.substr(t.size() - 14) == "10 40 00 40 16"; };
   struct Caso {
-    int silencio;  // ms the device is silent as it starts
-    bool cierra;   // the connection is cut with the restart
+    int sordo;    // the frames the device does not hear as it starts
+    bool cierra;  // the connection is cut with the restart
   };
-  for (const Caso c : {Caso{2000, false}, Caso{8000, false}, Caso{2000, true}, Caso{8000, true}}) {
-    SCOPED_TRACE(std::to_string(c.silencio) + (c.cierra ? " ms, line closed" : " ms, in place"));
-    ASSERT_TRUE(rele_->Orden("tras 0 179 1 reinicia 0 " + std::to_string(c.silencio) + " 0 identifica"));
+  for (const Caso c : {Caso{1, false}, Caso{4, false}, Caso{1, true}, Caso{3, true}}) {
+    SCOPED_TRACE(std::to_string(c.sordo) + (c.cierra ? " frames, line closed" : " frames, in place"));
+    ASSERT_TRUE(rele_->Orden("tras 0 179 1 reinicia 0 0 0 identifica tramas " + std::to_string(c.sordo)));
     if (c.cierra) {
       ASSERT_TRUE(rele_->Orden("tras 0 179 1 cierra"));
     }
     fs::remove(trabajo_ / "res.txt");
     rele_->Registro();
-    const auto inicio = std::chrono::steady_clock::now();
     const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
                                  kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "res.txt"});
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
     // What each frame the relay heard is: a reset (0), a poll (-1), or a
     // question's TypeID.
     const std::vector<std::string> tramas = rele_->Registro();
@@ -1152,8 +1163,8 @@ TEST_F(LoteProceso, ARestartAtTheOpeningPastThePollsIsResetAndTheLostQuestionAsk
       const std::string& t = tramas[static_cast<std::size_t>(i - tipos.cbegin())];
       return t.size() > 54 ? t.substr(48, t.size() - 54) : t;
     };
-    std::printf("[ apertura ] %d ms%s: %lld ms %s\n", c.silencio, c.cierra ? ", cerrada" : "",
-                static_cast<long long>(ms), testing::PrintToString(tipos).c_str());
+    std::printf("[ apertura ] %d frames%s: %s\n", c.sordo, c.cierra ? ", cerrada" : "",
+                testing::PrintToString(tipos).c_str());
     EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
     EXPECT_EQ(Lineas(trabajo_ / "res.txt").size(), 6u);
     const auto pregunta = std::find(tipos.cbegin(), tipos.cend(), 179);
@@ -1161,11 +1172,12 @@ TEST_F(LoteProceso, ARestartAtTheOpeningPastThePollsIsResetAndTheLostQuestionAsk
     const auto reset = std::find(pregunta, tipos.cend(), 0);
     ASSERT_NE(reset, tipos.cend()) << testing::PrintToString(tipos);
     EXPECT_TRUE(std::all_of(pregunta + 1, reset, [](int t) { return t < 0; })) << testing::PrintToString(tipos);
-    // Silent for less than a poll's wait and its pause, the device is back
-    // by the second poll for the answer, which hears its last answer said
-    // again: that is its restart, on the line as it was or on one opened
-    // again, and no third poll with that FCB goes before the reset.
-    if (c.silencio < 3000 && reset - pregunta > 1) {
+    // Deaf to the first try alone, the device hears the second try of the
+    // poll for the answer and says its last answer again: that is its
+    // restart, on the line as it was or on one opened again, and no third
+    // poll with that FCB goes before the reset.
+    if (c.sordo == 1) {
+      ASSERT_GT(reset - pregunta, 2) << testing::PrintToString(tipos);
       const std::size_t primer_sondeo = static_cast<std::size_t>(pregunta - tipos.cbegin()) + 1;
       std::size_t mismo_fcb = primer_sondeo;
       while (mismo_fcb < tramas.size() && tramas[mismo_fcb] == tramas[primer_sondeo]) ++mismo_fcb;
@@ -2104,6 +2116,44 @@ TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
     EXPECT_EQ(rele_->Pregunta("estado 0 imagen 1 0 1 0"), general);
     fs::remove(trabajo_ / "f_anterior_anterior.xml");
   }
+}
+
+// The far end closes the line as the answer to table 1's change order goes
+// out: the device took the order and still holds its answer (ASDU 120, INF
+// 165), which the first poll on the line opened again gets. That answer is
+// the one the order waits for: the send goes on, ends 0 with every table
+// sent, and the relay holds the three tables' values.
+TEST_F(LoteProceso, SendSettingsTakesTheChangeOrdersAnswerFromTheLineOpenedAgain) {
+  const fs::path sbs = ReleConEquipo();
+  ASSERT_TRUE(rele_->Orden("notas"));
+  const float valores[3] = {0.75f, 1.25f, 0.75f};
+  std::string ajustes = "<setting intId=\"15\">";
+  for (int t = 1; t <= 3; ++t) {
+    ajustes += "<value sGrp=\"" + std::to_string(t) + "\">" + (t == 2 ? "1.25" : "0.75") + "</value>";
+  }
+  prueba::EscribeFichero(trabajo_ / "tres.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                         "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n" +
+                             ajustes + "</setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
+  const std::vector<std::string> antes = ImagenesZonas(*rele_);
+  for (int t = 0; t < 3; ++t) ASSERT_EQ(antes[t].find(HexReal(valores[t])), std::string::npos) << antes[t];
+  const std::size_t ordenes = rele_->OrdenesCambioAjustes(0).size();
+  ASSERT_TRUE(rele_->Orden("tras 0 120 1 cierra 0"));
+  rele_->Registro();
+  const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                               (trabajo_ / "tres.xml").string(), "-R", "res.txt"});
+  // The line was opened again under the send.
+  const std::vector<std::string> tramas = rele_->Registro();
+  EXPECT_EQ(std::count(tramas.begin(), tramas.end(), "CONEXION"), 2) << testing::PrintToString(tramas);
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
+  const std::vector<std::string> despues = ImagenesZonas(*rele_);
+  for (int t = 0; t < 3; ++t) {
+    SCOPED_TRACE("table " + std::to_string(t + 1));
+    EXPECT_NE(despues[t].find(HexReal(valores[t])), std::string::npos) << despues[t];
+  }
+  EXPECT_EQ(despues[3], antes[3]);
+  EXPECT_EQ(rele_->OrdenesCambioAjustes(0).size(), ordenes + 3);
 }
 
 // A device that answers table 1's set, or its change order, busy did not
