@@ -298,6 +298,10 @@ void NotaIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identi
     }
     if (retenidas > 0) {
       TrazaPrintf("Se retienen %d respuestas guardadas: en la dirección %d se identifica otro equipo", retenidas, dir);
+      // Held for the device that handed them out, they do not come while
+      // the line leads to this one: the next records read of the address
+      // says records may be lost (the first device back, they come).
+      Almacen().dejadas[extremo][dir] = true;
     }
     return;
   }

@@ -295,6 +295,9 @@ bool IdentificaAntesDePregunta(DatosCom* datos, uint8_t dir) {
     datos->debido.TomaAbandono(dir);
     datos->debido.NotaOtroEquipo(dir);
     MantieneIdentidad(datos, dir, antes);
+    // The question fails here, saying which device the line led to, and
+    // that what the first handed out does not come meanwhile.
+    TomaDejadas(datos, dir);
     OtroEquipoNotado() = {true, dir, antes, ahora};
     PonErrorEnlace(ERROTROEQUIPO);
     TrazaFallo("No se pregunta: en la línea se identifica otro equipo que el identificado antes", __FILE__, __LINE__);

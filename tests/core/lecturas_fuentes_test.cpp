@@ -148,10 +148,12 @@ std::vector<Hallazgo> LecturasEn(const std::string& fuente) {
         lee = Palabra(args[0], "ReadOnly") && !Escribe(todos) && !EsBufferQt(codigo, receptor);
       } else if (Receptor(codigo, pos).empty() && !(pos >= 2 && codigo.compare(pos - 2, 2, "::") == 0 &&
                                                     pos >= 3 && EsDeNombre(codigo[pos - 3]))) {
-        // A mode after the flags is given only to make a file: a write.
+        // A mode after the flags is given only to make a file: a write. A
+        // handle with O_PATH reads nothing: it holds what it names (a
+        // folder just made, say) by its identity.
         const std::size_t flags = nombre == "openat" ? 2 : 1;
         if (nombre == "openat" && args.size() > 1) ruta = args[1];
-        lee = args.size() == flags + 1 && !Escribe(todos);
+        lee = args.size() == flags + 1 && !Escribe(todos) && !Palabra(todos, "O_PATH");
       }
       if (lee && !DelSistema(ruta)) hallados.push_back({pos, nombra(nombre, args)});
     }
@@ -224,6 +226,8 @@ TEST(LecturasFuentes, TheScannerFindsEveryFormOfReadOpen) {
       {R"(int fd = ::open(path.c_str(), open_flags, mode);)", 0},
       {R"(int fd = ::open(path.c_str(), flags);)", 1},
       {R"(int fd = ::open(ruta.c_str(), O_RDWR | O_NOCTTY);)", 0},
+      {R"(fd = ::openat(folder, name->c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);)", 0},
+      {R"(fd = ::openat(folder, name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);)", 1},
       {R"(QFile fichero(ruta);
           if (fichero.open(QIODevice::ReadOnly)) {})", 1},
       {R"(fichero->open(QIODevice::ReadOnly | QIODevice::Text);)", 1},

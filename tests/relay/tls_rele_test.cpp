@@ -37,6 +37,7 @@
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
 #include "core/TraceMaker.h"
+#include "core/servicios_sesion.h"
 #include "platform/serial_port.h"
 #include "platform/ui_host.h"
 #include "tests/relay/certificados_prueba.h"
@@ -261,8 +262,8 @@ TEST_F(CanalTls, ASideFileTheLineCannotTakeIsRefusedNamedAndNothingIsSent) {
       {kClave, kFifo, "No se puede usar la clave privada %s: " + no_regular},
       {kCa, kCarpeta, "No se puede leer el fichero de autoridades %s: " + no_regular},
       {kCertificado, kDispositivo, "No se puede usar el certificado de cliente %s: " + no_regular},
-      {kClave, kFalta, "No se puede usar la clave privada %s: " + std::string(std::strerror(ENOENT))},
-      {kCa, kGrande, "No se puede leer el fichero de autoridades %s: " + std::string(std::strerror(EFBIG))},
+      {kClave, kFalta, "No se puede usar la clave privada %s: " + MotivoSistema(ENOENT)},
+      {kCa, kGrande, "No se puede leer el fichero de autoridades %s: " + MotivoSistema(EFBIG)},
       {kCa, kSinCertificado, "No se puede leer el fichero de autoridades %s"},
       {kClave, kOtraClave, "No se puede usar el certificado de cliente %s"},
       {kClave, kCifrada, "No se puede usar el certificado de cliente %s"},

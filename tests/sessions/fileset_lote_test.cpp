@@ -722,9 +722,6 @@ TEST_F(FileSetEnRele, SendSettingsStopsAtTheFirstFailureAndKeepsWhatItReplaced) 
       {"tras 1 120 2 silencio siempre", "Falla envío ajustes: el equipo dejó de responder", desconocido, 2},
       {"tras 1 120 2 checksum siempre", "Falla envío ajustes: una respuesta del equipo no pasó su suma de comprobación",
        desconocido, 2},
-      // The connection closed before that confirmation: a lost link too,
-      // never a refusal.
-      {"tras 1 120 2 cierra", "Falla envío ajustes: el equipo dejó de responder", desconocido, 2},
       // Table 1's settings unanswered: no change order follows them.
       {"tras 1 65 2 silencio siempre", "Falla envío ajustes: el equipo dejó de responder", viejos, 1},
   };
@@ -768,6 +765,17 @@ TEST_F(FileSetEnRele, SendSettingsStopsAtTheFirstFailureAndKeepsWhatItReplaced) 
     EXPECT_EQ(ImagenesAjustes(*rele_), antes);
     fs::remove(dir() / "cinco_anterior_anterior.xml");
   }
+  // The connection closed before the second order's confirmation went
+  // out: the device took the order, and its answer comes on the line
+  // opened again, once the device identified. No failure: the send goes on
+  // to the end, each order once.
+  fs::remove(resultado_);
+  const std::vector<std::string> ordenes_antes = rele_->OrdenesCambioAjustes(1);
+  ASSERT_TRUE(rele_->Orden("tras 1 120 2 cierra"));
+  EXPECT_TRUE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+  EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), ordenes_antes.size() + 5);
+  const std::vector<std::string> enviadas = ImagenesAjustes(*rele_);
+  for (std::size_t t = 0; t < enviadas.size(); ++t) EXPECT_NE(enviadas[t], antes[t]) << t;
 }
 
 // One spoiled answer never leaves the link an answer behind: a read that
