@@ -344,15 +344,22 @@ int PurgaEntrada(DatosCom* datos, int fd, bool es_socket, bool* cerrada) {
 
 // The serial line, opened again when it was closed; false when it cannot
 // be. A line opened again is noted: its devices are reset and identified
-// before they are asked.
-bool AbrePuertoSiCerrado(DatosCom* datos) {
-  if (datos->hndl_port >= 0) return true;
-  AbrirConfigurarPuerto(datos, true);
+// before they are asked. Before a frame its input is emptied too: a port's
+// failure is found by its reads, not by the emptying.
+bool AbrePuertoSiCerrado(DatosCom* datos, bool para_trama) {
   if (datos->hndl_port < 0) {
-    TrazaPrintf("hndl_canal sigue NULL,no se recupera la conexión: fuera.");
-    return false;
+    AbrirConfigurarPuerto(datos, true);
+    if (datos->hndl_port < 0) {
+      TrazaPrintf("hndl_canal sigue NULL,no se recupera la conexión: fuera.");
+      return false;
+    }
+    datos->debido.NotaReapertura();
   }
-  datos->debido.NotaReapertura();
+  if (para_trama) {
+    TrazaEstadoPuerto(datos->hndl_port);
+    bool cerrada = false;
+    PurgaEntrada(datos, datos->hndl_port, false, &cerrada);
+  }
   return true;
 }
 
@@ -385,12 +392,14 @@ bool AbreRedSiCaida(DatosCom* datos) {
   return true;
 }
 
+// Writes on the port as it stands: AbreLineaSiCaida opened it and emptied
+// its input before the frame.
 bool EnviaPuerto(DatosCom* datos, const uint8_t* mensaje, int longitud) {
-  if (!AbrePuertoSiCerrado(datos)) return false;
   const int fd = datos->hndl_port;
-  TrazaEstadoPuerto(fd);
-  bool cerrada = false;
-  PurgaEntrada(datos, fd, false, &cerrada);
+  if (fd < 0) {
+    TrazaPrintf("El puerto está cerrado: no se envía");
+    return false;
+  }
   const uint64_t inicio = Ahora();
   const uint64_t limite = inicio + datos->t_mensaje + datos->t_primer_caracter;
   bool ok = EscribeTodo(fd, mensaje, longitud, limite, false);
@@ -403,11 +412,14 @@ bool EnviaPuerto(DatosCom* datos, const uint8_t* mensaje, int longitud) {
   return ok;
 }
 
+// Writes on the connection as it stands: before a frame AbreLineaSiCaida
+// found whether its far end went, opened it again and emptied its input;
+// a second look here would cost a system call a frame and could open the
+// line under a question that was let go on the old one.
 bool EnviaRed(DatosCom* datos, const uint8_t* mensaje, int longitud, bool negociando) {
-  if (negociando) {
-    ASERCION(datos->hSock >= 0);
-    if (datos->hSock < 0) return false;
-  } else if (!AbreRedSiCaida(datos)) {
+  if (negociando) ASERCION(datos->hSock >= 0);
+  if (datos->hSock < 0) {
+    TrazaPrintf("La conexión LAN está cerrada: no se envía");
     return false;
   }
   if (datos->tipo_de_Comunicacion == COM_LAN_TLS && !negociando) {
@@ -715,10 +727,10 @@ bool CierraCanalDeComunicaciones(DatosCom* datos) {
   return true;
 }
 
-bool AbreLineaSiCaida(DatosCom* datos) {
+bool AbreLineaSiCaida(DatosCom* datos, bool para_trama) {
   if (EsCanalRed(datos)) return AbreRedSiCaida(datos);
   if (datos->tipo_de_Comunicacion == COM_RS232 || datos->tipo_de_Comunicacion == COM_MODEM) {
-    return AbrePuertoSiCerrado(datos);
+    return AbrePuertoSiCerrado(datos, para_trama);
   }
   return false;
 }
