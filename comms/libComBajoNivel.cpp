@@ -54,9 +54,12 @@ int Restante(uint64_t limite) {
   return resta > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(resta);
 }
 
-// Sent, not posted: the lamps show while the transfer holds the thread.
+// Sent, not posted: the lamps show while the transfer holds the thread. A
+// run with no window (batch, tests) has no lamps to light.
 void AvisaVentana(unsigned mensaje, int intento) {
-  platform::SendWindowMessage(platform::MainWindow(), mensaje, static_cast<platform::WParam>(intento), 0);
+  const platform::WindowHandle ventana = platform::MainWindow();
+  if (ventana == platform::kNoWindow) return;
+  platform::SendWindowMessage(ventana, mensaje, static_cast<platform::WParam>(intento), 0);
 }
 
 std::string NombrePuerto(const DatosCom* datos) {
@@ -68,21 +71,21 @@ std::string Hex(const uint8_t* datos, int n) {
   return BytesAHex(datos, n, true, ' ');
 }
 
-// Waits until the descriptor can be read or the time runs out: 1 readable
-// (or hung up), 0 time out (or the user cancelled), -1 failure. While the
-// cancel dialog is open the wait goes in steps, the window's events between.
-int EsperaLegible(int fd, int ms) {
+// Waits until the descriptor can be read or the deadline passes (one look
+// when it has passed already): 1 readable (or hung up), 0 time out (or the
+// user cancelled), -1 failure. While the cancel dialog is open the wait goes
+// in steps, the window's events between.
+int EsperaLegible(int fd, uint64_t limite) {
   pollfd pfd{fd, POLLIN, 0};
-  const uint64_t fin = Ahora() + static_cast<uint64_t>(ms > 0 ? ms : 0);
   for (;;) {
     const bool pasos = EsperaConDlgCancelar();
     if (pasos && EsperaCancelada()) return 0;
-    const int resta = Restante(fin);
+    const int resta = Restante(limite);
     const int r = ::poll(&pfd, 1, pasos ? std::min(resta, kMsPasoEsperaDlgCancelar) : resta);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return -1;
     if (r > 0) return 1;
-    if (!pasos || Restante(fin) == 0 || UsuarioHaCancelado()) return 0;
+    if (!pasos || Restante(limite) == 0 || UsuarioHaCancelado()) return 0;
   }
 }
 
@@ -146,9 +149,12 @@ int LeeDisponibleTls(DatosCom* datos, int fd) {
   return m;
 }
 
-// Writes every byte before the deadline; false with errno set.
-bool EscribeTodo(int fd, const uint8_t* datos, int longitud, uint64_t limite, bool es_socket) {
+// Writes every byte within `ms`; false with errno set. The clock is read
+// only once a write has to wait: a frame goes whole at the first.
+bool EscribeTodo(int fd, const uint8_t* datos, int longitud, uint32_t ms, bool es_socket) {
   int enviados = 0;
+  bool espera = false;
+  uint64_t limite = 0;
   while (enviados < longitud) {
     const ssize_t n = es_socket ? ::send(fd, datos + enviados, longitud - enviados, MSG_NOSIGNAL)
                                 : ::write(fd, datos + enviados, longitud - enviados);
@@ -158,13 +164,17 @@ bool EscribeTodo(int fd, const uint8_t* datos, int longitud, uint64_t limite, bo
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    const int ms = Restante(limite);
-    if (ms == 0) {
+    if (!espera) {
+      espera = true;
+      limite = Ahora() + ms;
+    }
+    const int resta = Restante(limite);
+    if (resta == 0) {
       errno = ETIMEDOUT;
       return false;
     }
     pollfd pfd{fd, POLLOUT, 0};
-    if (::poll(&pfd, 1, ms) < 0 && errno != EINTR) return false;
+    if (::poll(&pfd, 1, resta) < 0 && errno != EINTR) return false;
   }
   return true;
 }
@@ -270,7 +280,7 @@ int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
   int total = 0;
   const bool prefijado = datos->tipo_red != LAN_TRANSPARENTE;
   CorteMensajes corte;
-  const uint64_t limite = Ahora() + static_cast<uint64_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
+  uint64_t limite = 0;  // read from the clock once a message is found cut
   for (;;) {
     datos->n_cars_rec = 0;
     const int n = LeeDisponibleTls(datos, fd);
@@ -295,8 +305,8 @@ int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
       break;
     }
     if (prefijado && corte.EnMedio() && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const uint64_t ahora = Ahora();
-      if (ahora < limite && EsperaLegible(fd, static_cast<int>(limite - ahora)) == 1) continue;
+      if (limite == 0) limite = Ahora() + static_cast<uint64_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
+      if (Ahora() < limite && EsperaLegible(fd, limite) == 1) continue;
     }
     break;
   }
@@ -316,7 +326,7 @@ int PurgaEntrada(DatosCom* datos, int fd, bool es_socket, bool* cerrada) {
   uint8_t bytes[256];
   const bool prefijado = es_socket && EsCanalRed(datos) && datos->tipo_red != LAN_TRANSPARENTE;
   CorteMensajes corte;
-  const uint64_t limite = Ahora() + static_cast<uint64_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
+  uint64_t limite = 0;  // read from the clock once a message is found cut
   for (;;) {
     const ssize_t n = es_socket ? ::recv(fd, bytes, sizeof bytes, MSG_DONTWAIT) : ::read(fd, bytes, sizeof bytes);
     if (n > 0) {
@@ -329,8 +339,8 @@ int PurgaEntrada(DatosCom* datos, int fd, bool es_socket, bool* cerrada) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && prefijado && corte.EnMedio()) {
-      const uint64_t ahora = Ahora();
-      if (ahora < limite && EsperaLegible(fd, static_cast<int>(limite - ahora)) == 1) continue;
+      if (limite == 0) limite = Ahora() + static_cast<uint64_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
+      if (Ahora() < limite && EsperaLegible(fd, limite) == 1) continue;
     }
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
       if (n < 0) datos->ultimo_error = static_cast<uint32_t>(errno);
@@ -400,15 +410,15 @@ bool EnviaPuerto(DatosCom* datos, const uint8_t* mensaje, int longitud) {
     TrazaPrintf("El puerto está cerrado: no se envía");
     return false;
   }
-  const uint64_t inicio = Ahora();
-  const uint64_t limite = inicio + datos->t_mensaje + datos->t_primer_caracter;
-  bool ok = EscribeTodo(fd, mensaje, longitud, limite, false);
+  const bool traza = TrazaActiva();
+  const uint64_t inicio = traza ? Ahora() : 0;
+  const bool ok = EscribeTodo(fd, mensaje, longitud, datos->t_mensaje + datos->t_primer_caracter, false);
   if (!ok) {
     datos->ultimo_error = static_cast<uint32_t>(errno);
     TrazaPrintf("\r\nTX Fails...??");
     TrazaEstadoPuerto(fd);
   }
-  TrazaPrintf("\r\nt_mens_TX=%d", static_cast<int>(Ahora() - inicio));
+  if (traza) TrazaPrintf("\r\nt_mens_TX=%d", static_cast<int>(Ahora() - inicio));
   return ok;
 }
 
@@ -430,8 +440,7 @@ bool EnviaRed(DatosCom* datos, const uint8_t* mensaje, int longitud, bool negoci
       return false;
     }
   }
-  const uint64_t limite = Ahora() + static_cast<uint32_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
-  if (!EscribeTodo(datos->hSock, mensaje, longitud, limite, true)) {
+  if (!EscribeTodo(datos->hSock, mensaje, longitud, datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0, true)) {
     const int error = errno;
     datos->ultimo_error = static_cast<uint32_t>(error);
     TrazaPrintf("SOCKET_ERROR()!");
@@ -707,7 +716,7 @@ bool CierraCanalDeComunicaciones(DatosCom* datos) {
   int n_aviso = 0;
   if (const uint8_t* aviso = AvisoCierreTls(datos, &n_aviso); aviso != nullptr) {
     // The closing alert, best effort: the server may be gone already.
-    EscribeTodo(s, aviso, n_aviso, Ahora() + 100, true);
+    EscribeTodo(s, aviso, n_aviso, 100, true);
   }
   CierraTls(datos);
   datos->hSock = CANAL_CERRADO;
@@ -837,7 +846,7 @@ void ObtenMensajePuertoPolling(DatosCom* datos) {
   const uint64_t limite = inicio + datos->t_primer_caracter;
   int n = 0;
   for (;;) {
-    const int r = EsperaLegible(fd, Restante(limite));
+    const int r = EsperaLegible(fd, limite);
     if (r != 0) n = r < 0 ? -1 : LeeDisponible(datos, fd);
     if (n < 0) {
       datos->time_out = 1;
@@ -855,7 +864,7 @@ void ObtenMensajePuertoPolling(DatosCom* datos) {
       return;
     }
   }
-  TrazaPrintfSinSalto("t_p_c=%d\r\nRX=", static_cast<int>(Ahora() - inicio));
+  if (TrazaActiva()) TrazaPrintfSinSalto("t_p_c=%d\r\nRX=", static_cast<int>(Ahora() - inicio));
   TrazaLeidos(datos, 0);
 
   // The rest of the message: one deadline for the whole phase, not renewed
@@ -880,7 +889,7 @@ void ObtenMensajePuertoPolling(DatosCom* datos) {
       return;
     }
     minimo.Fija(BytesQueFaltanFT12(datos->buffer_rec, static_cast<int>(datos->n_cars_rec)));
-    const int r = EsperaLegible(fd, ms);
+    const int r = EsperaLegible(fd, limite_resto);
     if (r == 0) continue;
     const uint32_t antes = datos->n_cars_rec;
     n = r < 0 ? -1 : LeeTodoDisponible(datos, fd);
@@ -894,7 +903,7 @@ void ObtenMensajePuertoPolling(DatosCom* datos) {
     }
     if (n > 0) TrazaLeidos(datos, antes);
   }
-  TrazaPrintf("\r\nt_mens_RX=%d", static_cast<int>(Ahora() - inicio_resto));
+  if (TrazaActiva()) TrazaPrintf("\r\nt_mens_RX=%d", static_cast<int>(Ahora() - inicio_resto));
 }
 
 void ObtenMensajeRedPolling(DatosCom* datos, bool negociando) {
@@ -914,8 +923,11 @@ void ObtenMensajeRedPolling(DatosCom* datos, bool negociando) {
     if (m > 0) datos->n_cars_rec += static_cast<uint32_t>(m);
   }
   const uint64_t inicio = Ahora();
-  const uint64_t limite = inicio + static_cast<uint32_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
+  const uint32_t tiempo = datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0;
+  const uint64_t limite = inicio + tiempo;
   bool completo = false;
+  // The time left is the whole on the first pass: the clock was just read.
+  bool primera = true;
   for (;;) {
     if (!negociando && MensajeCompleto(datos)) {
       completo = true;
@@ -927,13 +939,12 @@ void ObtenMensajeRedPolling(DatosCom* datos, bool negociando) {
       TrazaPrintf("\treturn true");
       break;
     }
-    int ms = Restante(limite);
-    if (ms == 0) break;
-    if (negociando && g_fin_negociacion != 0) {
-      const int ms_neg = Restante(g_fin_negociacion);
-      if (ms_neg < ms) ms = ms_neg;
-    }
-    const int r = EsperaLegible(s, ms);
+    if (primera ? tiempo == 0 || EsperaCancelada() : Restante(limite) == 0) break;
+    primera = false;
+    // The wait's deadline is the answer's, or the handshake record's when
+    // that comes first.
+    const uint64_t fin = negociando && g_fin_negociacion != 0 ? std::min(limite, g_fin_negociacion) : limite;
+    const int r = EsperaLegible(s, fin);
     if (r == 0) continue;
     const uint32_t antes = datos->n_cars_rec;
     const int n = r < 0 ? -1 : tls ? LeeDisponibleTls(datos, s) : LeeDisponible(datos, s);
