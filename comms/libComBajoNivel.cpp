@@ -125,8 +125,9 @@ int LeeTodoDisponible(DatosCom* datos, int fd) {
 
 // The same on a TLS line: the bytes read are opened and their plaintext
 // appended; the count appended (0 while a record is incomplete), -1 when the
-// read failed, the far end closed or the session broke.
-int LeeDisponibleTls(DatosCom* datos, int fd) {
+// read failed, the far end closed or the session broke. `nada`: set when
+// the line had nothing to read.
+int LeeDisponibleTls(DatosCom* datos, int fd, bool* nada = nullptr) {
   const uint32_t hay = datos->n_cars_rec;
   if (hay >= static_cast<uint32_t>(TAM_BUFFER_REC)) {
     ASERCION_TEXTO(false, "p_datosCom_ses->n_cars_rec + nbytes < TAM_BUFFER_REC");
@@ -137,7 +138,10 @@ int LeeDisponibleTls(DatosCom* datos, int fd) {
   do {
     n = ::recv(fd, cifrado, sizeof cifrado, MSG_DONTWAIT);
   } while (n < 0 && errno == EINTR);
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    if (nada != nullptr) *nada = true;
+    return 0;
+  }
   if (n <= 0) {
     if (n < 0) datos->ultimo_error = static_cast<uint32_t>(errno);
     return -1;
@@ -283,7 +287,8 @@ int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
   uint64_t limite = 0;  // read from the clock once a message is found cut
   for (;;) {
     datos->n_cars_rec = 0;
-    const int n = LeeDisponibleTls(datos, fd);
+    bool nada = false;
+    const int n = LeeDisponibleTls(datos, fd, &nada);
     if (n < 0) {
       *cerrada = true;
       break;
@@ -296,15 +301,19 @@ int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
       if (total >= kMaxPurga) break;
       continue;
     }
-    // Nothing opened: either nothing came or a record is still incomplete.
-    uint8_t asomo;
-    const ssize_t r = ::recv(fd, &asomo, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (r > 0 || (r < 0 && errno == EINTR)) continue;
-    if (r == 0) {
-      *cerrada = true;
-      break;
+    // Nothing opened: either nothing came, or a record is still incomplete
+    // and the line is looked at again for the rest (or its closing).
+    if (!nada) {
+      uint8_t asomo;
+      const ssize_t r = ::recv(fd, &asomo, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (r > 0 || (r < 0 && errno == EINTR)) continue;
+      if (r == 0) {
+        *cerrada = true;
+        break;
+      }
+      if (errno != EAGAIN && errno != EWOULDBLOCK) break;
     }
-    if (prefijado && corte.EnMedio() && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    if (prefijado && corte.EnMedio()) {
       if (limite == 0) limite = Ahora() + static_cast<uint64_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
       if (Ahora() < limite && EsperaLegible(fd, limite) == 1) continue;
     }
