@@ -330,8 +330,9 @@ bool procome_30s_envia_trama(DatosCom* datos, const uint8_t* trama, int longitud
   }
   // A line that cannot be opened takes nothing. A question goes only to a
   // device reset and identified on the line as it is now: one that opened
-  // again under it leaves it unsent.
-  if (!AbreLineaSiCaida(datos)) {
+  // again under it leaves it unsent. The look at the line is the emptying
+  // of its input the frame needs anyway; the send does not look again.
+  if (!AbreLineaSiCaida(datos, true)) {
     TrazaFallo("La línea está cerrada y no se abre: la trama no se envía", __FILE__, __LINE__);
     return false;
   }

@@ -54,9 +54,12 @@ int Restante(uint64_t limite) {
   return resta > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(resta);
 }
 
-// Sent, not posted: the lamps show while the transfer holds the thread.
+// Sent, not posted: the lamps show while the transfer holds the thread. A
+// run with no window (batch, tests) has no lamps to light.
 void AvisaVentana(unsigned mensaje, int intento) {
-  platform::SendWindowMessage(platform::MainWindow(), mensaje, static_cast<platform::WParam>(intento), 0);
+  const platform::WindowHandle ventana = platform::MainWindow();
+  if (ventana == platform::kNoWindow) return;
+  platform::SendWindowMessage(ventana, mensaje, static_cast<platform::WParam>(intento), 0);
 }
 
 std::string NombrePuerto(const DatosCom* datos) {
@@ -68,21 +71,21 @@ std::string Hex(const uint8_t* datos, int n) {
   return BytesAHex(datos, n, true, ' ');
 }
 
-// Waits until the descriptor can be read or the time runs out: 1 readable
-// (or hung up), 0 time out (or the user cancelled), -1 failure. While the
-// cancel dialog is open the wait goes in steps, the window's events between.
-int EsperaLegible(int fd, int ms) {
+// Waits until the descriptor can be read or the deadline passes (one look
+// when it has passed already): 1 readable (or hung up), 0 time out (or the
+// user cancelled), -1 failure. While the cancel dialog is open the wait goes
+// in steps, the window's events between.
+int EsperaLegible(int fd, uint64_t limite) {
   pollfd pfd{fd, POLLIN, 0};
-  const uint64_t fin = Ahora() + static_cast<uint64_t>(ms > 0 ? ms : 0);
   for (;;) {
     const bool pasos = EsperaConDlgCancelar();
     if (pasos && EsperaCancelada()) return 0;
-    const int resta = Restante(fin);
+    const int resta = Restante(limite);
     const int r = ::poll(&pfd, 1, pasos ? std::min(resta, kMsPasoEsperaDlgCancelar) : resta);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return -1;
     if (r > 0) return 1;
-    if (!pasos || Restante(fin) == 0 || UsuarioHaCancelado()) return 0;
+    if (!pasos || Restante(limite) == 0 || UsuarioHaCancelado()) return 0;
   }
 }
 
@@ -122,8 +125,9 @@ int LeeTodoDisponible(DatosCom* datos, int fd) {
 
 // The same on a TLS line: the bytes read are opened and their plaintext
 // appended; the count appended (0 while a record is incomplete), -1 when the
-// read failed, the far end closed or the session broke.
-int LeeDisponibleTls(DatosCom* datos, int fd) {
+// read failed, the far end closed or the session broke. `nada`: set when
+// the line had nothing to read.
+int LeeDisponibleTls(DatosCom* datos, int fd, bool* nada = nullptr) {
   const uint32_t hay = datos->n_cars_rec;
   if (hay >= static_cast<uint32_t>(TAM_BUFFER_REC)) {
     ASERCION_TEXTO(false, "p_datosCom_ses->n_cars_rec + nbytes < TAM_BUFFER_REC");
@@ -134,7 +138,10 @@ int LeeDisponibleTls(DatosCom* datos, int fd) {
   do {
     n = ::recv(fd, cifrado, sizeof cifrado, MSG_DONTWAIT);
   } while (n < 0 && errno == EINTR);
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    if (nada != nullptr) *nada = true;
+    return 0;
+  }
   if (n <= 0) {
     if (n < 0) datos->ultimo_error = static_cast<uint32_t>(errno);
     return -1;
@@ -146,9 +153,12 @@ int LeeDisponibleTls(DatosCom* datos, int fd) {
   return m;
 }
 
-// Writes every byte before the deadline; false with errno set.
-bool EscribeTodo(int fd, const uint8_t* datos, int longitud, uint64_t limite, bool es_socket) {
+// Writes every byte within `ms`; false with errno set. The clock is read
+// only once a write has to wait: a frame goes whole at the first.
+bool EscribeTodo(int fd, const uint8_t* datos, int longitud, uint32_t ms, bool es_socket) {
   int enviados = 0;
+  bool espera = false;
+  uint64_t limite = 0;
   while (enviados < longitud) {
     const ssize_t n = es_socket ? ::send(fd, datos + enviados, longitud - enviados, MSG_NOSIGNAL)
                                 : ::write(fd, datos + enviados, longitud - enviados);
@@ -158,13 +168,17 @@ bool EscribeTodo(int fd, const uint8_t* datos, int longitud, uint64_t limite, bo
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    const int ms = Restante(limite);
-    if (ms == 0) {
+    if (!espera) {
+      espera = true;
+      limite = Ahora() + ms;
+    }
+    const int resta = Restante(limite);
+    if (resta == 0) {
       errno = ETIMEDOUT;
       return false;
     }
     pollfd pfd{fd, POLLOUT, 0};
-    if (::poll(&pfd, 1, ms) < 0 && errno != EINTR) return false;
+    if (::poll(&pfd, 1, resta) < 0 && errno != EINTR) return false;
   }
   return true;
 }
@@ -270,10 +284,11 @@ int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
   int total = 0;
   const bool prefijado = datos->tipo_red != LAN_TRANSPARENTE;
   CorteMensajes corte;
-  const uint64_t limite = Ahora() + static_cast<uint64_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
+  uint64_t limite = 0;  // read from the clock once a message is found cut
   for (;;) {
     datos->n_cars_rec = 0;
-    const int n = LeeDisponibleTls(datos, fd);
+    bool nada = false;
+    const int n = LeeDisponibleTls(datos, fd, &nada);
     if (n < 0) {
       *cerrada = true;
       break;
@@ -286,17 +301,21 @@ int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
       if (total >= kMaxPurga) break;
       continue;
     }
-    // Nothing opened: either nothing came or a record is still incomplete.
-    uint8_t asomo;
-    const ssize_t r = ::recv(fd, &asomo, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (r > 0 || (r < 0 && errno == EINTR)) continue;
-    if (r == 0) {
-      *cerrada = true;
-      break;
+    // Nothing opened: either nothing came, or a record is still incomplete
+    // and the line is looked at again for the rest (or its closing).
+    if (!nada) {
+      uint8_t asomo;
+      const ssize_t r = ::recv(fd, &asomo, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (r > 0 || (r < 0 && errno == EINTR)) continue;
+      if (r == 0) {
+        *cerrada = true;
+        break;
+      }
+      if (errno != EAGAIN && errno != EWOULDBLOCK) break;
     }
-    if (prefijado && corte.EnMedio() && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const uint64_t ahora = Ahora();
-      if (ahora < limite && EsperaLegible(fd, static_cast<int>(limite - ahora)) == 1) continue;
+    if (prefijado && corte.EnMedio()) {
+      if (limite == 0) limite = Ahora() + static_cast<uint64_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
+      if (Ahora() < limite && EsperaLegible(fd, limite) == 1) continue;
     }
     break;
   }
@@ -316,7 +335,7 @@ int PurgaEntrada(DatosCom* datos, int fd, bool es_socket, bool* cerrada) {
   uint8_t bytes[256];
   const bool prefijado = es_socket && EsCanalRed(datos) && datos->tipo_red != LAN_TRANSPARENTE;
   CorteMensajes corte;
-  const uint64_t limite = Ahora() + static_cast<uint64_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
+  uint64_t limite = 0;  // read from the clock once a message is found cut
   for (;;) {
     const ssize_t n = es_socket ? ::recv(fd, bytes, sizeof bytes, MSG_DONTWAIT) : ::read(fd, bytes, sizeof bytes);
     if (n > 0) {
@@ -329,8 +348,8 @@ int PurgaEntrada(DatosCom* datos, int fd, bool es_socket, bool* cerrada) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && prefijado && corte.EnMedio()) {
-      const uint64_t ahora = Ahora();
-      if (ahora < limite && EsperaLegible(fd, static_cast<int>(limite - ahora)) == 1) continue;
+      if (limite == 0) limite = Ahora() + static_cast<uint64_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
+      if (Ahora() < limite && EsperaLegible(fd, limite) == 1) continue;
     }
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
       if (n < 0) datos->ultimo_error = static_cast<uint32_t>(errno);
@@ -344,15 +363,22 @@ int PurgaEntrada(DatosCom* datos, int fd, bool es_socket, bool* cerrada) {
 
 // The serial line, opened again when it was closed; false when it cannot
 // be. A line opened again is noted: its devices are reset and identified
-// before they are asked.
-bool AbrePuertoSiCerrado(DatosCom* datos) {
-  if (datos->hndl_port >= 0) return true;
-  AbrirConfigurarPuerto(datos, true);
+// before they are asked. Before a frame its input is emptied too: a port's
+// failure is found by its reads, not by the emptying.
+bool AbrePuertoSiCerrado(DatosCom* datos, bool para_trama) {
   if (datos->hndl_port < 0) {
-    TrazaPrintf("hndl_canal sigue NULL,no se recupera la conexión: fuera.");
-    return false;
+    AbrirConfigurarPuerto(datos, true);
+    if (datos->hndl_port < 0) {
+      TrazaPrintf("hndl_canal sigue NULL,no se recupera la conexión: fuera.");
+      return false;
+    }
+    datos->debido.NotaReapertura();
   }
-  datos->debido.NotaReapertura();
+  if (para_trama) {
+    TrazaEstadoPuerto(datos->hndl_port);
+    bool cerrada = false;
+    PurgaEntrada(datos, datos->hndl_port, false, &cerrada);
+  }
   return true;
 }
 
@@ -385,29 +411,34 @@ bool AbreRedSiCaida(DatosCom* datos) {
   return true;
 }
 
+// Writes on the port as it stands: AbreLineaSiCaida opened it and emptied
+// its input before the frame.
 bool EnviaPuerto(DatosCom* datos, const uint8_t* mensaje, int longitud) {
-  if (!AbrePuertoSiCerrado(datos)) return false;
   const int fd = datos->hndl_port;
-  TrazaEstadoPuerto(fd);
-  bool cerrada = false;
-  PurgaEntrada(datos, fd, false, &cerrada);
-  const uint64_t inicio = Ahora();
-  const uint64_t limite = inicio + datos->t_mensaje + datos->t_primer_caracter;
-  bool ok = EscribeTodo(fd, mensaje, longitud, limite, false);
+  if (fd < 0) {
+    TrazaPrintf("El puerto está cerrado: no se envía");
+    return false;
+  }
+  const bool traza = TrazaActiva();
+  const uint64_t inicio = traza ? Ahora() : 0;
+  const bool ok = EscribeTodo(fd, mensaje, longitud, datos->t_mensaje + datos->t_primer_caracter, false);
   if (!ok) {
     datos->ultimo_error = static_cast<uint32_t>(errno);
     TrazaPrintf("\r\nTX Fails...??");
     TrazaEstadoPuerto(fd);
   }
-  TrazaPrintf("\r\nt_mens_TX=%d", static_cast<int>(Ahora() - inicio));
+  if (traza) TrazaPrintf("\r\nt_mens_TX=%d", static_cast<int>(Ahora() - inicio));
   return ok;
 }
 
+// Writes on the connection as it stands: before a frame AbreLineaSiCaida
+// found whether its far end went, opened it again and emptied its input;
+// a second look here would cost a system call a frame and could open the
+// line under a question that was let go on the old one.
 bool EnviaRed(DatosCom* datos, const uint8_t* mensaje, int longitud, bool negociando) {
-  if (negociando) {
-    ASERCION(datos->hSock >= 0);
-    if (datos->hSock < 0) return false;
-  } else if (!AbreRedSiCaida(datos)) {
+  if (negociando) ASERCION(datos->hSock >= 0);
+  if (datos->hSock < 0) {
+    TrazaPrintf("La conexión LAN está cerrada: no se envía");
     return false;
   }
   if (datos->tipo_de_Comunicacion == COM_LAN_TLS && !negociando) {
@@ -418,8 +449,7 @@ bool EnviaRed(DatosCom* datos, const uint8_t* mensaje, int longitud, bool negoci
       return false;
     }
   }
-  const uint64_t limite = Ahora() + static_cast<uint32_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
-  if (!EscribeTodo(datos->hSock, mensaje, longitud, limite, true)) {
+  if (!EscribeTodo(datos->hSock, mensaje, longitud, datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0, true)) {
     const int error = errno;
     datos->ultimo_error = static_cast<uint32_t>(error);
     TrazaPrintf("SOCKET_ERROR()!");
@@ -695,7 +725,7 @@ bool CierraCanalDeComunicaciones(DatosCom* datos) {
   int n_aviso = 0;
   if (const uint8_t* aviso = AvisoCierreTls(datos, &n_aviso); aviso != nullptr) {
     // The closing alert, best effort: the server may be gone already.
-    EscribeTodo(s, aviso, n_aviso, Ahora() + 100, true);
+    EscribeTodo(s, aviso, n_aviso, 100, true);
   }
   CierraTls(datos);
   datos->hSock = CANAL_CERRADO;
@@ -715,10 +745,10 @@ bool CierraCanalDeComunicaciones(DatosCom* datos) {
   return true;
 }
 
-bool AbreLineaSiCaida(DatosCom* datos) {
+bool AbreLineaSiCaida(DatosCom* datos, bool para_trama) {
   if (EsCanalRed(datos)) return AbreRedSiCaida(datos);
   if (datos->tipo_de_Comunicacion == COM_RS232 || datos->tipo_de_Comunicacion == COM_MODEM) {
-    return AbrePuertoSiCerrado(datos);
+    return AbrePuertoSiCerrado(datos, para_trama);
   }
   return false;
 }
@@ -825,7 +855,7 @@ void ObtenMensajePuertoPolling(DatosCom* datos) {
   const uint64_t limite = inicio + datos->t_primer_caracter;
   int n = 0;
   for (;;) {
-    const int r = EsperaLegible(fd, Restante(limite));
+    const int r = EsperaLegible(fd, limite);
     if (r != 0) n = r < 0 ? -1 : LeeDisponible(datos, fd);
     if (n < 0) {
       datos->time_out = 1;
@@ -843,7 +873,7 @@ void ObtenMensajePuertoPolling(DatosCom* datos) {
       return;
     }
   }
-  TrazaPrintfSinSalto("t_p_c=%d\r\nRX=", static_cast<int>(Ahora() - inicio));
+  if (TrazaActiva()) TrazaPrintfSinSalto("t_p_c=%d\r\nRX=", static_cast<int>(Ahora() - inicio));
   TrazaLeidos(datos, 0);
 
   // The rest of the message: one deadline for the whole phase, not renewed
@@ -868,7 +898,7 @@ void ObtenMensajePuertoPolling(DatosCom* datos) {
       return;
     }
     minimo.Fija(BytesQueFaltanFT12(datos->buffer_rec, static_cast<int>(datos->n_cars_rec)));
-    const int r = EsperaLegible(fd, ms);
+    const int r = EsperaLegible(fd, limite_resto);
     if (r == 0) continue;
     const uint32_t antes = datos->n_cars_rec;
     n = r < 0 ? -1 : LeeTodoDisponible(datos, fd);
@@ -882,7 +912,7 @@ void ObtenMensajePuertoPolling(DatosCom* datos) {
     }
     if (n > 0) TrazaLeidos(datos, antes);
   }
-  TrazaPrintf("\r\nt_mens_RX=%d", static_cast<int>(Ahora() - inicio_resto));
+  if (TrazaActiva()) TrazaPrintf("\r\nt_mens_RX=%d", static_cast<int>(Ahora() - inicio_resto));
 }
 
 void ObtenMensajeRedPolling(DatosCom* datos, bool negociando) {
@@ -902,8 +932,11 @@ void ObtenMensajeRedPolling(DatosCom* datos, bool negociando) {
     if (m > 0) datos->n_cars_rec += static_cast<uint32_t>(m);
   }
   const uint64_t inicio = Ahora();
-  const uint64_t limite = inicio + static_cast<uint32_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
+  const uint32_t tiempo = datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0;
+  const uint64_t limite = inicio + tiempo;
   bool completo = false;
+  // The time left is the whole on the first pass: the clock was just read.
+  bool primera = true;
   for (;;) {
     if (!negociando && MensajeCompleto(datos)) {
       completo = true;
@@ -915,13 +948,12 @@ void ObtenMensajeRedPolling(DatosCom* datos, bool negociando) {
       TrazaPrintf("\treturn true");
       break;
     }
-    int ms = Restante(limite);
-    if (ms == 0) break;
-    if (negociando && g_fin_negociacion != 0) {
-      const int ms_neg = Restante(g_fin_negociacion);
-      if (ms_neg < ms) ms = ms_neg;
-    }
-    const int r = EsperaLegible(s, ms);
+    if (primera ? tiempo == 0 || EsperaCancelada() : Restante(limite) == 0) break;
+    primera = false;
+    // The wait's deadline is the answer's, or the handshake record's when
+    // that comes first.
+    const uint64_t fin = negociando && g_fin_negociacion != 0 ? std::min(limite, g_fin_negociacion) : limite;
+    const int r = EsperaLegible(s, fin);
     if (r == 0) continue;
     const uint32_t antes = datos->n_cars_rec;
     const int n = r < 0 ? -1 : tls ? LeeDisponibleTls(datos, s) : LeeDisponible(datos, s);

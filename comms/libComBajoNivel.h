@@ -38,14 +38,18 @@ std::string ExtremoLinea(const DatosCom* datos);
 // The line, opened again when its far end closed it (a network line's
 // closing is found by what is left to read, which is dropped); false when
 // it cannot be. A line opened again is noted in the owed state
-// (NotaReapertura).
-bool AbreLineaSiCaida(DatosCom* datos);
+// (NotaReapertura). `para_trama`: a frame goes next, and the input of a
+// serial line is emptied too (a network line's always is), so that nothing
+// sent before it is taken for its answer.
+bool AbreLineaSiCaida(DatosCom* datos, bool para_trama = false);
 // Whether the line is closed now: its far end went away (a network line
 // whose closing a read found, a serial port that failed) and nothing opened
 // it again yet, or it was never opened.
 bool LineaCerrada(const DatosCom* datos);
-// Writes one message; a closed line is reopened once first. True when every
-// byte went out. The try number only travels with the lamp message.
+// Writes one message on the line as it stands: a closed line takes nothing.
+// A frame's line was opened and its input emptied by AbreLineaSiCaida just
+// before. True when every byte went out. The try number only travels with
+// the lamp message.
 bool EnviaMensajeCom(DatosCom* datos, const uint8_t* mensaje, int longitud, int intento, bool negociando);
 // Receives one message into `buffer_rec`/`n_cars_rec`; `time_out` tells
 // whether it failed.

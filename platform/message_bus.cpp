@@ -1,5 +1,6 @@
 #include "platform/message_bus.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -16,7 +17,9 @@ struct Bus {
   std::unordered_set<const Window*> objects;
   std::deque<Message> queue;
   WindowHandle next_handle = 0x100;
-  WindowHandle main_window = kNoWindow;
+  // Written under the mutex; read without it when there is none, so that
+  // the notices a run with no window sends (a lamp a frame) cost no lock.
+  std::atomic<WindowHandle> main_window{kNoWindow};
   std::function<void()> listener;
 };
 
@@ -48,7 +51,7 @@ void Window::Destroy() {
   if (handle_ != kNoWindow) {
     bus.windows.erase(handle_);
     bus.objects.erase(this);
-    if (bus.main_window == handle_) bus.main_window = kNoWindow;
+    if (bus.main_window.load(std::memory_order_relaxed) == handle_) bus.main_window.store(kNoWindow);
     handle_ = kNoWindow;
   }
 }
@@ -124,14 +127,16 @@ std::size_t QueuedMessageCount() {
 void SetMainWindow(WindowHandle handle) {
   Bus& bus = TheBus();
   std::lock_guard<std::mutex> lock(bus.mutex);
-  bus.main_window = handle;
+  bus.main_window.store(handle);
 }
 
 WindowHandle MainWindow() {
   Bus& bus = TheBus();
+  if (bus.main_window.load() == kNoWindow) return kNoWindow;
   std::lock_guard<std::mutex> lock(bus.mutex);
-  if (bus.main_window != kNoWindow && bus.windows.count(bus.main_window) == 0) return kNoWindow;
-  return bus.main_window;
+  const WindowHandle main_window = bus.main_window.load(std::memory_order_relaxed);
+  if (main_window != kNoWindow && bus.windows.count(main_window) == 0) return kNoWindow;
+  return main_window;
 }
 
 void SetPostListener(std::function<void()> listener) {
@@ -144,7 +149,7 @@ void ResetMessageBus() {
   Bus& bus = TheBus();
   std::lock_guard<std::mutex> lock(bus.mutex);
   bus.queue.clear();
-  bus.main_window = kNoWindow;
+  bus.main_window.store(kNoWindow);
   bus.listener = nullptr;
 }
 

@@ -6,7 +6,9 @@
 // the floor an exchange is held against: the same octets written and read
 // back by bare system calls over a line of the same kind to the same relay;
 // BM_PeticionRespuesta measures it too in its own run, beside its exchanges,
-// for its ratio (enlace/desnudo).
+// for its ratio (enlace/desnudo). Both count the system calls an exchange
+// makes on the line (llamadas): the bare round trip's write, poll and read
+// are the floor of that count too.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "bench/comms/carga_cpu.h"
+#include "bench/comms/llamadas_sistema.h"
 #include "comms/DatosCom.h"
 #include "comms/Proco30s.h"
 #include "comms/libComBajoNivel.h"
@@ -193,9 +196,12 @@ void BM_IdaVueltaDesnuda(benchmark::State& state) {
   }
   int64_t i = 0;
   int64_t fallos = 0;
+  const int64_t llamadas = prueba::LlamadasSistema();
   for (auto _ : state) {
     if (IdaVuelta(fd, sondeos[i++ % 2], n) != n) ++fallos;
   }
+  state.counters["llamadas"] =
+      static_cast<double>(prueba::LlamadasSistema() - llamadas) / static_cast<double>(state.iterations());
   ::close(fd);
   state.counters["octetos"] = n;
   state.counters["fallos"] = static_cast<double>(fallos);
@@ -227,10 +233,12 @@ void BM_PeticionRespuesta(benchmark::State& state) {
   const CargaCompleta carga(state.range(2) != 0);
   const double cpu_inicio = prueba::CpuProgramaMs(carga);
   const double suenos_inicio = prueba::SuenosPrograma();
+  const int64_t llamadas_inicio = prueba::LlamadasSistema();
   const auto inicio = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (!procome_30s_request_data_class_1(&d, 1, destino, sizeof destino, &l)) ++fallos;
   }
+  const int64_t llamadas = prueba::LlamadasSistema() - llamadas_inicio;
   const double enlace_us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count() /
                            static_cast<double>(state.iterations());
   const double cpu_ms = prueba::CpuProgramaMs(carga) - cpu_inicio;
@@ -259,6 +267,8 @@ void BM_PeticionRespuesta(benchmark::State& state) {
   state.counters["cpu_us"] = cpu_ms * 1000.0 / static_cast<double>(state.iterations());
   // The times its threads slept (and so were woken) an exchange.
   state.counters["suenos"] = suenos / static_cast<double>(state.iterations());
+  // The system calls on the line an exchange, the reader thread's included.
+  state.counters["llamadas"] = static_cast<double>(llamadas) / static_cast<double>(state.iterations());
   state.counters["carga"] = carga.Hilos();
   state.counters["fallos"] = static_cast<double>(fallos);
 }

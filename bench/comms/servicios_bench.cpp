@@ -1,6 +1,7 @@
 // The link services against the test relay: a multi-message answer of 130
 // full messages over loopback TCP (octets a second), and request/respond
-// exchanges over TLS next to the same exchanges in clear.
+// exchanges over TLS next to the same exchanges in clear, with the system
+// calls each makes.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/comms/llamadas_sistema.h"
 #include "comms/DatosCom.h"
 #include "comms/Proco30s.h"
 #include "comms/libComBajoNivel.h"
@@ -78,9 +80,13 @@ void BM_PeticionRespuestaTls(benchmark::State& state) {
   uint8_t destino[256];
   int l = 0;
   int64_t fallos = 0;
+  const int64_t llamadas = prueba::LlamadasSistema();
   for (auto _ : state) {
     if (!procome_30s_request_data_class_1(&d, 1, destino, sizeof destino, &l)) ++fallos;
   }
+  // The system calls on the line an exchange (llamadas_sistema.h).
+  state.counters["llamadas"] =
+      static_cast<double>(prueba::LlamadasSistema() - llamadas) / static_cast<double>(state.iterations());
   CierraCanalDeComunicaciones(&d);
   std::filesystem::remove_all(carpeta);
   state.counters["intercambios/s"] = benchmark::Counter(static_cast<double>(state.iterations()),

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "comms/DatosCom.h"
+#include "comms/Proco30s.h"
 #include "comms/ajustes_serie.h"
 #include "comms/lector_canal.h"
 #include "comms/reloj_comms.h"
@@ -212,10 +214,84 @@ TEST_F(Canal, RefusedConnectionIsReportedUnlessSilent) {
 
   EXPECT_FALSE(AbrirConfigurarSocket(&d, true));
   EXPECT_EQ(TextosCajas().size(), 1u);
-  // A send on the closed socket reopens it once, silently, and fails.
+  // A frame on the closed socket opens it again once, silently, and nothing
+  // goes.
   const std::vector<uint8_t> f = Bytes("10 40 01 41 16");
-  EXPECT_FALSE(EnviaMensajeCom(&d, f.data(), 5, 0, false));
+  EXPECT_FALSE(procome_30s_envia_trama(&d, f.data(), 5, 0));
   EXPECT_EQ(TextosCajas().size(), 1u);
+}
+
+// A listening socket on loopback: the far end of a network line, which
+// counts the connections it takes.
+class Escucha {
+ public:
+  Escucha() {
+    s_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(s_, 4);
+    socklen_t n = sizeof a;
+    ::getsockname(s_, reinterpret_cast<sockaddr*>(&a), &n);
+    puerto_ = ntohs(a.sin_port);
+  }
+  ~Escucha() { ::close(s_); }
+  uint16_t puerto() const { return puerto_; }
+  // The next connection waiting, -1 when none came within the time.
+  int Toma(int ms = 1000) {
+    pollfd p{s_, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0) return -1;
+    return ::accept4(s_, nullptr, nullptr, SOCK_CLOEXEC);
+  }
+
+ private:
+  int s_ = -1;
+  uint16_t puerto_ = 0;
+};
+
+// What reaches the far end within the time, in hexadecimal.
+std::string LlegaA(int fd, int ms = 100) {
+  std::string llegado;
+  uint8_t b[64];
+  pollfd p{fd, POLLIN, 0};
+  while (::poll(&p, 1, ms) > 0) {
+    const ssize_t n = ::recv(fd, b, sizeof b, MSG_DONTWAIT);
+    if (n <= 0) break;
+    llegado += (llegado.empty() ? "" : " ") + Hex(b, static_cast<int>(n));
+  }
+  return llegado;
+}
+
+// Regression: a send looked at the line again after the frame's own look, so
+// a line whose far end went between the two was opened there and took the
+// question before anyone reset and identified the device behind it. The
+// frame's one look opens it and lets only the reset go; a send writes on the
+// line as it stands and opens nothing.
+TEST_F(Canal, ALineOpenedAgainTakesNoQuestionAndASendNeverOpensTheLine) {
+  Escucha escucha;
+  DatosCom d = BloqueRed(COM_LAN, escucha.puerto());
+  d.tipo_red = LAN_TRANSPARENTE;
+  ASSERT_TRUE(AbreCanalCOM(&d, false));
+  const int primera = escucha.Toma();
+  ASSERT_GE(primera, 0);
+  ::close(primera);  // the far end goes
+
+  const std::vector<uint8_t> pregunta = Bytes("68 08 08 68 73 01 06 81 08 01 ff 00 03 16");
+  EXPECT_FALSE(procome_30s_envia_trama(&d, pregunta.data(), static_cast<int>(pregunta.size()), 0));
+  const int segunda = escucha.Toma();
+  ASSERT_GE(segunda, 0);
+  EXPECT_EQ(LlegaA(segunda), "");
+  const std::vector<uint8_t> reset = Bytes("10 40 01 41 16");
+  EXPECT_TRUE(procome_30s_envia_trama(&d, reset.data(), 5, 0));
+  EXPECT_EQ(LlegaA(segunda), "10 40 01 41 16");
+
+  // Closed, the line takes nothing from a send, and no connection is made.
+  EXPECT_TRUE(CierraCanalDeComunicaciones(&d));
+  EXPECT_FALSE(EnviaMensajeCom(&d, pregunta.data(), static_cast<int>(pregunta.size()), 0, false));
+  EXPECT_EQ(escucha.Toma(100), -1);
+  EXPECT_EQ(d.hSock, CANAL_CERRADO);
+  ::close(segunda);
 }
 
 TEST_F(Canal, ModemLineCannotOpenWhileCallsAreNotAvailable) {
@@ -412,7 +488,7 @@ TEST_F(Canal, StaleBytesWaitingOnTheLineAreDroppedBeforeASend) {
   const std::vector<uint8_t> tarde = Bytes("10 00 01 01 16");
   ASSERT_EQ(::write(par[1], tarde.data(), tarde.size()), 5);
   const std::vector<uint8_t> f = Bytes("10 5a 01 5b 16");
-  EXPECT_TRUE(EnviaMensajeCom(&d, f.data(), 5, 0, false));
+  EXPECT_TRUE(procome_30s_envia_trama(&d, f.data(), 5, 0));
   const std::vector<uint8_t> r = Bytes("10 09 01 0a 16");
   ASSERT_EQ(::write(par[1], r.data(), r.size()), 5);
   RecibeMensajeCom(&d, 0);
@@ -436,7 +512,7 @@ TEST_F(Canal, LineThatNeverFallsSilentDoesNotHoldTheSendBack) {
   d.hndl_port = ::open(linea.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(d.hndl_port, 0);
   const std::vector<uint8_t> f = Bytes("10 40 01 41 16");
-  EXPECT_TRUE(EnviaMensajeCom(&d, f.data(), 5, 0, false));
+  EXPECT_TRUE(procome_30s_envia_trama(&d, f.data(), 5, 0));
   const off_t enviada = ::lseek(d.hndl_port, 0, SEEK_CUR) - 5;  // where the question went
   EXPECT_GT(enviada, 0);
   EXPECT_LT(enviada, 1 << 20);
