@@ -189,8 +189,7 @@ int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento, bo
   const uint8_t dir = DireccionTrama(trama, longitud);
   datos->debido.EmpiezaIntento();
   if (!procome_30s_envia_trama(datos, trama, longitud, intento)) {
-    // Nothing went: nothing is waited for.
-    PonErrorEnlace(ERRTOUT);
+    // Nothing went: nothing is waited for; the refusal said why.
     if (oida != nullptr) *oida = false;
     datos->debido.NotaIntento(true);
     datos->debido.NotaTrama(dir, ObtenRelojComms().AhoraMs());
@@ -332,14 +331,30 @@ bool procome_30s_envia_trama(DatosCom* datos, const uint8_t* trama, int longitud
   // device reset and identified on the line as it is now: one that opened
   // again under it leaves it unsent. The look at the line is the emptying
   // of its input the frame needs anyway; the send does not look again.
+  // Every refusal says its reason: the line's loss (ERRTOUT), or the
+  // device's restart, which its emptying may have found said.
+  const uint8_t dir = DireccionTrama(trama, longitud);
+  const uint32_t reinicios = datos->debido.Reinicios(dir);
   if (!AbreLineaSiCaida(datos, true)) {
     TrazaFallo("La línea está cerrada y no se abre: la trama no se envía", __FILE__, __LINE__);
+    PonErrorEnlace(ERRTOUT);
     return false;
   }
   const bool pregunta = trama[0] == INICIO_TRAMA_VARIABLE;
-  if (pregunta && !datos->debido.VaTrasReapertura(DireccionTrama(trama, longitud), true)) {
+  if (pregunta && !datos->debido.VaTrasReapertura(dir, true)) {
     TrazaFallo("La línea se abrió de nuevo: la pregunta no se envía antes de identificar al equipo", __FILE__,
                __LINE__);
+    PonErrorEnlace(ERRTOUT);
+    return false;
+  }
+  // The device said, in what was emptied before its question, that it
+  // restarted: the question is asked again once its link is reset and it
+  // identified, not of a device that lost its frame count. The
+  // identification's own questions go.
+  if (pregunta && datos->debido.Reinicios(dir) != reinicios && datos->debido.ReinicioAntesDePregunta(dir) &&
+      !datos->debido.Identificando(dir)) {
+    TrazaFallo("El equipo se reinició antes de la pregunta: no se envía", __FILE__, __LINE__);
+    PonErrorEnlace(ERRREINICIO);
     return false;
   }
   // Every try sends the same bytes, prefix included, built afresh.
@@ -485,6 +500,11 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
         TrazaFallo("T_FT1_2v", __FILE__, __LINE__);
         return false;
       default:
+        // A frame refused before a restarted device's reset goes no more.
+        if (ErrorEnlace() == ERRREINICIO && !datos->debido.ReinicioCierto()) {
+          TrazaFallo("SEND_CONFIRM(reinicio)", __FILE__, __LINE__);
+          return false;
+        }
         TrazaPrintf("reint (no necesariamente fallo)");
         if (i < intentos - 1) EsperaAntesDeRepetir(datos, trama, longitud, pausa);
         break;
@@ -526,7 +546,7 @@ bool PideYResponde(DatosCom* datos, const uint8_t* trama, int longitud, int maxi
       return false;
     }
     // A device that restarted for certain answers no other try.
-    if (datos->debido.ReinicioCierto()) break;
+    if (datos->debido.ReinicioCierto() || ErrorEnlace() == ERRREINICIO) break;
     if (i < intentos - 1) {
       TrazaPrintf("reint(1)");
       EsperaAntesDeRepetir(datos, trama, longitud, pausa);

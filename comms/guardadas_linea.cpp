@@ -359,13 +359,13 @@ void DejaLoQueSePidaDeNuevo(DatosCom* datos, uint8_t dir, RespuestaRegistros* pr
 
 int RespuestasGuardadas(const DatosCom* datos) {
   if (datos == nullptr) return 0;
-  const auto it = Almacen().por_extremo.find(ExtremoLinea(datos));
-  if (it == Almacen().por_extremo.end()) return 0;
+  const auto it = guardadas::Almacen().por_extremo.find(ExtremoLinea(datos));
+  if (it == guardadas::Almacen().por_extremo.end()) return 0;
   return static_cast<int>(std::count_if(it->second.begin(), it->second.end(), [](const RespuestaRegistros& g) {
     return !g.mensajes.empty();
   }));
 }
 
 void OlvidaRespuestasGuardadas() {
-  Almacen() = AlmacenGuardadas{};
+  guardadas::Almacen() = guardadas::AlmacenGuardadas{};
 }

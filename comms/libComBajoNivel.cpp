@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "comms/SocketSeguro.h"
 #include "comms/ajustes_serie.h"
@@ -275,6 +276,19 @@ class CorteMensajes {
   int faltan_ = 0;
 };
 
+// What an emptying dropped may carry a device's identification with a
+// restart's cause (it restarted and said so between two frames): the
+// device is noted as restarted, so that its link is reset and it
+// identifies before its next question.
+void NotaReiniciosPurgados(DatosCom* datos, const std::vector<uint8_t>& purgado) {
+  uint8_t dirs[8];
+  const int n = ReiniciosDichosEn(purgado.data(), static_cast<int>(purgado.size()), dirs, 8);
+  for (int i = 0; i < n; ++i) {
+    TrazaPrintf("El equipo %d dijo que se reinició en lo que se descarta antes de la trama", dirs[i]);
+    datos->debido.NotaReinicio(dirs[i]);
+  }
+}
+
 // Drops what a device sent before the question on a TLS line: the records
 // are opened, so that the session keeps its place, and their plaintext is
 // dropped. As on a bare socket, a prefixed message is dropped whole: the
@@ -285,6 +299,7 @@ int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
   const bool prefijado = datos->tipo_red != LAN_TRANSPARENTE;
   CorteMensajes corte;
   uint64_t limite = 0;  // read from the clock once a message is found cut
+  std::vector<uint8_t> purgado;
   for (;;) {
     datos->n_cars_rec = 0;
     bool nada = false;
@@ -297,6 +312,7 @@ int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
       if (total == 0) TrazaPrintfSinSalto("purged:");
       TrazaPrintfSinSalto("* ");
       total += n;
+      purgado.insert(purgado.end(), datos->buffer_rec, datos->buffer_rec + n);
       if (prefijado) corte.Pasa(datos->buffer_rec, n);
       if (total >= kMaxPurga) break;
       continue;
@@ -320,7 +336,10 @@ int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
     break;
   }
   datos->n_cars_rec = 0;
-  if (total > 0) TrazaPrintf("purged=%d", total);
+  if (total > 0) {
+    TrazaPrintf("purged=%d", total);
+    NotaReiniciosPurgados(datos, purgado);
+  }
   return total;
 }
 
@@ -336,12 +355,14 @@ int PurgaEntrada(DatosCom* datos, int fd, bool es_socket, bool* cerrada) {
   const bool prefijado = es_socket && EsCanalRed(datos) && datos->tipo_red != LAN_TRANSPARENTE;
   CorteMensajes corte;
   uint64_t limite = 0;  // read from the clock once a message is found cut
+  std::vector<uint8_t> purgado;
   for (;;) {
     const ssize_t n = es_socket ? ::recv(fd, bytes, sizeof bytes, MSG_DONTWAIT) : ::read(fd, bytes, sizeof bytes);
     if (n > 0) {
       if (total == 0) TrazaPrintfSinSalto("purged:");
       TrazaPrintfSinSalto("%s ", Hex(bytes, static_cast<int>(n)).c_str());
       total += static_cast<int>(n);
+      purgado.insert(purgado.end(), bytes, bytes + n);
       if (prefijado) corte.Pasa(bytes, static_cast<int>(n));
       if (total >= kMaxPurga) break;
       continue;
@@ -357,7 +378,10 @@ int PurgaEntrada(DatosCom* datos, int fd, bool es_socket, bool* cerrada) {
     }
     break;
   }
-  if (total > 0) TrazaPrintf("purged=%d", total);
+  if (total > 0) {
+    TrazaPrintf("purged=%d", total);
+    NotaReiniciosPurgados(datos, purgado);
+  }
   return total;
 }
 
