@@ -210,6 +210,9 @@ Abandono AplicaAbandonoA(RespuestaRegistros* g, uint8_t abandono) {
     g->cerrada = true;
     g->cerrada_por_reinicio = abandono == ABANDONO_TODO;
     g->abandonada = !g->mensajes.empty();
+    // A give-up is said by the read under which it came: a message the
+    // bound made the device drop before it is said there too, not again.
+    if (abandono == ABANDONO_RENDIDA) g->mensaje_dejado = false;
     return Abandono::CerradaPorReinicio;
   }
   g->abandonada = g->mensaje_dejado = true;

@@ -575,11 +575,9 @@ void EscribeLineaFallo(const LineaFallo* l, const char* carpeta, const char* car
   EscribeLineaLote(l, t, e, false);
 }
 
-void Manejador(int senal, siginfo_t* info, void* contexto) {
-  if (!TrataFallo(senal, info, contexto)) {
-    // Another thread is writing the report; it ends the process.
-    while (true) ::pause();
-  }
+// Ends the process as the signal would have, once its handler is done: its
+// default action put back, the signal unblocked and raised again.
+[[noreturn]] void TerminaConSenal(int senal) {
   struct sigaction defecto {};
   defecto.sa_handler = SIG_DFL;
   sigemptyset(&defecto.sa_mask);
@@ -590,6 +588,14 @@ void Manejador(int senal, siginfo_t* info, void* contexto) {
   ::sigprocmask(SIG_UNBLOCK, &esta, nullptr);
   ::raise(senal);
   ::_exit(128 + senal);
+}
+
+void Manejador(int senal, siginfo_t* info, void* contexto) {
+  if (!TrataFallo(senal, info, contexto)) {
+    // Another thread is writing the report; it ends the process.
+    while (true) ::pause();
+  }
+  TerminaConSenal(senal);
 }
 
 // The stop's line in one form: the format with the signal's name for its
@@ -689,16 +695,7 @@ void ManejadorParada(int senal, siginfo_t* /*info*/, void* /*contexto*/) {
     EscribeLineaLote(l, t, e, true);
   }
   UneTrazasParada(g_trazas.load());
-  struct sigaction defecto {};
-  defecto.sa_handler = SIG_DFL;
-  sigemptyset(&defecto.sa_mask);
-  ::sigaction(senal, &defecto, nullptr);
-  sigset_t esta;
-  sigemptyset(&esta);
-  sigaddset(&esta, senal);
-  ::sigprocmask(SIG_UNBLOCK, &esta, nullptr);
-  ::raise(senal);
-  ::_exit(128 + senal);
+  TerminaConSenal(senal);
 }
 
 }  // namespace

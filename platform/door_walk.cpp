@@ -152,7 +152,7 @@ bool WalkPath(const std::string& path, End end, Accept accept, Place* place, int
   }
   std::string done;  // the path of the folder held, ending in '/', or empty for the working one
   int links = 0;
-  int races = 0;
+  int races = 0;  // of the part being made: another maker's, which made it first
   const auto fail = [&](int reason, const std::string& where, uid_t whose) {
     place->Close();
     *error = reason;
@@ -280,6 +280,7 @@ bool WalkPath(const std::string& path, End end, Accept accept, Place* place, int
     place->Close();
     place->folder = next;
     done = here + "/";
+    races = 0;
     // A folder on the way, judged: kept for the next walk that passes it.
     if (options.judged != nullptr && rest.find_first_not_of('/') != std::string::npos &&
         options.judged->count(done) == 0) {

@@ -671,8 +671,10 @@ TEST_F(InstanciaUnicaPrueba, TwoBatchRunsAtOnceBothComplete) {
   EXPECT_EQ(b->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(a->exitCode(), 1);
   EXPECT_EQ(b->exitCode(), 1);
-  EXPECT_NE(prueba::LeeFichero(ra).find("[1006] Unreachable file " + fa), std::string::npos);
-  EXPECT_NE(prueba::LeeFichero(rb).find("[1006] Unreachable file " + fb), std::string::npos);
+  EXPECT_NE(prueba::LeeFichero(ra).find("[1006] Unreachable file " + fa), std::string::npos)
+      << prueba::LeeFichero(ra);
+  EXPECT_NE(prueba::LeeFichero(rb).find("[1006] Unreachable file " + fb), std::string::npos)
+      << prueba::LeeFichero(rb);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ enum class Op {
   Falta,      // `tramas` polls miss the answer, the FCB kept
   Deja,       // polls miss it up to the bound; the next poll moves on and the device drops it
   Reinicio,   // the device restarted
+  Rinde,      // polls miss it past the bound of the silence: the answer is given up
   Identidad,  // the device of the address identifies as `identidad`
 };
 
@@ -249,6 +250,23 @@ const Guion kGuiones[] = {
      false,
      true,
      true},
+    // Given up, it is said by the read under which that came: nothing stays
+    // for the next read of the question to say it again, even after a
+    // message the bound made the device drop; what came stays, with its gap.
+    {"AGivenUpAnswerOfWhichNothingCameLeavesNothingBehind",
+     132,
+     {Cae(Op::Deja, Abandono::MensajePerdido), Cae(Op::Rinde, Abandono::CerradaPorReinicio), M(1, ULTIMO, Anadido::Ajeno)},
+     {},
+     false,
+     true,
+     false},
+    {"AGivenUpAnswerKeepsWhatCame",
+     132,
+     {M(1, MAS, Anadido::Anadido), Cae(Op::Deja, Abandono::MensajePerdido), Cae(Op::Rinde, Abandono::CerradaPorReinicio)},
+     {0},
+     false,
+     true,
+     true},
     // A device replaced at the same end point and address identifies as
     // another: what the first one handed out is not its records.
     {"KeptRecordsBelongToTheDeviceThatHandedThemOut",
@@ -336,6 +354,11 @@ TEST_P(RespuestasGuardadasGuion, EachMessageGoesToItsPlaceAndOnlyTheDroppedOneIs
       }
       case Op::Reinicio:
         d.NotaReinicio(kDir);
+        EXPECT_EQ(AplicaAbandonoA(&g, d.TomaAbandono(kDir)), p.abandono);
+        break;
+      case Op::Rinde:
+        for (int n = 0; n < 4 * MAX_SONDEOS_SILENCIO_DEBIDA && !d.Rendida(kDir); ++n) sondea(false);
+        ASSERT_TRUE(d.Rendida(kDir));
         EXPECT_EQ(AplicaAbandonoA(&g, d.TomaAbandono(kDir)), p.abandono);
         break;
       case Op::Identidad: {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <latch>
+#include <thread>
 #include <utility>
 #include <string>
 #include <vector>
@@ -340,6 +342,32 @@ TEST_F(OwnFiles, AProgramFolderIsReachedThroughNoLinkOfAnotherUser) {
   for (const auto& f : fs::directory_iterator(privada)) dentro.push_back(f.path().filename().string());
   EXPECT_EQ(dentro, std::vector<std::string>{"imagen.png"});
   EXPECT_EQ(prueba::LeeFichero(privada / "imagen.png"), "root's");
+}
+
+// Two runs that start at once make the same program folders: each finds
+// at every step the folder the other made first, and both have the whole
+// tree, however often they meet on the way.
+TEST_F(OwnFiles, TwoMakersOfTheSameFoldersAtOnceBothHaveThem) {
+  fs::path hondo = dir_ / "casa";
+  for (int i = 0; i < 24; ++i) hondo /= "c" + std::to_string(i);
+  for (int vuelta = 0; vuelta < 100; ++vuelta) {
+    SCOPED_TRACE("round " + std::to_string(vuelta));
+    fs::remove_all(dir_ / "casa");
+    std::latch salida(2);
+    bool hecha[2] = {false, false};
+    int error[2] = {0, 0};
+    std::string fallida[2];
+    auto hace = [&](int i) {
+      salida.arrive_and_wait();
+      hecha[i] = platform::MakeFolders(hondo.string(), &error[i], &fallida[i], nullptr);
+    };
+    std::thread otro(hace, 1);
+    hace(0);
+    otro.join();
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(hecha[i]) << std::strerror(error[i]) << " " << fallida[i];
+    ASSERT_TRUE(fs::is_directory(hondo));
+    if (!hecha[0] || !hecha[1]) break;
+  }
 }
 
 // A file the program writes beside one of the user's is made only where the

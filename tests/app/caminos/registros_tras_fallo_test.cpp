@@ -1,14 +1,17 @@
 // Registros › Sucesos and Faltas, "Pedir" with "Todos - pendientes", against
 // the test relay, when the line goes silent in the middle of the answer:
-// the read fails and says that the device may have handed out records that
-// did not arrive and that "Todos" shows them. A short outage loses nothing:
+// the read fails and says why; what came is kept and what the device still
+// owes is asked for at the next reads. The read under which the device's
+// answer is given up, or found lost, says that it may have handed out
+// records that did not arrive and that "Todos" shows them, once. A short
+// outage loses nothing:
 // the polls get the device to say the missing message again. When the
 // device lost the rest, the read that follows shows the records that came
 // and says again that the rest may be lost; what was kept outlives the
 // session, whose closing says so. While a read waits for a device that does
 // not answer, the window lives: its events run, the "Comunicaciones" dialog
 // stands over it, and its "Cancelar" ends the read at once; the read says
-// why it failed in one box, with the records warning. A close request of
+// why it failed in one box. A close request of
 // the window meanwhile holds nothing: it is answered once the read ended.
 
 #include <QComboBox>
@@ -89,13 +92,13 @@ class RegistrosTrasFallo : public prueba::MarcoConRele {
     const std::string r = rele_->Pregunta("estado 1 pendientes " + clase);
     return r.size() <= 9 ? 0 : static_cast<int>((r.size() - 7 + 1) / 3) / tam;
   }
-  // An events read gives up once the device handed out the first message
-  // of its answer, with the warning, and the session is closed while the
-  // device still owes the rest.
+  // An events read fails once the device handed out the first message of
+  // its answer (the device still owes the rest: no warning yet), and the
+  // session is closed while the device still owes it.
   void LecturaRendidaYSesionCerrada() {
     ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 2 silencio siempre"));
     EXPECT_EQ(Pide(kTodosPendientes), 0);
-    EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+    EXPECT_EQ(Cajas(), std::string(Traduce("El equipo no responde")) + "\n");
     host().Clear();
     EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
   }
@@ -151,9 +154,10 @@ TEST_F(RegistrosTrasFallo, RecordsHandedOutBeforeTheLineFellSilentAreAllShownOnc
     // The first message of the answer comes, then the line is silent.
     ASSERT_TRUE(rele_->Orden("trasmensaje 1 " + tipo + " 2 silencio siempre"));
     EXPECT_EQ(Pide(kTodosPendientes), 0);
+    // The read fails; nothing is lost yet: the device still owes the rest.
     const std::string cajas = Cajas();
     EXPECT_NE(cajas.find(Traduce("El equipo no responde")), std::string::npos) << cajas;
-    EXPECT_NE(cajas.find(kAviso), std::string::npos) << cajas;
+    EXPECT_EQ(cajas.find(kAviso), std::string::npos) << cajas;
     EXPECT_EQ(Pendientes(p.clase, p.tam), 0);
 
     ASSERT_TRUE(rele_->Orden("silencio 0"));
@@ -176,16 +180,14 @@ TEST_F(RegistrosTrasFallo, RecordsHandedOutBeforeTheLineFellSilentAreAllShownOnc
 // "Todos - pendientes" of events when the device takes the request and
 // answers nothing more: the read waits with the window alive and the cancel
 // dialog over it. Pressed, "Cancelar" ends it at once: one box says it was
-// cancelled and that records may have been handed out. Left alone, the read
-// ends with one box too, with the reason and the warning.
+// cancelled. Left alone, the read ends with one box too, with the reason.
+// Neither says records may be lost: the device still owes its answer.
 TEST_F(RegistrosTrasFallo, AReadOfASilentDeviceKeepsTheWindowAliveAndEndsWithOneBox) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
   InstalaDlgCancelar(marco_.get());
   ASSERT_TRUE(rele_->Orden("genera 1 72 20 10"));
   ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
-  const std::string aviso = kAviso;
-
   ASSERT_TRUE(rele_->Orden("tras 1 72 1 silencio siempre"));
   {
     // A long wait for each answer, so that "at once" is told from the end
@@ -206,9 +208,7 @@ TEST_F(RegistrosTrasFallo, AReadOfASilentDeviceKeepsTheWindowAliveAndEndsWithOne
     // At once: well within the wait of one answer.
     EXPECT_LT(fin - vigia.cancelado_ms, 10000);
     ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
-    EXPECT_EQ(TextosCajas()[0], std::string(Traduce("Petición de registros cancelada")) + "\n\n" + aviso);
-    // Records that may be lost are a warning, not a notice.
-    EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, static_cast<unsigned>(MB_ICONWARNING));
+    EXPECT_EQ(TextosCajas()[0], Traduce("Petición de registros cancelada"));
   }
 
   // The device answers again: what it handed out to the cancelled read
@@ -227,7 +227,8 @@ TEST_F(RegistrosTrasFallo, AReadOfASilentDeviceKeepsTheWindowAliveAndEndsWithOne
     EXPECT_GE(vigia.visto_ms, 0);
     EXPECT_GT(vigia.tics, 5);
     ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
-    EXPECT_EQ(TextosCajas()[0], std::string(Traduce("El equipo no responde")) + "\n\n" + aviso);
+    EXPECT_EQ(TextosCajas()[0], Traduce("El equipo no responde"));
+    // A failure, in a warning's box.
     EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, static_cast<unsigned>(MB_ICONWARNING));
   }
   QuitaDlgCancelar();
@@ -250,7 +251,7 @@ TEST_F(RegistrosTrasFallo, TheReadAfterAFailedOneWaitsForWhatTheDeviceOwesUnderT
   ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
   ASSERT_TRUE(rele_->Orden("tras 1 72 1 silencio siempre"));
   EXPECT_EQ(Pide(kTodosPendientes), 0);
-  ASSERT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+  ASSERT_EQ(Cajas(), std::string(Traduce("El equipo no responde")) + "\n");
   QTreeWidgetItem* const sucesos = Arbol()->currentItem();
   ASSERT_NE(prueba::NodoArbol(Arbol(), ITEM_GRP_ESTADO), nullptr);
 
@@ -306,7 +307,7 @@ TEST_F(RegistrosTrasFallo, ACancelledReadAndAFailedOneLeaveTheSameMessageForTheN
       EXPECT_EQ(Pide(kTodosPendientes), 0);
       EXPECT_EQ(vigia.cancelado_ms >= 0, cancelada);
     }
-    EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+    EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
     EXPECT_EQ(Cajas().find(Traduce("Petición de registros cancelada")) != std::string::npos, cancelada) << Cajas();
     EXPECT_EQ(Pide(kTodosPendientes), 0);
     siguiente[cancelada ? 1 : 0] = Cajas();
@@ -382,7 +383,7 @@ TEST_F(RegistrosTrasFallo, ACloseRequestDuringAReadIsAnsweredOnceTheReadEnded) {
   ASSERT_TRUE(EsperaCierresAtendidos(1)) << cajas.Todas();
   EXPECT_EQ(marco_->CierresDiferidosAtendidos(), 1);
   ASSERT_EQ(cajas.textos.size(), 2u) << cajas.Todas();
-  EXPECT_EQ(cajas.textos[0], std::string(Traduce("Petición de registros cancelada")) + "\n\n" + kAviso);
+  EXPECT_EQ(cajas.textos[0], Traduce("Petición de registros cancelada"));
   EXPECT_EQ(cajas.textos[1], prueba::kCajaCerrarSesiones);
   EXPECT_TRUE(marco_->isVisible());
   EXPECT_EQ(Arbol()->topLevelItemCount(), 1);
@@ -405,9 +406,10 @@ TEST_F(RegistrosTrasFallo, AShortOutageInTheMiddleOfTheAnswerLosesNothing) {
   EXPECT_EQ(rele_->EnCola(1), 0);
 }
 
-// The device handed out the first messages and lost the rest: the read
-// after the failed one shows the records that came, as a failure, with the
-// warning; the next one asks the device again.
+// The device handed out the first messages and lost the rest: the failed
+// read says nothing of records yet (the device still owes the rest); the
+// read after it shows the records that came, with the warning; the next
+// one asks the device again.
 TEST_F(RegistrosTrasFallo, ThePartOfAnAnswerThatCameIsShownWithTheWarning) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
@@ -416,7 +418,7 @@ TEST_F(RegistrosTrasFallo, ThePartOfAnAnswerThatCameIsShownWithTheWarning) {
   ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
   ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 2 silencio siempre"));
   EXPECT_EQ(Pide(kTodosPendientes), 0);
-  EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+  EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
   // The device drops what it still held after the second message.
   ASSERT_TRUE(rele_->Orden("olvida 1 100"));
   ASSERT_TRUE(rele_->Orden("silencio 0"));
@@ -455,7 +457,8 @@ TEST_F(RegistrosTrasFallo, TheEventsThatCameBeforeARestartAreShownWithTheWarning
 
 // The device hands out the first message of its records, then stays
 // silent for forty answers: the read fails while the device still owes the
-// rest. Each question meanwhile says so, in the user's language, in one
+// rest, and says nothing of records yet. Each question meanwhile says so,
+// in the user's language, in one
 // box that says what the user can do (read again later: the program asks
 // at each read, and past its bound resets the link and says whether
 // records may be missing); never that no identifier came or that the
@@ -497,7 +500,8 @@ TEST_F(RegistrosTrasFallo, QuestionsWhileTheDeviceOwesAnAnswerSaySoAndTheKeptRec
     ASSERT_NO_FATAL_FAILURE(Selecciona(c.nodo));
     ASSERT_TRUE(rele_->Orden("trasmensaje 1 " + tipo + " 2 silencio 40"));
     EXPECT_EQ(Pide(kTodosPendientes), 0);
-    EXPECT_NE(Cajas().find(c.aviso), std::string::npos) << Cajas();
+    EXPECT_NE(Cajas(), "");
+    EXPECT_EQ(Cajas().find(c.aviso), std::string::npos) << Cajas();
     const std::string debida = std::string(c.debida) + "\n";
     int debidas = 0;
     int filas = 0;
@@ -513,12 +517,13 @@ TEST_F(RegistrosTrasFallo, QuestionsWhileTheDeviceOwesAnAnswerSaySoAndTheKeptRec
   }
 }
 
-// An events read gives up while its first message is still owed (the
-// relay's gateway says 40 times over that the device did not answer); faults
-// are then read until a read goes: the bound of the polls with the same FCB
-// passes under their polls, the device drops that message and hands out the
-// rest of the events there. The next events read shows those events, with
-// the warning and no "no events" box over them.
+// An events read fails while its first message is still owed (the relay's
+// gateway says 40 times over that the device did not answer), and says
+// nothing of records yet; faults are then read until a read goes: the bound
+// of the polls with the same FCB passes under their polls, the device drops
+// that message and hands out the rest of the events there. The next events
+// read shows those events, with the warning and no "no events" box over
+// them.
 TEST_F(RegistrosTrasFallo, EventsThatCameUnderTheFaultsReadsAfterAGiveUpAreShownByTheNextEventsRead) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
@@ -528,7 +533,8 @@ TEST_F(RegistrosTrasFallo, EventsThatCameUnderTheFaultsReadsAfterAGiveUpAreShown
   ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
   ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 1 sinrespuesta 40"));
   EXPECT_EQ(Pide(kTodosPendientes), 0);
-  EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+  EXPECT_NE(Cajas(), "");
+  EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
   ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_FALTAS));
   int faltas = 0;
   int lecturas = 0;
@@ -543,9 +549,10 @@ TEST_F(RegistrosTrasFallo, EventsThatCameUnderTheFaultsReadsAfterAGiveUpAreShown
   EXPECT_EQ(rele_->EnCola(1), 0);
 }
 
-// An events read gives up while the device keeps saying nothing past the
-// bound of the polls with the same FCB, at the answer's first message or at
-// the confirmation before it: the device drops that message and hands out
+// An events read fails while the device keeps saying nothing, at the
+// answer's first message or at the confirmation before it, and says nothing
+// of records yet; past the bound of the polls with the same FCB the device
+// drops that message and hands out
 // the rest. Then the same read is asked again, or faults are read until a
 // read goes. The events read that follows shows every event but those of
 // the message the device dropped, with the warning alone: no "no events"
@@ -594,7 +601,8 @@ TEST_F(RegistrosTrasFallo, PastTheBoundOfThePollsOnlyTheMessageTheDeviceDroppedI
                              (c.mensaje == 0 ? "" : std::to_string(c.mensaje) + " ") + c.falla + " " +
                              std::to_string(c.silencios)));
     EXPECT_EQ(Pide(kTodosPendientes), antes);
-    EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+    EXPECT_NE(Cajas(), "");
+    EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
     int filas = antes;
     if (c.faltas) {
       ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_FALTAS));
@@ -690,7 +698,8 @@ TEST_F(RegistrosTrasFallo, AFailedReconnectionGivesUpNothingTheDeviceOwes) {
     (void)rele_->Registro();
     ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 1 silencio 100"));
     EXPECT_EQ(Pide(kTodosPendientes), 0);
-    EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+    EXPECT_NE(Cajas(), "");
+    EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
     std::vector<std::string> tramas = rele_->Registro();
     auto sondeos = [&] { return static_cast<int>(std::count_if(tramas.begin(), tramas.end(), EsSondeo)); };
     const int cancela_tras = 1 + (MAX_SONDEOS_MISMO_FCB - sondeos() - 1) % kSondeosReconexion;
@@ -811,7 +820,8 @@ TEST_F(RegistrosTrasFallo, KeptRecordsBelongToTheDeviceWhereTheLineReachesIt) {
   ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
   ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 2 silencio siempre"));
   EXPECT_EQ(Pide(kTodosPendientes), 0);
-  EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+  EXPECT_NE(Cajas(), "");
+  EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
   cierra();
 
   // The same installation, aimed at the other relay: its own records, all
@@ -878,48 +888,62 @@ TEST_F(RegistrosTrasFallo, TheFirstReadOfANewSessionToTheDeviceShowsWhatItHanded
   EXPECT_EQ(Cajas(), "No hay sucesos\n");
 }
 
-// A read gives up once the device handed out its first message, and the
+// A read fails once the device handed out its first message, and the
 // session is closed. Then another device takes the place of that one, at
 // the same end point and address: one that identifies otherwise, restarted
 // as a new device starts, with events of its own. The new session's first
 // events read shows those events alone, none of the old device's kept ones
-// as the new one's, and says that records may have been lost. The same
-// device again, restarted, identifies as before: the read shows what it
-// handed out.
-TEST_F(RegistrosTrasFallo, KeptEventsOfAReplacedDeviceAreGivenUpWithTheWarning) {
+// as the new one's, and says that records may have been lost: what the
+// first device handed out is held for it. The first device back, restarted,
+// identifies as before: its read shows what it handed out, with the
+// warning (its restart lost the rest), and nothing is left to come.
+TEST_F(RegistrosTrasFallo, KeptEventsOfAReplacedDeviceAreHeldForItWithTheWarning) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   constexpr int kSucesos = 40;
   constexpr int kNuevos = 5;
   // The whole events the first message carries, of the sample's three and
   // the device's own.
   const int entregados = SucesosDelMensaje(2, 3 + kSucesos).first;
-  int minuto = 10;
-  for (const bool otro : {true, false}) {
-    SCOPED_TRACE(otro ? "replaced device" : "the same device");
-    ASSERT_TRUE(rele_->Orden("equipo 1 " + ConSucesos(dir(), minuto++, kSucesos).string()));
-    ASSERT_TRUE(rele_->Orden("silencio 0"));
-    ASSERT_NO_FATAL_FAILURE(Comunica());
-    // A short wait for each answer keeps the give-up short.
-    CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_ses_int->datos_com.t_mensaje_red = 500;
-    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
-    ASSERT_NO_FATAL_FAILURE(LecturaRendidaYSesionCerrada());
-
-    if (otro) {
-      ASSERT_TRUE(rele_->Orden("equipo 1 " + ConSucesos(dir(), minuto++, kNuevos,
-                                                        "02 4c 50 44 46 37 32 30 30 0f 01 02 04")
-                                                 .string()));
-    }
+  auto lee = [&](int esperadas) {
     ASSERT_TRUE(rele_->Orden("reinicia 1 0 0"));
     ASSERT_TRUE(rele_->Orden("silencio 0"));
     ASSERT_NO_FATAL_FAILURE(Comunica());
     ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
-    const int filas = Pide(kTodosPendientes);
-    // The sample's three events make four rows.
-    EXPECT_EQ(filas, otro ? 4 + kNuevos : 4 + entregados - 3) << Cajas();
+    EXPECT_EQ(Pide(kTodosPendientes), esperadas) << Cajas();
     EXPECT_EQ(Cajas(), std::string(kAviso) + "\n");
+    // What the device has pending still comes, and adds no row: the
+    // sample's three events, which the kept records hold.
+    for (int lectura = 0; Pendientes("72 20", 13) > 0 && lectura < 2; ++lectura) {
+      EXPECT_EQ(Pide(kTodosPendientes), esperadas);
+      EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
+    }
     EXPECT_EQ(Pendientes("72 20", 13), 0);
+    EXPECT_EQ(Pide(kTodosPendientes), esperadas);
+    EXPECT_EQ(Cajas(), "No hay sucesos\n");
     host().Clear();
     EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+  };
+
+  ASSERT_TRUE(rele_->Orden("equipo 1 " + ConSucesos(dir(), 10, kSucesos).string()));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  // A short wait for each answer keeps the failed read short.
+  CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_ses_int->datos_com.t_mensaje_red = 500;
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  ASSERT_NO_FATAL_FAILURE(LecturaRendidaYSesionCerrada());
+
+  {
+    SCOPED_TRACE("replaced device");
+    ASSERT_TRUE(rele_->Orden(
+        "equipo 1 " + ConSucesos(dir(), 11, kNuevos, "02 4c 50 44 46 37 32 30 30 0f 01 02 04").string()));
+    // The sample's three events make four rows.
+    ASSERT_NO_FATAL_FAILURE(lee(4 + kNuevos));
+  }
+  {
+    SCOPED_TRACE("the first device back");
+    // Only the sample's three events pending: they add no row to those it
+    // handed out.
+    ASSERT_TRUE(rele_->Orden("equipo 1 " + ConSucesos(dir(), 12, 0).string()));
+    ASSERT_NO_FATAL_FAILURE(lee(4 + entregados - 3));
   }
 }
 

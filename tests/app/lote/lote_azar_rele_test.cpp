@@ -464,8 +464,19 @@ void LoteAzar::Camina(uint32_t semilla) {
     };
     EXPECT_TRUE(!dice("restarted") || hay({"reinicia"}))
         << "a restart no fault made\n" << testing::PrintToString(r.lineas);
-    EXPECT_TRUE(!dice("refused") || hay({"rechaza"})) << "a refusal no fault made\n"
-                                                      << testing::PrintToString(r.lineas);
+    // A connection refused is a line down for a while; the device's own
+    // refusal is a fault of its own.
+    const bool conexion_rehusada = dice("Connection refused");
+    EXPECT_TRUE(!conexion_rehusada || hay({"cierra"})) << "a connection refused no fault made\n"
+                                                       << testing::PrintToString(r.lineas);
+    const bool rehusada = std::any_of(r.lineas.begin(), r.lineas.end(), [](const std::string& l) {
+      const std::string conexion = "Connection ";
+      for (std::size_t en = l.find("refused"); en != std::string::npos; en = l.find("refused", en + 1)) {
+        if (en < conexion.size() || l.compare(en - conexion.size(), conexion.size(), conexion) != 0) return true;
+      }
+      return false;
+    });
+    EXPECT_TRUE(!rehusada || hay({"rechaza"})) << "a refusal no fault made\n" << testing::PrintToString(r.lineas);
     EXPECT_TRUE(!dice("busy") || hay({"ocupado", "ocupadoequipo"}))
         << "a busy device no fault made\n" << testing::PrintToString(r.lineas);
     EXPECT_TRUE(!dice("another device") || otro) << "another device no fault put there\n"

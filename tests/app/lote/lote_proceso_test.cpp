@@ -1125,6 +1125,36 @@ TEST_F(LoteProceso, ARestartAtTheOpeningIsKnownAndTheCommandGoesOn) {
 }
 
 
+// The device confirms the opening's reset of its link and restarts right
+// after it, the connection kept, with its identification queued or not,
+// or deaf to the first two frames as it starts: the poll for the
+// identification hears the reset's confirmation said again, or the
+// identification unasked. That is its restart, met as any other: its link
+// is reset again, it identifies, and the values read ends whole, with no
+// question before that second reset.
+TEST_F(LoteProceso, ARestartRightAfterTheOpeningsResetIsResetAgainAndTheReadGoesOn) {
+  const fs::path sbs = ReleConEquipo();
+  auto es_reset = [](const std::string& t) { return t.size() >= 14 && t.substr(t.size() - 14) == "10 40 00 40 16"; };
+  for (const char* reinicio : {"reinicia 0 0 0", "reinicia 0 0 0 identifica", "reinicia 0 0 0 identifica tramas 2"}) {
+    SCOPED_TRACE(reinicio);
+    ASSERT_TRUE(rele_->Orden(std::string("tras 0 reset 1 ") + reinicio));
+    fs::remove(trabajo_ / "res.txt");
+    rele_->Registro();
+    const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                                 kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt").size(), 6u) << e.salida;
+    // The opening's reset, then nothing but polls before the second one.
+    const std::vector<std::string> tramas = rele_->Registro();
+    const auto primero = std::find_if(tramas.begin(), tramas.end(), es_reset);
+    ASSERT_NE(primero, tramas.end()) << testing::PrintToString(tramas);
+    const auto segundo = std::find_if(primero + 1, tramas.end(), es_reset);
+    ASSERT_NE(segundo, tramas.end()) << testing::PrintToString(tramas);
+    EXPECT_TRUE(std::all_of(primero + 1, segundo, [](const std::string& t) { return TipoPregunta(t) < 0; }))
+        << testing::PrintToString(tramas);
+  }
+}
+
 // The device restarts as it takes the opening's profile question and does
 // not hear the polls for its answer as it starts: the first try of the
 // first poll, or all of them (in place every try of the first poll, the
@@ -2061,9 +2091,9 @@ TEST_F(LoteProceso, SendSettingsRefusalsAreWrittenAndFailTheCommand) {
 // A fault after the second change order of a five-table send (the settings
 // without tables, then tables 1 to 4): the run stops there, exits with 1 and
 // says why and what each table holds; the relay took two change orders and
-// holds no more than that. One run with the kept file puts it all back. A
-// connection the relay closes is a lost link, never a refusal: the second
-// order may have been taken or not.
+// holds no more than that. One run with the kept file puts it all back. (A
+// connection the relay closes as it takes an order loses nothing: the
+// order's answer comes on the line opened again, and the send goes on.)
 TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
   const fs::path sbs = ReleConEquipo();
   std::string ajustes = "<setting intId=\"36\"><value>100</value></setting><setting intId=\"15\">";
@@ -2084,8 +2114,6 @@ TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
   const Caso casos[] = {
       {"tras 0 120 2 rechaza 0 65 1 1", "The device refused settings: Unknown error (TOO=1)",
        "Table 1: holds the values sent"},
-      {"tras 0 120 2 cierra", "Settings send failed: the device stopped answering",
-       "Table 1: unknown: the link was lost before the answer to the change order"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.fallo);
@@ -4506,7 +4534,8 @@ TEST_F(LoteProceso, AProgramFolderAnotherUsersLinkLeadsToIsNotUsed) {
     } casos[] = {
         {"9", "[1008] Cannot create the folder " + carpeta.string() + ": " + razon + " (" + carpeta.string() +
                   " belongs to user " + std::to_string(kOtro) + ")"},
-        {"a", "[1008] No se puede crear la carpeta " + carpeta.string() + ": " + razon + " (" + carpeta.string() +
+        // The system's reason in the run's language too.
+        {"a", "[1008] No se puede crear la carpeta " + carpeta.string() + ": Permiso denegado (" + carpeta.string() +
                   " es del usuario " + std::to_string(kOtro) + ")"},
     };
     for (const auto& c : casos) {
@@ -4526,6 +4555,26 @@ TEST_F(LoteProceso, AProgramFolderAnotherUsersLinkLeadsToIsNotUsed) {
   EXPECT_EQ(Ejecuta(check).codigo, kSalidaLoteBien);
 }
 
+// A file of the program's folder, every test's, put back as it was (or
+// removed, when it was not there) at the end of the scope.
+class TrazaGuardada {
+ public:
+  explicit TrazaGuardada(fs::path path)
+      : path_(std::move(path)), habia_(fs::exists(path_)), bytes_(habia_ ? prueba::LeeFichero(path_) : std::string()) {}
+  TrazaGuardada(const TrazaGuardada&) = delete;
+  TrazaGuardada& operator=(const TrazaGuardada&) = delete;
+  ~TrazaGuardada() {
+    std::error_code ec;
+    fs::remove(path_, ec);
+    if (habia_) prueba::EscribeFichero(path_, bytes_);
+  }
+
+ private:
+  fs::path path_;
+  bool habia_;
+  std::string bytes_;
+};
+
 // The trace a window start writes, in the work folder and then in the
 // program's folder, is the program's own from its first line: another
 // user's link at either name, to a file of the superuser's that only it may
@@ -4535,17 +4584,7 @@ TEST_F(LoteProceso, AWindowStartTracesThroughNoLinkOfAnotherUser) {
   constexpr uid_t kOtro = 54321;
   const fs::path traza_programa = fs::path(SETARA_PROGRAMA).parent_path() / "_TraceLog.txt";
   // The program's folder is every test's: its trace is put back as it was.
-  struct TrazaGuardada {
-    fs::path path;
-    bool habia;
-    std::string bytes;
-    ~TrazaGuardada() {
-      std::error_code ec;
-      fs::remove(path, ec);
-      if (habia) prueba::EscribeFichero(path, bytes);
-    }
-  } guardada{traza_programa, fs::exists(traza_programa),
-             fs::exists(traza_programa) ? prueba::LeeFichero(traza_programa) : std::string()};
+  const TrazaGuardada guardada(traza_programa);
   const std::string primera = ArrancaVentanaHastaSuDialogo().salida;
   ASSERT_NE(primera.find(" of QDialog("), std::string::npos) << primera.substr(0, 4000);
   const fs::path raiz = dir() / "raiz";
@@ -4582,16 +4621,7 @@ TEST_F(LoteProceso, AWindowStartTracesThroughNoLinkOfAnotherUser) {
 TEST_F(LoteProceso, NoResultIsTheTraceAWindowStartWritesInTheProgramsFolder) {
   const fs::path programa = fs::path(SETARA_PROGRAMA).parent_path();
   const fs::path traza = programa / "_TraceLog.txt";
-  struct TrazaGuardada {
-    fs::path path;
-    bool habia;
-    std::string bytes;
-    ~TrazaGuardada() {
-      std::error_code ec;
-      fs::remove(path, ec);
-      if (habia) prueba::EscribeFichero(path, bytes);
-    }
-  } guardada{traza, fs::exists(traza), fs::exists(traza) ? prueba::LeeFichero(traza) : std::string()};
+  const TrazaGuardada guardada(traza);
   for (const bool existe : {false, true}) {
     if (existe) {
       prueba::EscribeFichero(traza, "la traza de la ventana\r\n");
