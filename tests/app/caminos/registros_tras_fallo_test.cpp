@@ -455,6 +455,25 @@ TEST_F(RegistrosTrasFallo, TheEventsThatCameBeforeARestartAreShownWithTheWarning
   EXPECT_EQ(rele_->EnCola(1), 0);
 }
 
+// The device restarts as it would hand out the first message of its
+// events, unheard (no identification said), and the connection closes
+// with it: the line opened again leads to a device that lost what it
+// held. The read says that records may have been lost, never "no events"
+// alone; the next read shows nothing more, and no warning.
+TEST_F(RegistrosTrasFallo, ARestartWithTheLineClosedBeforeAnyMessageSaysTheRecordsMayBeLost) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  ASSERT_TRUE(rele_->Orden("genera 1 72 20 30"));
+  ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 1 reinicia 1 0 0"));
+  ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 1 cierra"));
+  const int filas = Pide(kTodosPendientes);
+  EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+  EXPECT_EQ(Pide(kTodosPendientes), filas);
+  EXPECT_EQ(Cajas(), "No hay sucesos\n");
+  EXPECT_EQ(rele_->EnCola(1), 0);
+}
+
 // The device hands out the first message of its records, then stays
 // silent for forty answers: the read fails while the device still owes the
 // rest, and says nothing of records yet. Each question meanwhile says so,
