@@ -514,7 +514,7 @@ bool OfreceConfianza(DatosCom* datos, const CContextoTls* c, const std::string& 
   const std::string instalacion = Campo(datos->tls_instalacion, sizeof datos->tls_instalacion);
   char huella[TAM_HUELLA_SHA256] = {};
   if (instalacion.empty() || !NormalizaHuellaSha256(c->huella_recibida, huella)) {
-    MensajeBoxCadena(aviso);
+    MensajeFallo("%s", aviso.c_str());
     return false;
   }
   platform::MessageBoxRequest caja;
@@ -528,7 +528,7 @@ bool OfreceConfianza(DatosCom* datos, const CContextoTls* c, const std::string& 
   if (platform::CurrentUiHost().ShowMessageBox(caja) != IDYES) return false;
   std::memcpy(datos->tls_huella_sha256, huella, sizeof datos->tls_huella_sha256);
   if (!EscribeAjustesTls(instalacion, datos)) {
-    MensajeBox(TraduceFormato("No se puede escribir %s"), RutaAjustesTls(instalacion).c_str());
+    MensajeFallo(TraduceFormato("No se puede escribir %s"), RutaAjustesTls(instalacion).c_str());
     // Trusted for this session all the same: the user said so.
   }
   TrazaPrintf("Huella SHA-256 de confianza para %s: %s", instalacion.c_str(), huella);
@@ -589,7 +589,7 @@ void AnotaRechazo(const std::string& texto) {
 // The refusal's box, kept as the reason of the last refused open.
 void MuestraRechazo(const std::string& texto) {
   AnotaRechazo(texto);
-  MensajeBoxCadena(texto);
+  MensajeFallo("%s", texto.c_str());
 }
 
 // Tells the user why the server was refused; true when the user trusted it

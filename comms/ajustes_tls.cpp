@@ -31,7 +31,7 @@ bool PonRuta(const std::filesystem::path& carpeta, const std::optional<std::stri
   if (ruta.is_relative()) ruta = carpeta / ruta;
   const std::string texto = ruta.lexically_normal().string();
   if (texto.size() >= static_cast<std::size_t>(TAM_RUTA_TLS)) {
-    MensajeBox(TraduceFormato("Ruta demasiado larga en %s: %s"), fichero.c_str(), valor->c_str());
+    MensajeFallo(TraduceFormato("Ruta demasiado larga en %s: %s"), fichero.c_str(), valor->c_str());
     return false;
   }
   std::memcpy(campo, texto.c_str(), texto.size() + 1);
@@ -86,13 +86,13 @@ bool LeeAjustesTls(const std::string& ruta_sbs, DatosCom* datos) {
   if (!std::filesystem::exists(fichero, ec)) return true;
   platform::IniFile ini;
   if (!ini.Load(fichero)) {
-    MensajeBox(TraduceFormato("No se puede leer %s"), fichero.c_str());
+    MensajeFallo(TraduceFormato("No se puede leer %s"), fichero.c_str());
     return false;
   }
   const std::filesystem::path carpeta = std::filesystem::path(fichero).parent_path();
   const std::optional<std::string> huella = ini.Get(kSeccion, "HuellaSHA256");
   if (huella && !huella->empty() && !NormalizaHuellaSha256(*huella, datos->tls_huella_sha256)) {
-    MensajeBox(TraduceFormato("Huella SHA-256 no válida en %s: %s"), fichero.c_str(), huella->c_str());
+    MensajeFallo(TraduceFormato("Huella SHA-256 no válida en %s: %s"), fichero.c_str(), huella->c_str());
     Vacia(datos);
     return false;
   }

@@ -127,7 +127,7 @@ bool LeeDireccion(Lector& l, DatosCom* d) {
   std::string texto;
   if (!l.Texto(texto, 16, 15)) return l.Falla(TEXTO_ENTORNO("IP dir"));
   if (!DireccionDeTextoSbs(texto.c_str(), &d->direccion_ip)) {
-    MensajeBox(TraduceFormato("%s no es una dirección IP válida"), texto.c_str());
+    MensajeFallo(TraduceFormato("%s no es una dirección IP válida"), texto.c_str());
     return false;
   }
   return true;

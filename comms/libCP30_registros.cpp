@@ -600,7 +600,7 @@ bool EnviaConfiguracionESLCP30(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_
     std::string texto = Traduce(primera);
     texto += "\n";
     texto += Traduce("No se modifican");
-    MensajeBox("%s", texto.c_str());
+    MensajeFallo("%s", texto.c_str());
   };
   switch (too_rx) {
     case 204:
@@ -608,7 +608,7 @@ bool EnviaConfiguracionESLCP30(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_
       if (too != nullptr) *too = 204;
       return false;
     case 205:
-      MensajeBox("%s", "Error 205??");
+      MensajeFallo("%s", "Error 205??");
       if (too != nullptr) *too = 0;
       return true;
     case 207:

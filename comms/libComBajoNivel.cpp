@@ -507,7 +507,7 @@ void EsperaLector(DatosCom* datos) {
       datos->time_out = 1;
       if (error != 0) datos->ultimo_error = static_cast<uint32_t>(error);
       if (EsCanalRed(datos)) {
-        if (error != 0) MensajeBox("Falla recv(), WSAGetLastError=%d", error);
+        if (error != 0) MensajeFallo("Falla recv(), WSAGetLastError=%d", error);
         CierraSocketCaido(datos, error != 0 ? "fallo al recibir" : "cerrada por el otro extremo");
       } else {
         TrazaPrintf("Se cierra el COM por fallo en ReadStat-1\n");
@@ -626,7 +626,7 @@ bool AbrirConfigurarSocket(DatosCom* datos, bool silencioso) {
   TrazaPrintf("+AbrirConfigurarSocket()");
   auto falla = [&](int s, int error, const char* salida) {
     datos->ultimo_error = static_cast<uint32_t>(error);
-    if (!silencioso) MensajeBox("%s", Traduce("Falla conexión LAN"));
+    if (!silencioso) MensajeFallo("%s", Traduce("Falla conexión LAN"));
     ErrorVerboseSocket(error, __FILE__, __LINE__, true);
     if (s >= 0) ::close(s);
     datos->hSock = CANAL_CERRADO;
@@ -656,7 +656,7 @@ bool AbrirConfigurarSocket(DatosCom* datos, bool silencioso) {
   if (datos->modo_hilos == 1 && !ArrancaLector(datos, s)) {
     const int error = errno;
     datos->ultimo_error = static_cast<uint32_t>(error);
-    MensajeBox("Falla WSACreateEvent(), WSAGetLastError=%d", error);
+    MensajeFallo("Falla WSACreateEvent(), WSAGetLastError=%d", error);
     ::close(s);
     datos->hSock = CANAL_CERRADO;
     return false;
@@ -685,7 +685,7 @@ bool AbreCanalCOM(DatosCom* datos, bool /*flag*/) {
     case COM_RS232:
     case COM_MODEM:
       if (AbrirConfigurarPuerto(datos, false)) return true;
-      MensajeBox("%s", Traduce("Falla Apertura/Configuración Puerto"));
+      MensajeFallo("%s", Traduce("Falla Apertura/Configuración Puerto"));
       return false;
     default:
       ASERCION_TEXTO(false, "p_datosCom->tipo_de_Comunicacion <= COM_LAN_TLS");

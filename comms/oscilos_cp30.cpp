@@ -200,7 +200,7 @@ bool OrdenOscilosCP30_A150_A152(SESION_INT* sesion, PAR_EQ* equipo, int accion, 
   const int too_rx = respuesta[0];
   if (too_rx != TOO_ACEPTADO) {
     if (too != nullptr) *too = too_rx;
-    MensajeBoxCadena(TextoRespuesta()(respuesta, static_cast<std::size_t>(n_info)));
+    MensajeFallo("%s", TextoRespuesta()(respuesta, static_cast<std::size_t>(n_info)).c_str());
     return false;
   }
   if (too != nullptr) *too = 0;
@@ -307,7 +307,7 @@ bool CarpetaOscilos(std::string* carpeta) {
   const TarsyCfg* cfg = ObtenTarsyCfg();
   *carpeta = cfg != nullptr ? cfg->GetPathOsc() : "";
   if (carpeta->empty() || !platform::MakeFolders(*carpeta)) {
-    MensajeBox(TraduceFormato("No se crea directorio de oscilos!!:%s"), carpeta->c_str());
+    MensajeFallo(TraduceFormato("No se crea directorio de oscilos!!:%s"), carpeta->c_str());
     return false;
   }
   return true;

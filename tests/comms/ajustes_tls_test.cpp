@@ -108,6 +108,8 @@ TEST_F(AjustesTls, WrongSideFileIsReportedAndLeavesNothingHalfSet) {
     EXPECT_STREQ(d.tls_huella_sha256, "");
     ASSERT_EQ(TextosCajas().size(), 1u);
     EXPECT_NE(TextosCajas()[0].find(c.caja), std::string::npos);
+    // A failure, in a warning's box.
+    EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, static_cast<unsigned>(MB_ICONWARNING));
   }
 }
 

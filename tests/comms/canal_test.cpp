@@ -211,6 +211,7 @@ TEST_F(Canal, RefusedConnectionIsReportedUnlessSilent) {
   EXPECT_EQ(d.ultimo_error, static_cast<uint32_t>(ECONNREFUSED));
   ASSERT_EQ(TextosCajas().size(), 1u);
   EXPECT_EQ(TextosCajas()[0], "Falla conexión LAN");
+  EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, static_cast<unsigned>(MB_ICONWARNING));
 
   EXPECT_FALSE(AbrirConfigurarSocket(&d, true));
   EXPECT_EQ(TextosCajas().size(), 1u);
