@@ -751,7 +751,7 @@ bool PedirAjustesDeTablas(GRUPO_AJUSTES* p_grp, std::vector<ITEM_LISTA_ID*>* sel
   rec.Inicializa();
   PreparaPedirAjustes(p_LD->p_grp_ajs, &rec, mascara);
   if (rec.ind_gen() == 0) {
-    MensajeBox("%s", "IDS_NINGUN_AJUSTE_CUMPLE_PEDIR");
+    MensajeBox("%s", Traduce("Ningún ajuste cumple las condiciones de petición"));
     return false;
   }
   TrazaComms("Collectpartialsettings");

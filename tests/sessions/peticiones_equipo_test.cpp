@@ -452,6 +452,11 @@ TEST_F(PeticionesEnVivo, TableMaskAboveTheDevicesTablesIsRefusedWithoutALink) {
   EXPECT_FALSE(PedirAjustesDeTablas(ld->p_grp_ajs, nullptr, 3, MascaraTablas{1} << 5 | MascaraTablas{1} << 40));
   EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No hay tablas seleccionadas"});
   EXPECT_TRUE(rele_->Registro().empty());
+  // A table chosen but nothing selected in it: said in words, nothing asked.
+  host().Clear();
+  EXPECT_FALSE(PedirAjustesDeTablas(ld->p_grp_ajs, nullptr, 0, MascaraTablas{1} << 2));
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"Ningún ajuste cumple las condiciones de petición"});
+  EXPECT_TRUE(rele_->Registro().empty());
   // The whole group in table 1: only table 1 of each setting with tables.
   host().Clear();
   EXPECT_TRUE(PedirAjustesDeTablas(ld->p_grp_ajs, nullptr, 3, MascaraTablas{1} << 2)) << Cajas();
