@@ -468,7 +468,7 @@ void FallanIntentos(DatosCom* datos, const uint8_t* trama, int longitud) {
 
 }  // namespace
 
-bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, int longitud) {
+bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, int longitud, int* intento) {
   TrazaPrintf("S_C");
   int intentos = 0;
   uint32_t pausa = 0;
@@ -483,6 +483,7 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
           case FUNCION_ACK:
             PonErrorEnlace(ERR_ENLACE_OK);
             if ((control & BIT_DFC) != 0) datos->dfc = 1;
+            if (intento != nullptr) *intento = i;
             return true;
           case FUNCION_NACK_OCUPADO:
             PonErrorEnlace(ERRBUSY);
@@ -495,6 +496,7 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
       }
       case RX_CARACTER_SIMPLE:
         PonErrorEnlace(ERR_ENLACE_OK);
+        if (intento != nullptr) *intento = i;
         return true;
       case RX_VARIABLE:
         TrazaFallo("T_FT1_2v", __FILE__, __LINE__);

@@ -74,8 +74,10 @@ int procome_basico_rx_frame_2(DatosCom* datos, int intento);
 // as above.
 int procome_30s_escucha(DatosCom* datos);
 
-// True when the frame was confirmed.
-bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, int longitud);
+// True when the frame was confirmed; `intento`, when given, gets the try
+// that was (0 the first).
+bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, int longitud,
+                                         int* intento = nullptr);
 // True when a valid variable frame came back.
 bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* trama, int longitud);
 // The tries the last request/respond exchange (a poll) sent.

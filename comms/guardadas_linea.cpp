@@ -129,7 +129,7 @@ void GuardaRespuesta(DatosCom* datos, RespuestaRegistros respuesta) {
 RespuestaRegistros* BuscaRespuestaGuardada(DatosCom* datos, uint8_t dir, const std::vector<uint8_t>& pregunta) {
   RetieneGuardadasSiDesconocido(datos, dir);
   for (RespuestaRegistros& g : ListaGuardadas(datos)) {
-    if (g.dir == dir && g.pregunta == pregunta) return g.retenida ? nullptr : &g;
+    if (g.dir == dir && MismosRegistros(g.pregunta, pregunta)) return g.retenida ? nullptr : &g;
   }
   return nullptr;
 }
@@ -144,7 +144,7 @@ RespuestaRegistros SacaRespuestaGuardada(DatosCom* datos, RespuestaRegistros* g)
 bool SacaPerdidasSinNada(DatosCom* datos, uint8_t dir, const std::vector<uint8_t>& pregunta) {
   std::vector<RespuestaRegistros>& lista = ListaGuardadas(datos);
   const auto perdida = [&](const RespuestaRegistros& g) {
-    return g.dir == dir && g.pregunta == pregunta && !g.retenida && PerdidaSinNada(g);
+    return g.dir == dir && MismosRegistros(g.pregunta, pregunta) && !g.retenida && PerdidaSinNada(g);
   };
   const auto n = std::count_if(lista.begin(), lista.end(), perdida);
   if (n == 0) return false;

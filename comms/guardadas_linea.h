@@ -46,15 +46,16 @@ void RetieneGuardadasSiDesconocido(DatosCom* datos, uint8_t dir);
 // come is not kept.
 void GuardaRespuesta(DatosCom* datos, RespuestaRegistros respuesta);
 
-// The answer kept for exactly this question (its address, TypeID, INF,
-// selection and time tags), the oldest when there are several; null when
+// The answer kept for the records this question asks for (its address,
+// TypeID, INF and time tags, whichever selection of pending records asked
+// for them: MismosRegistros), the oldest when there are several; null when
 // none.
 RespuestaRegistros* BuscaRespuestaGuardada(DatosCom* datos, uint8_t dir, const std::vector<uint8_t>& pregunta);
 
 // Takes the kept answer `g` out of the store.
 RespuestaRegistros SacaRespuestaGuardada(DatosCom* datos, RespuestaRegistros* g);
 
-// Takes out the kept answers of exactly this question that were closed
+// Takes out the kept answers of this question's records that were closed
 // with nothing of them though the device may have handed records out for
 // them (PerdidaSinNada): true when there was one, and the read says so.
 bool SacaPerdidasSinNada(DatosCom* datos, uint8_t dir, const std::vector<uint8_t>& pregunta);

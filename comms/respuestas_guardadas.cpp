@@ -45,6 +45,12 @@ int TamMensajesIntermedios(const RespuestaRegistros& g) {
   return tam;
 }
 
+bool MismosRegistros(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size() || a.size() <= TAM_CABECERA_ASDU) return false;
+  return std::equal(a.begin(), a.begin() + TAM_CABECERA_ASDU, b.begin()) &&
+         std::equal(a.begin() + TAM_CABECERA_ASDU + 1, a.end(), b.begin() + TAM_CABECERA_ASDU + 1);
+}
+
 bool SeleccionDeUnRegistro(const std::vector<uint8_t>& pregunta) {
   return pregunta.size() > TAM_CABECERA_ASDU &&
          (pregunta[TAM_CABECERA_ASDU] == 130 || pregunta[TAM_CABECERA_ASDU] == 131);

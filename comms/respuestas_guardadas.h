@@ -99,6 +99,11 @@ void Limpia(std::vector<RespuestaRegistros>* lista);
 // them, when they all have one: a message the device dropped had it too.
 // 0 when it is not known.
 int TamMensajesIntermedios(const RespuestaRegistros& g);
+// Whether two records questions ask for the same records: the same ASDU but
+// for the selection of pending records (all, the first, the last). The
+// device hands a pending record out once, whichever selection asked for it:
+// what was kept for one of them is owed to the next read of any.
+bool MismosRegistros(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 // Whether the records question selects the first or the last pending
 // record (130, 131): its answer is one message.
 bool SeleccionDeUnRegistro(const std::vector<uint8_t>& pregunta);

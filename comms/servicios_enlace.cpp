@@ -64,13 +64,16 @@ bool Llena(uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir, uint8_t fun, 
 }
 
 // Sends the first `longitud` octets of the transmit area with send/confirm;
-// the link notes whether the device took the question.
-bool EnviaConAcuse(DatosCom* datos, uint8_t dir, int longitud) {
+// the link notes whether the device took the question. `tras_fallo`, when
+// given: confirmed, though not at the first try.
+bool EnviaConAcuse(DatosCom* datos, uint8_t dir, int longitud, bool* tras_fallo = nullptr) {
   const uint8_t fcb = FcbTramaNueva(datos, dir);
   const uint8_t* trama = nullptr;
   const int n = ConstruyeTramaVariable(dir, FUNCION_ENVIO_CONFIRMADO, 1, fcb, A().tx, longitud, &trama);
   if (n == 0) return false;
-  const bool confirmada = procome_30s_send_confirm_reintentos(datos, trama, n);
+  int intento = 0;
+  const bool confirmada = procome_30s_send_confirm_reintentos(datos, trama, n, &intento);
+  if (tras_fallo != nullptr) *tras_fallo = confirmada && intento > 0;
   datos->debido.NotaPregunta(dir, confirmada, ErrorEnlace());
   return confirmada;
 }
@@ -906,9 +909,9 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
   Registros() = EstadoRegistros{};
   const uint32_t rendidas = datos->debido.Rendidas(dir);
   // Records are handed out once. Every message of their answer taken is
-  // kept: when the read fails, for the same question asked again; a read
-  // whose answer was kept takes it, instead of asking for records the
-  // device gave already.
+  // kept: when the read fails, for the next read of the same records,
+  // whichever selection of pending ones it makes; a read whose records were
+  // kept takes them, instead of asking for records the device gave already.
   const bool registros = RespuestaDeRegistros(type_id) && type_id == type_id_esperado && !cancelable &&
                          n_info >= 1 && SeleccionPendientes(info[0]);
   RespuestaRegistros propia;
@@ -946,7 +949,12 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
   }
   const bool guardada = en_almacen != nullptr && (!en_almacen->mensajes.empty() ||
                                                   (RespuestaPendiente(datos, dir) && Abierta(*en_almacen)));
-  if (guardada) propia = SacaRespuestaGuardada(datos, en_almacen);
+  if (guardada) {
+    propia = SacaRespuestaGuardada(datos, en_almacen);
+    // Kept for another selection of the same records: what is still to come
+    // of it answers that question, which the polls test it against.
+    std::copy(propia.pregunta.begin(), propia.pregunta.end(), A().tx);
+  }
   // A new question answers after those asked before it.
   if (registros && propia.orden == 0) propia.orden = NuevoOrden();
   bool descartada = false;  // nothing is kept for the question: the device never took it, or refused it
@@ -956,6 +964,7 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
   bool vaciada = false;  // the link emptied into this read
   bool tras_cota = false;  // polled once more past the bound of the polls with the same FCB
   uint16_t error_envio = ERR_ENLACE_OK;  // why the question went unconfirmed
+  bool confirmada_tras_fallo = false;    // a try before the confirmed one went unconfirmed
   bool cancelada = false;  // the messages not asked for stay in the device
   bool repetida = false;   // asked more than once: a second answer may come
   // Every way out closes the dialog it opened; a failed transfer received nothing.
@@ -992,12 +1001,15 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     }
     if (registros) NotaRespuestaDebida(datos, dir);
     if (dejadas) Registros().perdidos = true;
-    // Answered, though no try of the question was confirmed: a device that
-    // restarted once it took the first (every word of it since lost on the
-    // line) answered a later try as a new question, and what it handed out
-    // for the first is gone. Nothing heard tells that from a device that
-    // took the first try: the read says records may be lost.
-    if (registros && resultado && error_envio == ERRTOUT) Registros().perdidos = true;
+    // Answered, though a try of the question went unconfirmed (its
+    // confirmation lost or spoiled), whether a later try was confirmed or
+    // none: a device that restarted once it took that try answered a later
+    // one as a new question, and what it handed out for the first is gone.
+    // Nothing heard tells that from a device that took the first try: the
+    // read says records may be lost.
+    if (registros && resultado && (error_envio != ERR_ENLACE_OK || confirmada_tras_fallo)) {
+      Registros().perdidos = true;
+    }
     if (registros && (cerrada_por_reinicio || perdida_sin_nada || SacaPerdidasSinNada(datos, dir, pregunta))) {
       Registros().perdidos = true;
     }
@@ -1014,7 +1026,7 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     if (cancelada_ya()) Registros().cancelada = true;
     return termina(false, true);
   }
-  if (!guardada && !EnviaConAcuse(datos, dir, A().n_tx)) {
+  if (!guardada && !EnviaConAcuse(datos, dir, A().n_tx, &confirmada_tras_fallo)) {
     TrazaFallo("procome_30s_send_confirm_user_data", __FILE__, __LINE__);
     // A records question whose confirmation was lost may have been taken,
     // and its records handed out: their answer is polled for; so is a

@@ -79,8 +79,9 @@ const uint32_t kSemillasFijas[] = {1, 2, 3, 4, 5, 6, 7, 8, 1003, 30, 44, 2011};
 // the first may be lost. 2007: a device that restarts once it takes a
 // records question, every confirmation since lost and no identification
 // said, answered a later try with none of the records it had handed out,
-// and the read said nothing of them.
-const uint32_t kSemillasSerie[] = {1, 3, 14, 2007};
+// and the read said nothing of them. 3036, 3056: the same, with a later try
+// of the question confirmed.
+const uint32_t kSemillasSerie[] = {1, 3, 14, 2007, 3036, 3056};
 constexpr char kPuertoSerie[] = "COM37";
 // The walks CI runs with, at times, another device at the address. In 1 and
 // 13 the reset and identification behind the line opened again failed under

@@ -1052,8 +1052,11 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       break;
     }
     case Guion::Tardias: {
-      // "All pending" and then "first pending" find no data; their answers
-      // come later, each to its own question, in order.
+      // "All pending" finds no data, and so does the "first pending" read
+      // after it, which polls for that answer, still owed, instead of
+      // asking. The answer comes later, kept, and is owed to the next read
+      // of pending events, whatever its selection: "first pending" takes
+      // it, and the read after asks the device, which has nothing more.
       Orden(genera + "5");
       const std::vector<uint8_t> pendientes = Estado("pendientes", k);
       Orden("tras 1 72 1 sindatos 20");
@@ -1066,8 +1069,10 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       lecturas_.pop_back();  // "All" gives again what was handed out
       const Lectura primero = Lee(k, kPrimeroPendiente);
       EXPECT_TRUE(primero.resultado);
-      EXPECT_LE(primero.registros.size(), k.tam);
-      EXPECT_TRUE(Lee(k, kPendientes).resultado);
+      EXPECT_EQ(Registros(primero.registros, k.tam), Registros(pendientes, k.tam)) << "the answer to \"all pending\"";
+      const Lectura luego = Lee(k, kPendientes);
+      EXPECT_TRUE(luego.resultado);
+      EXPECT_TRUE(luego.registros.empty());
       CompruebaUnaVez(k, pendientes, true);
       break;
     }
@@ -1416,24 +1421,30 @@ TEST_F(GuardadasPorExtremo, AnUnaskedIdentificationIsARestart) {
 // The far end may close the line at the restart too: the question is then
 // asked again on the line opened again, where the emptied device has
 // nothing for it, and the records it handed out before are said lost all
-// the same.
+// the same. So are they when the request's confirmation was spoiled on its
+// way, once or twice, before the restart: the device took the later try as
+// a new request, with nothing left to hand out.
 struct CasoReinicio {
   Clase clase;
   int mensajes;     // messages handed out before the restart; 0: the request's
   bool identifica;  // the device identifies itself after the restart
   bool cierra = false;  // the far end closes the line as the device restarts
   bool tls = false;     // over TLS
+  int estropeadas = 0;  // confirmations of the request spoiled on the line
+  bool serie = false;   // over a serial line, which tries a request as often as a poll
 };
 
 void PrintTo(const CasoReinicio& c, std::ostream* os) {
-  *os << c.clase.nombre << " " << c.mensajes << (c.identifica ? " identifica" : "") << (c.cierra ? " cierra" : "");
+  *os << c.clase.nombre << " " << c.mensajes << (c.identifica ? " identifica" : "") << (c.cierra ? " cierra" : "")
+      << (c.estropeadas > 0 ? " checksum " + std::to_string(c.estropeadas) : "");
 }
 
 std::string NombreReinicio(const testing::TestParamInfo<CasoReinicio>& info) {
   const CasoReinicio& c = info.param;
   return std::string(c.clase.nombre) + "_" +
          (c.mensajes == 0 ? std::string("EnLaPeticion") : "TrasMensaje" + std::to_string(c.mensajes)) +
-         (c.identifica ? "_Identificado" : "_Callado") + (c.cierra ? "_LineaCerrada" : "") + (c.tls ? "_Tls" : "");
+         (c.identifica ? "_Identificado" : "_Callado") + (c.cierra ? "_LineaCerrada" : "") + (c.tls ? "_Tls" : "") +
+         (c.estropeadas > 0 ? "_AcuseEstropeado" + std::to_string(c.estropeadas) : "") + (c.serie ? "_Serie" : "");
 }
 
 std::vector<CasoReinicio> CasosReinicio() {
@@ -1448,6 +1459,10 @@ std::vector<CasoReinicio> CasosReinicio() {
   }
   casos.push_back({kClases[0], 1, true, true});
   for (const Clase& k : kClases) casos.push_back({k, 1, false, true, true});
+  for (const Clase* k : {&kClases[0], &kClases[1], &kClases[3]}) {
+    // A network line tries a request once; a serial one as often as a poll.
+    for (const int estropeadas : {1, 2}) casos.push_back({*k, 0, false, false, false, estropeadas, true});
+  }
   return casos;
 }
 
@@ -1463,14 +1478,19 @@ class ReinicioRegistrosRele : public RegistrosEnlazados, public testing::WithPar
                                             std::vector<std::string>{"--tls", "--cert", cert_.rele_cert, "--key",
                                                                      cert_.rele_clave});
     } else {
-      rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo);
+      rele_ = std::make_unique<ReleProceso>(GetParam().serie ? ReleProceso::Linea::Pty : ReleProceso::Linea::TcpPrefijo);
     }
     ASSERT_TRUE(rele_->Listo());
     Orden(std::string("equipo 1 ") + kEquipo);
     Orden(std::string("identidad 1 ") + kIdentidad);
     DatosCom& d = sesion_.datos_com;
-    prueba::LineaTcpRele(&d, *rele_, kMsEspera, GetParam().tls ? COM_LAN_TLS : COM_LAN);
-    d.t_primer_caracter = kMsEspera;
+    if (GetParam().serie) {
+      prueba::LineaSerieRele(&d, *rele_, "COM44", kMsEspera);
+      puerto_ = true;
+    } else {
+      prueba::LineaTcpRele(&d, *rele_, kMsEspera, GetParam().tls ? COM_LAN_TLS : COM_LAN);
+      d.t_primer_caracter = kMsEspera;
+    }
     if (GetParam().tls) {
       d.t_negociacion = 40;
       std::strcpy(d.tls_fichero_ca, cert_.ca.c_str());
@@ -1487,6 +1507,7 @@ class ReinicioRegistrosRele : public RegistrosEnlazados, public testing::WithPar
   void TearDown() override {
     CierraCanalDeComunicaciones(&sesion_.datos_com);
     rele_.reset();
+    if (puerto_) platform::UnregisterSerialPort("COM44");
     RegistrosEnlazados::TearDown();
   }
 
@@ -1527,6 +1548,7 @@ class ReinicioRegistrosRele : public RegistrosEnlazados, public testing::WithPar
   std::unique_ptr<ReleProceso> rele_;
   SESION_INT sesion_;
   PAR_EQ equipo_;
+  bool puerto_ = false;
 };
 
 TEST_P(ReinicioRegistrosRele, TheRecordsThatCameWholeAreGivenOnceWithTheWarning) {
@@ -1547,6 +1569,7 @@ TEST_P(ReinicioRegistrosRele, TheRecordsThatCameWholeAreGivenOnceWithTheWarning)
       c.mensajes == 0 ? "tras 1 " + tipo + " 1" : "trasmensaje 1 " + tipo + " " + std::to_string(c.mensajes);
   Orden(donde + reinicia);
   if (c.cierra) Orden(donde + " cierra");
+  if (c.estropeadas > 0) Orden("checksum " + std::to_string(c.estropeadas));
 
   const Lectura primera = Lee();
   EXPECT_EQ(Registros(primera.registros, k.tam), Registros(llegados, k.tam));

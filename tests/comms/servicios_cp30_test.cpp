@@ -687,12 +687,13 @@ TEST_F(ServiciosCP30, PendingRecordsHandedOutAreNeverLost) {
 }
 
 // A pending read whose answer never reached the program, the device having
-// handed its records out: whatever is asked next (all the events, the first
-// pending one, the pending faults and historicals, tabulated data, a
-// settings set, the active table), each question takes its own answer, and
-// the events come, once, when the same read is asked again, without asking
-// the device, which gives them once.
-TEST_F(ServiciosCP30, RecordsAFailedReadLeftAreKeptForTheSameQuestionOnly) {
+// handed its records out: whatever is asked next (all the events, the
+// pending faults and historicals, tabulated data, a settings set, the active
+// table), each question takes its own answer; the events come, once, at the
+// next read of pending events, whatever its selection (here the first
+// pending one), without asking the device, which gives them once. The read
+// after asks the device again.
+TEST_F(ServiciosCP30, RecordsAFailedReadLeftAreTakenByTheNextReadOfTheSameRecords) {
   constexpr uint8_t kPrimero = 130;
   constexpr uint8_t kPendientes = 132;
   constexpr uint8_t kTodos = 133;
@@ -717,8 +718,6 @@ TEST_F(ServiciosCP30, RecordsAFailedReadLeftAreKeptForTheSameQuestionOnly) {
 
   ASSERT_TRUE(PideSucesosCP30_A072(s(), e(), kTodos, 20, nullptr, nullptr, &o0, &o1, &datos, nullptr));
   EXPECT_EQ(Hex(datos), Estado("registros 72 20"));
-  ASSERT_TRUE(PideSucesosCP30_A072(s(), e(), kPrimero, 20, nullptr, nullptr, &o0, &o1, &datos, nullptr));
-  EXPECT_TRUE(datos.empty());
   ASSERT_TRUE(PideFaltasCP30_A075_A226(s(), e(), 226, 226, kPendientes, 22, nullptr, nullptr, &o0, &tam, &datos,
                                        nullptr));
   EXPECT_EQ(Hex(datos), faltas);
@@ -735,7 +734,7 @@ TEST_F(ServiciosCP30, RecordsAFailedReadLeftAreKeptForTheSameQuestionOnly) {
   EXPECT_EQ(std::to_string(tabla), Estado("tabla"));
   AsdusRecibidos();
 
-  ASSERT_TRUE(PideSucesosCP30_A072(s(), e(), kPendientes, 20, nullptr, nullptr, &o0, &o1, &datos, nullptr));
+  ASSERT_TRUE(PideSucesosCP30_A072(s(), e(), kPrimero, 20, nullptr, nullptr, &o0, &o1, &datos, nullptr));
   EXPECT_EQ(Hex(datos), sucesos);
   const std::vector<std::string> asdus = AsdusRecibidos();
   EXPECT_EQ(std::count_if(asdus.begin(), asdus.end(), [](const std::string& a) { return a.rfind("48 ", 0) == 0; }),
@@ -743,6 +742,37 @@ TEST_F(ServiciosCP30, RecordsAFailedReadLeftAreKeptForTheSameQuestionOnly) {
   ASSERT_TRUE(PideSucesosCP30_A072(s(), e(), kPendientes, 20, nullptr, nullptr, &o0, &o1, &datos, nullptr));
   EXPECT_TRUE(datos.empty());
   EXPECT_EQ(rele_->EnCola(1), 0u);
+}
+
+// A pending read fails once the first message of its answer came; the next
+// read asks for the first pending event only, while the device stays silent
+// for a few more polls: that read polls for the rest of the answer it owes,
+// taken as that answer's, numbered on, and gives every event once.
+TEST_F(ServiciosCP30, TheRestOfAKeptAnswerPolledUnderAnotherSelectionIsTaken) {
+  constexpr uint8_t kPrimero = 130;
+  constexpr uint8_t kPendientes = 132;
+  for (const int silencios : {0, 3, 4}) {
+    SCOPED_TRACE(silencios);
+    Orden("genera 1 72 20 40");
+    const std::string sucesos = Estado("pendientes 72 20");
+    ASSERT_GT(sucesos.size(), 3u * 246);  // two messages at least
+    Orden("trasmensaje 1 72 2 silencio siempre");
+    uint8_t o0 = 0;
+    uint8_t o1 = 0;
+    std::vector<uint8_t> primera;
+    EXPECT_FALSE(PideSucesosCP30_A072(s(), e(), kPendientes, 20, nullptr, nullptr, &o0, &o1, &primera, nullptr));
+    EXPECT_EQ(Estado("pendientes 72 20"), "");
+    Orden("silencio 0");
+    if (silencios > 0) Orden("silencio " + std::to_string(silencios));
+    std::vector<uint8_t> datos;
+    for (int i = 0; i < 4 && datos.empty(); ++i) {
+      PideSucesosCP30_A072(s(), e(), kPrimero, 20, nullptr, nullptr, &o0, &o1, &datos, nullptr);
+    }
+    EXPECT_EQ(Hex(datos), sucesos);
+    EXPECT_FALSE(RegistrosEntregadosPerdidos());
+    EXPECT_EQ(RespuestasGuardadas(d()), 0);
+    EXPECT_EQ(rele_->EnCola(1), 0u);
+  }
 }
 
 // The answer kept for a read starts at its first message: messages of the

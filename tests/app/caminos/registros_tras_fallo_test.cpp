@@ -52,6 +52,8 @@ namespace {
 
 constexpr int kTodos = 0;
 constexpr int kTodosPendientes = 8;
+constexpr int kPrimeroPendiente = 9;
+constexpr int kUltimoPendiente = 10;
 // The octets of records in the first message of an answer: its information
 // after the numbering octet, less the format and the record size.
 constexpr int kOctetosPrimerMensaje = 246 - 2;
@@ -388,6 +390,58 @@ TEST_F(RegistrosTrasFallo, ACloseRequestDuringAReadIsAnsweredOnceTheReadEnded) {
   EXPECT_TRUE(marco_->isVisible());
   EXPECT_EQ(Arbol()->topLevelItemCount(), 1);
   QuitaDlgCancelar();
+}
+
+// Events the device handed out to a read whose answer it then kept silent
+// are owed to the next events read, whatever selection of pending events it
+// makes: "Último - pendiente" fails, and the "Todos - pendientes" that
+// follows shows that event; "Todos - pendientes" fails, and "Primero -
+// pendiente" shows every event of it, also when only the first of its
+// messages had come. Reads go on until the device has nothing pending:
+// every event is shown once, with no warning. Each case's device is loaded
+// afresh with events of its own.
+TEST_F(RegistrosTrasFallo, EventsHandedOutToAFailedReadAreShownByTheNextReadOfAnySelection) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_ses_int->datos_com.t_mensaje_red = 500;
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  // The sample's own events listed first: each device loaded below has
+  // them pending again, and they add no row.
+  ASSERT_GT(Pide(kTodosPendientes), 0) << Cajas();
+  const struct {
+    int fallida;
+    int mensaje;  // the message of the failed read's answer the device keeps silent at
+    int siguiente;
+    int sucesos;  // the device's own events, after the sample's three
+    int nuevos;   // rows the next read adds: the events handed out to the failed one
+  } casos[] = {
+      {kUltimoPendiente, 1, kTodosPendientes, 5, 1},
+      {kTodosPendientes, 1, kPrimeroPendiente, 5, 5},
+      {kTodosPendientes, 2, kPrimeroPendiente, 30, 30},
+  };
+  int minuto = 40;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.fallida << " silent at message " << c.mensaje << ", then " << c.siguiente);
+    ASSERT_TRUE(rele_->Orden("equipo 1 " + ConSucesos(dir(), minuto++, c.sucesos).string()));
+    ASSERT_EQ(Pendientes("72 20", 13), 3 + c.sucesos);
+    const int antes = FilasSucesos();
+    ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 " + std::to_string(c.mensaje) + " silencio siempre"));
+    EXPECT_EQ(Pide(c.fallida), antes);
+    EXPECT_EQ(Cajas(), std::string(Traduce("El equipo no responde")) + "\n");
+    EXPECT_LT(Pendientes("72 20", 13), 3 + c.sucesos);
+    ASSERT_TRUE(rele_->Orden("silencio 0"));
+    // The next read, of another selection, shows what the device handed out.
+    EXPECT_EQ(Pide(c.siguiente), antes + c.nuevos) << Cajas();
+    EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
+    for (int i = 0; i < 6 && Pendientes("72 20", 13) > 0; ++i) {
+      Pide(kTodosPendientes);
+      EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
+    }
+    EXPECT_EQ(Pendientes("72 20", 13), 0);
+    EXPECT_EQ(Pide(kTodosPendientes), antes + c.sucesos) << Cajas();
+    EXPECT_EQ(Cajas(), "No hay sucesos\n");
+    EXPECT_EQ(rele_->EnCola(1), 0);
+  }
 }
 
 // Nine answers lost in the middle of the answer: the polls keep their

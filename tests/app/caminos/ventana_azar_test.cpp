@@ -63,8 +63,10 @@ namespace {
 // refusing before the line the far end closed was opened again. 19: the
 // device busy at the read after a send it took, at that read's active-table
 // question: the send's one box is that of the read, which says the send
-// went through.
-const uint32_t kSemillasFijas[] = {1, 2, 4, 19};
+// went through. 1055: an event handed out to a failed "Último - pendiente"
+// read was kept for that selection alone, and the reads of other
+// selections after it never showed it.
+const uint32_t kSemillasFijas[] = {1, 2, 4, 19, 1055};
 constexpr int kPasos = 6;
 
 constexpr int kTodos = 0;
@@ -449,11 +451,12 @@ void VentanaAzar::Camina(uint32_t semilla) {
     EXPECT_TRUE(bien) << "the read after the faults failed\n" << h.Texto();
   }
 
-  // What is left is read until the device holds nothing pending; each
-  // record comes, or the warning was given and "Todos" shows it.
+  // What is left is read until the device holds nothing pending, once at
+  // least (what the device handed out to a failed read is the program's to
+  // show); each record comes, or the warning was given and "Todos" shows it.
   for (const Clase& k : kClases) {
     SCOPED_TRACE(std::string("seed ") + std::to_string(semilla) + ", the rest of the " + k.nombre);
-    for (int i = 0; i < 3 && Pendientes(k) > 0; ++i) h = PideRegistros(k, kTodosPendientes);
+    for (int i = 0; i < 3 && (i == 0 || Pendientes(k) > 0); ++i) h = PideRegistros(k, kTodosPendientes);
     EXPECT_EQ(Pendientes(k), 0) << h.Texto();
     if (aviso_) h = PideRegistros(k, kTodos);
     EXPECT_EQ(Mostrados(k) - iniciales_[&k - kClases], total_[&k - kClases])
