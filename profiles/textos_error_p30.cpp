@@ -299,9 +299,9 @@ std::string TextoRechazoOrden(int codigo) {
 
 std::string TextoRespuestaDebida() {
   return Traduce(TEXTO_ENTORNO(
-      "El equipo debe aún una respuesta anterior: el programa se la pide en cada lectura. Vuelva a leer más "
-      "tarde: si no llega, el programa deja de pedirla, reinicia el enlace del equipo y avisa si pueden faltar "
-      "registros; la petición «Todos» los muestra"));
+      "El equipo debe aún una respuesta anterior: cada lectura se la pide. Al volver a leer llega si el equipo "
+      "la da; tras bastantes lecturas sin ella, el programa deja de pedirla, reinicia el enlace del equipo y "
+      "avisa si pueden faltar registros; la petición «Todos» los muestra"));
 }
 
 namespace {

@@ -83,7 +83,10 @@ std::string TextoRechazoOrden(int codigo);
 // What a question that did not go says, in the user's language, when the
 // device still owes an earlier answer: its link is not lost, and each
 // question polls for that answer until it comes or the polls' bound passes;
-// the text tells the user to read again, and what happens past that bound.
+// the text says that each read asks for it, and what reading again brings:
+// the answer, or, once enough reads heard nothing, the warning and a fresh
+// start of the device's link. Only reads end it: the polls are counted, not
+// timed.
 std::string TextoRespuestaDebida();
 
 // The link's failure (ErrorEnlace) in words, translated; empty for a code

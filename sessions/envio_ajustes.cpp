@@ -46,7 +46,9 @@
 
 namespace {
 
-constexpr std::size_t kTamMensaje = 256;
+// Room for the reason a device cannot be reached: the longest of them,
+// translated and with a line's address and its system's reason, whole.
+constexpr std::size_t kTamMensaje = 1024;
 constexpr int kTablasMax = 32;  // the value bitmaps hold 32 tables
 constexpr int kCanalesDigitalesMax = 72;
 constexpr int kSegundosEsperaMax = 120;

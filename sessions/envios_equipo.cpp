@@ -43,7 +43,9 @@ namespace {
 const platform::WorkFileName kTrabajoCompilado(kFicheroCompilado);
 const platform::WorkFileName kTrabajoComprimido(kFicheroComprimido);
 
-constexpr std::size_t kTamMensaje = 256;
+// Room for the reason a device cannot be reached: the longest of them,
+// translated and with a line's address and its system's reason, whole.
+constexpr std::size_t kTamMensaje = 1024;
 constexpr std::size_t kTamIdentificador = 21;
 constexpr std::size_t kTamCabeceraComprimido = 30;
 constexpr std::size_t kMaxVersion = 64;

@@ -43,7 +43,9 @@
 namespace {
 
 constexpr int32_t kNivelConsulta = 10;
-constexpr std::size_t kTamMensaje = 256;
+// Room for the reason a device cannot be reached: the longest of them,
+// translated and with a line's address and its system's reason, whole.
+constexpr std::size_t kTamMensaje = 1024;
 
 int32_t TablasDe(const NODO_AJUSTE* p_aju) {
   return p_aju->p_LD != nullptr ? p_aju->p_LD->n_tablas : 1;

@@ -553,14 +553,14 @@ TEST_F(RegistrosTrasFallo, QuestionsWhileTheDeviceOwesAnAnswerSaySoAndTheKeptRec
     const char* aviso;
   } casos[] = {
       {false, ITEM_SUCESOS, "72 20", 30,
-       "El equipo debe aún una respuesta anterior: el programa se la pide en cada lectura. Vuelva a leer más tarde: "
-       "si no llega, el programa deja de pedirla, reinicia el enlace del equipo y avisa si pueden faltar registros; "
-       "la petición «Todos» los muestra",
+       "El equipo debe aún una respuesta anterior: cada lectura se la pide. Al volver a leer llega si el equipo la "
+       "da; tras bastantes lecturas sin ella, el programa deja de pedirla, reinicia el enlace del equipo y avisa si "
+       "pueden faltar registros; la petición «Todos» los muestra",
        kAviso},
       {true, ITEM_FALTAS, "75 22", 8,
-       "The device still owes an earlier answer: the program asks for it at each read. Read again later: if it does "
-       "not come, the program stops asking for it, resets the device's link and says whether records may be "
-       "missing; the request «All» shows them",
+       "The device still owes an earlier answer: each read asks for it. Reading again brings it once the device "
+       "gives it; after enough reads without it, the program stops asking for it, resets the device's link and "
+       "says whether records may be missing; the request «All» shows them",
        "The device may have handed out pending records that have not arrived: the request «All» shows them"},
   };
   for (const auto& c : casos) {
