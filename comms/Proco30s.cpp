@@ -468,10 +468,14 @@ void FallanIntentos(DatosCom* datos, const uint8_t* trama, int longitud) {
 
 }  // namespace
 
-bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, int longitud, int* intento) {
+bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, int longitud, bool* quizas_tomada) {
   TrazaPrintf("S_C");
   int intentos = 0;
   uint32_t pausa = 0;
+  if (quizas_tomada != nullptr) *quizas_tomada = false;
+  // A try that went unconfirmed with no sign of the device's restart: the
+  // device may have taken it.
+  bool sin_acuse = false;
   datos->debido.EmpiezaIntercambio();
   if (!Reintentos(datos, 1, 0, &intentos, &pausa)) return false;
   if (intentos <= 0) PonErrorEnlace(ERRTOUT);
@@ -483,7 +487,6 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
           case FUNCION_ACK:
             PonErrorEnlace(ERR_ENLACE_OK);
             if ((control & BIT_DFC) != 0) datos->dfc = 1;
-            if (intento != nullptr) *intento = i;
             return true;
           case FUNCION_NACK_OCUPADO:
             PonErrorEnlace(ERRBUSY);
@@ -496,7 +499,6 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
       }
       case RX_CARACTER_SIMPLE:
         PonErrorEnlace(ERR_ENLACE_OK);
-        if (intento != nullptr) *intento = i;
         return true;
       case RX_VARIABLE:
         TrazaFallo("T_FT1_2v", __FILE__, __LINE__);
@@ -507,6 +509,7 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
           TrazaFallo("SEND_CONFIRM(reinicio)", __FILE__, __LINE__);
           return false;
         }
+        if (!datos->debido.ReinicioTrasIntentos()) sin_acuse = true;
         TrazaPrintf("reint (no necesariamente fallo)");
         if (i < intentos - 1) EsperaAntesDeRepetir(datos, trama, longitud, pausa);
         break;
@@ -514,6 +517,7 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
   }
   TrazaFallo("SEND_CONFIRM(por reintentos)", __FILE__, __LINE__);
   FallanIntentos(datos, trama, longitud);
+  if (quizas_tomada != nullptr) *quizas_tomada = ErrorEnlace() == ERRREINICIO && sin_acuse;
   return false;
 }
 

@@ -74,10 +74,12 @@ int procome_basico_rx_frame_2(DatosCom* datos, int intento);
 // as above.
 int procome_30s_escucha(DatosCom* datos);
 
-// True when the frame was confirmed; `intento`, when given, gets the try
-// that was (0 the first).
+// True when the frame was confirmed. `quizas_tomada`, when given, says of a
+// frame every try of which failed by the device's restart whether a try
+// before went unconfirmed with no sign of it: the device may have taken that
+// try before it restarted.
 bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, int longitud,
-                                         int* intento = nullptr);
+                                         bool* quizas_tomada = nullptr);
 // True when a valid variable frame came back.
 bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* trama, int longitud);
 // The tries the last request/respond exchange (a poll) sent.

@@ -92,6 +92,16 @@ bool PideValoresAjustesCP30_A127_A227(SESION_INT* sesion, PAR_EQ* equipo, std::v
 // head (format and record size) comes out apart and the records as data,
 // which must be whole records of that size. A busy device gives true and no
 // records.
+// The records the last read of pending records gave beyond its own
+// selection: `registros` of them the device had handed out to an earlier
+// read that failed under the selection `seleccion` (130 the first pending,
+// 131 the last, 132 all; 0 none), given first. Each records read starts it
+// afresh.
+struct RegistrosDeOtraSeleccion {
+  uint8_t seleccion = 0;
+  std::size_t registros = 0;
+};
+RegistrosDeOtraSeleccion& RegistrosDeLecturaAnteriorCP30();
 bool PideSucesosCP30_A072(SESION_INT* sesion, PAR_EQ* equipo, uint8_t selector, uint8_t inf,
                           const uint8_t tiempo1[TAM_CP56TIME2A], const uint8_t tiempo2[TAM_CP56TIME2A],
                           uint8_t* octeto0, uint8_t* octeto1, std::vector<uint8_t>* datos, int* time_out);

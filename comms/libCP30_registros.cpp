@@ -66,6 +66,7 @@ bool PideRegistros(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_id, uint8_t 
   std::memcpy(parametros + 1 + TAM_CP56TIME2A, tiempo2 != nullptr ? tiempo2 : kTiempoCero, TAM_CP56TIME2A);
   std::vector<uint8_t> buffer(tam);
   uint32_t recibidos = 0;
+  RegistrosDeLecturaAnteriorCP30() = {};
   IniciaRecepcionCP30();
   if (!procome_30s_peticion_datos_mono_multi_mensaje(datos, type_id, VSQ_81, cot, dir, FUN_EQUIPO, inf, parametros,
                                                      sizeof parametros, buffer.data(), tam, &recibidos, recoge,
@@ -91,6 +92,15 @@ bool PideRegistros(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_id, uint8_t 
   return true;
 }
 
+}  // namespace
+
+RegistrosDeOtraSeleccion& RegistrosDeLecturaAnteriorCP30() {
+  static RegistrosDeOtraSeleccion anterior;
+  return anterior;
+}
+
+namespace {
+
 // Whether the octets [desde, hasta) of an answer touch a place the device
 // left empty (a message it dropped).
 bool TocaHueco(std::size_t desde, std::size_t hasta) {
@@ -105,6 +115,12 @@ bool TocaHueco(std::size_t desde, std::size_t hasta) {
 // it holds whole: none that a message the device dropped cut, none cut at
 // its end.
 bool RegistrosEnteros(std::vector<uint8_t>* registros, uint32_t tam_registro, std::size_t cabecera) {
+  // The records the answer of an earlier read of another selection put at
+  // the start, its head included.
+  const RegistrosDeOtraLectura& anterior = RegistrosDeLecturaAnterior();
+  if (anterior.seleccion != 0 && tam_registro > 0 && anterior.octetos >= cabecera) {
+    RegistrosDeLecturaAnteriorCP30() = {anterior.seleccion, (anterior.octetos - cabecera) / tam_registro};
+  }
   if (RespuestaGuardadaCortada() && tam_registro > 0) {
     registros->resize(registros->size() - registros->size() % tam_registro);
     std::vector<uint8_t> enteros;

@@ -51,6 +51,12 @@ bool MismosRegistros(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
          std::equal(a.begin() + TAM_CABECERA_ASDU + 1, a.end(), b.begin() + TAM_CABECERA_ASDU + 1);
 }
 
+bool ContestaSeleccion(const std::vector<uint8_t>& guardada, const std::vector<uint8_t>& pregunta) {
+  constexpr uint8_t kTodosPendientes = 132;
+  if (!MismosRegistros(guardada, pregunta)) return false;
+  return guardada[TAM_CABECERA_ASDU] == kTodosPendientes || guardada[TAM_CABECERA_ASDU] == pregunta[TAM_CABECERA_ASDU];
+}
+
 bool SeleccionDeUnRegistro(const std::vector<uint8_t>& pregunta) {
   return pregunta.size() > TAM_CABECERA_ASDU &&
          (pregunta[TAM_CABECERA_ASDU] == 130 || pregunta[TAM_CABECERA_ASDU] == 131);
@@ -151,6 +157,9 @@ std::vector<std::size_t> CierraAnteriores(const std::vector<RespuestaRegistros*>
     cerradas.push_back(g->mensajes.size());
     g->cerrada = true;
     g->abandonada = !g->mensajes.empty();
+    // The device took the question and answered a later one first: the
+    // answer it handed out for it is gone.
+    if (g->mensajes.empty() && g->tomada) g->mensaje_dejado = true;
   }
   return cerradas;
 }

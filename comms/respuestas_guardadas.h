@@ -81,6 +81,10 @@ struct RespuestaRegistros {
   // identified there since: no read takes it until one does, and only the
   // device that handed it out gets it.
   bool retenida = false;
+  // The device confirmed its question: it hands an answer out for it,
+  // whatever it holds (one with no records too). Closed with nothing of it
+  // by the answer to a later question, it is one the device lost.
+  bool tomada = false;
 };
 
 bool Abierta(const RespuestaRegistros& g);
@@ -88,8 +92,9 @@ bool Abierta(const RespuestaRegistros& g);
 uint32_t Posiciones(const RespuestaRegistros& g);
 // Whether nothing of the answer came and nothing more will, though the
 // device may have handed records out for it: a message of it the device
-// dropped, or its restart or reset closed it (not a give-up, which the read
-// under which it came said).
+// dropped, its restart or reset closed it, or the answer to a later
+// question closed it though the device took its question (not a give-up,
+// which the read under which it came said).
 bool PerdidaSinNada(const RespuestaRegistros& g);
 // An answer of which nothing more comes and nothing is left to give goes;
 // one PerdidaSinNada stays, empty, for the next read of its question to
@@ -104,6 +109,11 @@ int TamMensajesIntermedios(const RespuestaRegistros& g);
 // device hands a pending record out once, whichever selection asked for it:
 // what was kept for one of them is owed to the next read of any.
 bool MismosRegistros(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+// Whether the answer kept for `guardada` answers the records question
+// `pregunta` of the same records (MismosRegistros): an "all pending" one
+// answers every pending selection, any other only its own. One that does
+// not leaves the read to ask its own selection too, after it.
+bool ContestaSeleccion(const std::vector<uint8_t>& guardada, const std::vector<uint8_t>& pregunta);
 // Whether the records question selects the first or the last pending
 // record (130, 131): its answer is one message.
 bool SeleccionDeUnRegistro(const std::vector<uint8_t>& pregunta);
@@ -156,8 +166,9 @@ struct DestinoMensaje {
 
 // An answer came whole and the device says it has nothing more: it answers
 // its questions in order, so the open questions of `abiertas` asked before
-// `orden` will get nothing more. Those with nothing in them close; one that
-// was being filled keeps the part that came. The messages of each closed.
+// `orden` will get nothing more. Those with nothing in them close (lost,
+// when the device took their question); one that was being filled keeps the
+// part that came. The messages of each closed.
 std::vector<std::size_t> CierraAnteriores(const std::vector<RespuestaRegistros*>& abiertas, uint64_t orden);
 
 // A message the device gave (a variable frame) goes to the open question it

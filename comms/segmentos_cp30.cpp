@@ -66,9 +66,23 @@ void MarcaRespuestaMala(const char* texto) {
   TrazaFallo(texto, __FILE__, __LINE__);
 }
 
+// An asking of a read starts its answer afresh (SegmentoRecibido: the call
+// with no message, numbered 0): the transfer forgets what an earlier one
+// gave, and the next message is the first. True for that call.
+bool EmpiezaRespuesta(int num_mensaje) {
+  if (num_mensaje != 0) return false;
+  TRANSFERENCIA_CP30& t = Estado().transferencia;
+  t.primer_mensaje = true;
+  t.lngtot = 0;
+  t.respuesta_mala = false;
+  return true;
+}
+
 // The common gatherer: the first message whole, `repetidos` octets dropped
 // from each later one.
-uint32_t RecogeRepitiendo(int repetidos, const uint8_t* carga, int n, uint8_t* destino, uint32_t* almacenados) {
+uint32_t RecogeRepitiendo(int repetidos, const uint8_t* carga, int n, int num_mensaje, uint8_t* destino,
+                          uint32_t* almacenados) {
+  if (EmpiezaRespuesta(num_mensaje)) return 0;
   TRANSFERENCIA_CP30& t = Estado().transferencia;
   if (n < 0) n = 0;
   int desde = 0;
@@ -379,27 +393,28 @@ const uint8_t* ProduceConfiguracionESL(void* contexto, int* longitud, uint16_t* 
   return f->mensaje;
 }
 
-uint32_t RecogeSucesosCP30(const uint8_t* carga, int n, int, uint8_t* destino, uint32_t* almacenados) {
-  return RecogeRepitiendo(2, carga, n, destino, almacenados);
+uint32_t RecogeSucesosCP30(const uint8_t* carga, int n, int num_mensaje, uint8_t* destino, uint32_t* almacenados) {
+  return RecogeRepitiendo(2, carga, n, num_mensaje, destino, almacenados);
 }
 
-uint32_t RecogeFaltasA075(const uint8_t* carga, int n, int, uint8_t* destino, uint32_t* almacenados) {
-  return RecogeRepitiendo(2, carga, n, destino, almacenados);
+uint32_t RecogeFaltasA075(const uint8_t* carga, int n, int num_mensaje, uint8_t* destino, uint32_t* almacenados) {
+  return RecogeRepitiendo(2, carga, n, num_mensaje, destino, almacenados);
 }
 
-uint32_t RecogeFaltasA226(const uint8_t* carga, int n, int, uint8_t* destino, uint32_t* almacenados) {
-  return RecogeRepitiendo(3, carga, n, destino, almacenados);
+uint32_t RecogeFaltasA226(const uint8_t* carga, int n, int num_mensaje, uint8_t* destino, uint32_t* almacenados) {
+  return RecogeRepitiendo(3, carga, n, num_mensaje, destino, almacenados);
 }
 
-uint32_t RecogeValoresAjustes(const uint8_t* carga, int n, int, uint8_t* destino, uint32_t* almacenados) {
-  return RecogeRepitiendo(3, carga, n, destino, almacenados);
+uint32_t RecogeValoresAjustes(const uint8_t* carga, int n, int num_mensaje, uint8_t* destino, uint32_t* almacenados) {
+  return RecogeRepitiendo(3, carga, n, num_mensaje, destino, almacenados);
 }
 
-uint32_t RecogeListaOscilosCP30(const uint8_t* carga, int n, int, uint8_t* destino, uint32_t* almacenados) {
-  return RecogeRepitiendo(1, carga, n, destino, almacenados);
+uint32_t RecogeListaOscilosCP30(const uint8_t* carga, int n, int num_mensaje, uint8_t* destino, uint32_t* almacenados) {
+  return RecogeRepitiendo(1, carga, n, num_mensaje, destino, almacenados);
 }
 
-uint32_t RecogeParteOsciloCP30(const uint8_t* carga, int n, int, uint8_t* destino, uint32_t* almacenados) {
+uint32_t RecogeParteOsciloCP30(const uint8_t* carga, int n, int num_mensaje, uint8_t* destino, uint32_t* almacenados) {
+  if (EmpiezaRespuesta(num_mensaje)) return 0;
   constexpr int kCabeza = 2;
   TRANSFERENCIA_CP30& t = Estado().transferencia;
   if (t.primer_mensaje) {
@@ -417,8 +432,8 @@ uint32_t RecogeParteOsciloCP30(const uint8_t* carga, int n, int, uint8_t* destin
   return t.lngtot;
 }
 
-uint32_t RecogeConfiguracionESL(const uint8_t* carga, int n, int, uint8_t* destino, uint32_t* almacenados) {
-  return RecogeRepitiendo(2, carga, n, destino, almacenados);
+uint32_t RecogeConfiguracionESL(const uint8_t* carga, int n, int num_mensaje, uint8_t* destino, uint32_t* almacenados) {
+  return RecogeRepitiendo(2, carga, n, num_mensaje, destino, almacenados);
 }
 
 uint32_t LongitudReservadaConjunto(int pares) {
@@ -427,8 +442,22 @@ uint32_t LongitudReservadaConjunto(int pares) {
   return kCabeceraConjunto + grupos * (kCabeceraGrupo + 0x7FFF) + 256;
 }
 
-uint32_t RecogeConjuntoAjustes(const uint8_t* carga, int n, int, uint8_t* destino, uint32_t* almacenados) {
+uint32_t RecogeConjuntoAjustes(const uint8_t* carga, int n, int num_mensaje, uint8_t* destino, uint32_t* almacenados) {
   auto* r = reinterpret_cast<RECOGIDA_CONJUNTO*>(destino);
+  if (EmpiezaRespuesta(num_mensaje)) {
+    // The entries receive nothing but this asking's answer.
+    const int entradas = std::min<int>(r->cnj->ngruposUnidad, static_cast<int>(r->cnj->grupoUnidad.size()));
+    for (int i = 0; i < entradas; ++i) {
+      GRUPO_UNIDAD_CNJ& e = r->cnj->grupoUnidad[static_cast<std::size_t>(i)];
+      e.long_g_u = -1;
+      e.imagen.clear();
+      e.recibido = 0;
+    }
+    r->entradas = 0;
+    r->en_grupo = 0;
+    r->incompleta = false;
+    return 0;
+  }
   TRANSFERENCIA_CP30& t = Estado().transferencia;
   if (n < 0) n = 0;
   if (t.primer_mensaje) {

@@ -64,16 +64,16 @@ bool Llena(uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir, uint8_t fun, 
 }
 
 // Sends the first `longitud` octets of the transmit area with send/confirm;
-// the link notes whether the device took the question. `tras_fallo`, when
-// given: confirmed, though not at the first try.
-bool EnviaConAcuse(DatosCom* datos, uint8_t dir, int longitud, bool* tras_fallo = nullptr) {
+// the link notes whether the device took the question. `quizas_tomada`, when
+// given: unconfirmed by the device's restart, though a try before may have
+// been taken (procome_30s_send_confirm_reintentos).
+bool EnviaConAcuse(DatosCom* datos, uint8_t dir, int longitud, bool* quizas_tomada = nullptr) {
+  if (quizas_tomada != nullptr) *quizas_tomada = false;
   const uint8_t fcb = FcbTramaNueva(datos, dir);
   const uint8_t* trama = nullptr;
   const int n = ConstruyeTramaVariable(dir, FUNCION_ENVIO_CONFIRMADO, 1, fcb, A().tx, longitud, &trama);
   if (n == 0) return false;
-  int intento = 0;
-  const bool confirmada = procome_30s_send_confirm_reintentos(datos, trama, n, &intento);
-  if (tras_fallo != nullptr) *tras_fallo = confirmada && intento > 0;
+  const bool confirmada = procome_30s_send_confirm_reintentos(datos, trama, n, quizas_tomada);
   datos->debido.NotaPregunta(dir, confirmada, ErrorEnlace());
   return confirmada;
 }
@@ -460,6 +460,7 @@ struct EstadoRegistros {
   bool perdidos = false;
   bool cancelada = false;
   std::vector<std::pair<uint32_t, uint32_t>> huecos;
+  RegistrosDeOtraLectura anterior;
 };
 
 EstadoRegistros& Registros() {
@@ -743,6 +744,10 @@ const std::vector<std::pair<uint32_t, uint32_t>>& HuecosRespuestaCortada() {
   return Registros().huecos;
 }
 
+const RegistrosDeOtraLectura& RegistrosDeLecturaAnterior() {
+  return Registros().anterior;
+}
+
 bool RespuestaGuardadaCortada() {
   return Registros().cortada;
 }
@@ -900,6 +905,12 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
   uint32_t recibida = 0;
   if (lng_recibida == nullptr) lng_recibida = &recibida;
   *lng_recibida = 0;
+  // The answer starts afresh: what an earlier asking of the read gave is
+  // in what is kept of it, never twice in the destination.
+  if (segmento != nullptr && destino != nullptr) {
+    uint32_t ninguno = 0;
+    segmento(nullptr, 0, 0, destino, &ninguno);
+  }
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
   const int sondeos = intentos > 0 ? intentos : SONDEOS_SIN_DATOS;
   // A settings set's read whose question went unconfirmed polls for its
@@ -927,7 +938,7 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
   // or send) ends at its cancel too.
   const bool vigilada = platform::CancelIsOpen();
   auto cancelada_ya = [&] { return vigilada && platform::CancelRequested(); };
-  const bool libre = EmpiezaIntercambio(datos, dir);
+  bool libre = EmpiezaIntercambio(datos, dir);
   // What another device at the same end point and address handed out was
   // given up when this one identified (before this read too, on a line
   // that opened again): the read says records may be lost.
@@ -939,13 +950,15 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
   RespuestaRegistros* en_almacen = registros ? BuscaRespuestaGuardada(datos, dir, propia.pregunta) : nullptr;
   // What was kept for the question, closed before anything of it came,
   // though the device may have handed records out for it: they are gone,
-  // and this read says so as it asks the device afresh (and so does it for
-  // one that its own answer closes).
-  bool perdida_sin_nada = en_almacen != nullptr && PerdidaSinNada(*en_almacen);
-  if (perdida_sin_nada) {
-    TrazaPrintf("La respuesta guardada para la pregunta se cerró sin nada de ella: se pregunta de nuevo");
+  // and this read says so as it takes what else was kept of those records,
+  // or asks the device afresh (and so does it for one that its own answer
+  // closes).
+  bool perdida_sin_nada = false;
+  while (en_almacen != nullptr && PerdidaSinNada(*en_almacen)) {
+    TrazaPrintf("La respuesta guardada para la pregunta se cerró sin nada de ella");
+    perdida_sin_nada = true;
     SacaRespuestaGuardada(datos, en_almacen);
-    en_almacen = nullptr;
+    en_almacen = BuscaRespuestaGuardada(datos, dir, propia.pregunta);
   }
   const bool guardada = en_almacen != nullptr && (!en_almacen->mensajes.empty() ||
                                                   (RespuestaPendiente(datos, dir) && Abierta(*en_almacen)));
@@ -955,6 +968,16 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     // of it answers that question, which the polls test it against.
     std::copy(propia.pregunta.begin(), propia.pregunta.end(), A().tx);
   }
+  // Records handed out to an earlier read of another selection come first,
+  // once; unless their answer answers this read's selection too (an "all
+  // pending" one answers every one), the read asks its own after them. The
+  // read says what it shows beyond its selection.
+  bool pide_propia = guardada && !ContestaSeleccion(propia.pregunta, pregunta);
+  const bool de_otra_seleccion = guardada && propia.pregunta != pregunta;
+  // That answer, whole, while the read's own goes: a read that fails giving
+  // nothing keeps it again for the next one.
+  RespuestaRegistros anterior;
+  bool hay_anterior = false;
   // A new question answers after those asked before it.
   if (registros && propia.orden == 0) propia.orden = NuevoOrden();
   bool descartada = false;  // nothing is kept for the question: the device never took it, or refused it
@@ -964,7 +987,6 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
   bool vaciada = false;  // the link emptied into this read
   bool tras_cota = false;  // polled once more past the bound of the polls with the same FCB
   uint16_t error_envio = ERR_ENLACE_OK;  // why the question went unconfirmed
-  bool confirmada_tras_fallo = false;    // a try before the confirmed one went unconfirmed
   bool cancelada = false;  // the messages not asked for stay in the device
   bool repetida = false;   // asked more than once: a second answer may come
   // Every way out closes the dialog it opened; a failed transfer received nothing.
@@ -991,9 +1013,17 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
       // Another device at the address: what the one identified handed out
       // is held for it, not to be had while the line leads elsewhere.
       const bool otro = no_enviada && ErrorEnlace() == ERROTROEQUIPO && HayAbiertas(datos, dir);
-      Registros().perdidos = aviso || otro ||
-                             (!no_enviada && !sigue_guardada && ErrorEnlace() != ERRBUSY && ErrorEnlace() != ERRNACK);
+      // What the read saw lose records: a cut answer or a question the
+      // device may have taken before its restart (`aviso`), another device,
+      // or its own answer closed with nothing though the device handed it
+      // out (PerdidaSinNada). A question not kept open for another reason
+      // was one the device never took, refused, or that nothing heard tells
+      // from one it did not take: nothing is said of it.
+      Registros().perdidos = aviso || otro || (!sigue_guardada && PerdidaSinNada(propia));
       if (!descartada) GuardaRespuesta(datos, std::move(propia));
+      // What came whole of another selection's answer and is not given with
+      // the failure is kept again, for the next read of those records.
+      if (hay_anterior && borra) GuardaRespuesta(datos, std::move(anterior));
     } else if (!resultado && error_envio != ERR_ENLACE_OK && ErrorEnlace() == ERRNACK) {
       // The question never confirmed and no answer: the line lost it, not
       // the device.
@@ -1001,15 +1031,6 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     }
     if (registros) NotaRespuestaDebida(datos, dir);
     if (dejadas) Registros().perdidos = true;
-    // Answered, though a try of the question went unconfirmed (its
-    // confirmation lost or spoiled), whether a later try was confirmed or
-    // none: a device that restarted once it took that try answered a later
-    // one as a new question, and what it handed out for the first is gone.
-    // Nothing heard tells that from a device that took the first try: the
-    // read says records may be lost.
-    if (registros && resultado && (error_envio != ERR_ENLACE_OK || confirmada_tras_fallo)) {
-      Registros().perdidos = true;
-    }
     if (registros && (cerrada_por_reinicio || perdida_sin_nada || SacaPerdidasSinNada(datos, dir, pregunta))) {
       Registros().perdidos = true;
     }
@@ -1026,18 +1047,28 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     if (cancelada_ya()) Registros().cancelada = true;
     return termina(false, true);
   }
-  if (!guardada && !EnviaConAcuse(datos, dir, A().n_tx, &confirmada_tras_fallo)) {
+  // The question goes, unless a kept answer is taken first: confirmed, the
+  // device hands an answer out for it. One whose confirmation was lost may
+  // have been taken, and its records handed out: their answer is polled
+  // for; so is a settings set's. A device busy for it never took it, and
+  // one that restarted lost it: no answer is to come; but one that restarted
+  // after a try of it went unconfirmed may have taken that try, and handed
+  // its records out before it restarted: the read says so.
+  auto envia = [&] {
+    bool quizas_tomada = false;
+    if (EnviaConAcuse(datos, dir, A().n_tx, &quizas_tomada)) {
+      propia.tomada = true;
+      return true;
+    }
     TrazaFallo("procome_30s_send_confirm_user_data", __FILE__, __LINE__);
-    // A records question whose confirmation was lost may have been taken,
-    // and its records handed out: their answer is polled for; so is a
-    // settings set's.
-    // A device busy for it never took it, and one that restarted lost it:
-    // no answer is to come.
     descartada = PreguntaNoTomada(ErrorEnlace());
-    if ((!registros && !conjunto_ajustes) || descartada) return termina(false, true);
+    if (registros && quizas_tomada) aviso = true;
+    if ((!registros && !conjunto_ajustes) || descartada) return false;
     error_envio = ErrorEnlace() != ERR_ENLACE_OK ? ErrorEnlace() : ERRTOUT;
     TrazaPrintf("Se sondea la respuesta de una petición sin confirmar");
-  }
+    return true;
+  };
+  if (!guardada && !envia()) return termina(false, true);
   uint32_t posicion = 0;       // the place in the answer of the next message
   std::size_t de_guardada = 0;  // the kept messages taken
   int mensajes = 1;
@@ -1097,6 +1128,10 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     }
     return true;
   };
+  // The answers the read takes, one after the other, into the same
+  // destination: a kept one of another selection, then its own.
+  uint32_t base = 0;  // what the destination held before this answer
+  for (;;) {
   for (;;) {
     if (vigilada && UsuarioHaCancelado()) {
       TrazaPrintf("El usuario cancela la recepción");
@@ -1217,7 +1252,9 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
       if (tam_intermedio != 0 && tam_intermedio != n_inf) tam_uniforme = false;
       tam_intermedio = n_inf;
     }
-    const bool sin_primero = perdidos > 0 && posicion == 0;  // the answer's head was in the one lost
+    // The answer's head was in the one lost (the first answer the
+    // destination takes: the head of a later one is dropped anyway).
+    const bool sin_primero = perdidos > 0 && posicion == 0 && base == 0;
     if (perdidos > 0) {
       if (tam_intermedio == 0 || !tam_uniforme) {
         TrazaPrintf("No se sabe dónde van los registros tras los mensajes que el equipo dejó");
@@ -1295,6 +1332,40 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
   }
   // An answer with a gap is a part, however much came after it.
   if (hueco) return falla_cortada();
+  if (de_otra_seleccion && base == 0) {
+    Registros().anterior = {propia.pregunta[TAM_CABECERA_ASDU], almacenados};
+    TrazaPrintf("La lectura da %d octetos de registros entregados a una lectura anterior (selección %d)",
+                static_cast<int>(almacenados), propia.pregunta[TAM_CABECERA_ASDU]);
+  }
+  if (!pide_propia) break;
+  // The kept answer of another selection came whole: the read's own
+  // question goes now, its answer after it in the destination.
+  pide_propia = false;
+  anterior = std::move(propia);
+  hay_anterior = true;
+  propia = RespuestaRegistros{};
+  propia.dir = dir;
+  propia.pregunta = pregunta;
+  propia.esperado = type_id_esperado;
+  propia.orden = NuevoOrden();
+  std::copy(pregunta.begin(), pregunta.end(), A().tx);
+  base = almacenados;
+  posicion = 0;
+  de_guardada = 0;
+  mensajes = 1;
+  tam_intermedio = 0;
+  tam_uniforme = true;
+  vaciada = false;
+  tras_cota = false;
+  error_envio = ERR_ENLACE_OK;
+  TrazaPrintf("Se pregunta la selección propia tras la respuesta guardada de otra");
+  libre = EmpiezaIntercambio(datos, dir);
+  if (!libre) {
+    no_enviada = descartada = true;
+    return termina(false, true);
+  }
+  if (!envia()) return termina(false, true);
+  }
   return termina(true, false);
 }
 

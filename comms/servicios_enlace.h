@@ -144,7 +144,11 @@ void ReiniciaAreasAsdu();
 // A gatherer of a multi-message answer: stores a message's payload (after its
 // numbering octet) where it wants in `destino`, advances `*almacenados` by
 // what it stored and returns the running total of the answer. It never stores
-// more than the `n` octets it is given.
+// more than the `n` octets it is given. Each asking of a read starts its
+// answer afresh (the link may ask a read again within one call: after a
+// restart, or on a line that opened again): the gatherer is first called
+// with no message (`carga` null, `n` 0, `num_mensaje` 0), forgets what an
+// earlier asking gave it, stores nothing and returns 0.
 using SegmentoRecibido = uint32_t (*)(const uint8_t* carga, int n, int num_mensaje, uint8_t* destino,
                                       uint32_t* almacenados);
 // The gatherer that drops the first octet of every message.
@@ -257,6 +261,18 @@ bool RegistrosEntregadosPerdidos();
 // Whether the user cancelled the last multi-message read of records, which
 // then failed.
 bool LecturaRegistrosCancelada();
+// What the last multi-message read of pending records showed beyond its own
+// selection: the records the device handed out to an earlier read that
+// failed under another selection of the same records (`seleccion` its code:
+// 130 the first, 131 the last, 132 all pending; 0 none), which the read took
+// first, their answer the first `octetos` of its destination (its head
+// included). Unless that answer answers its selection too, the read asked
+// its own after it.
+struct RegistrosDeOtraLectura {
+  uint8_t seleccion = 0;
+  uint32_t octetos = 0;
+};
+const RegistrosDeOtraLectura& RegistrosDeLecturaAnterior();
 
 // A multi-message answer by urgent requests (function 6): the first carries
 // the ASDU, the next ones none. The payloads are appended to the destination

@@ -10,6 +10,7 @@
 
 #include "comms/Proco30s.h"
 #include "comms/dlg_cancelar.h"
+#include "comms/libCP30.h"
 #include "comms/segmentos_cp30.h"
 #include "comms/servicios_enlace.h"
 #include "comms/tramas_ft12.h"
@@ -994,6 +995,27 @@ std::string AvisoRegistrosPerdidos() {
   return RegistrosEntregadosPerdidos() || rendida ? TextoRegistrosPerdidos() : "";
 }
 
+// What a read of pending records showed beyond its own selection: how many
+// of its records the device had handed out to an earlier read that failed,
+// and under which selection. Empty when none.
+std::string NotaRegistrosDeOtraSeleccion() {
+  const RegistrosDeOtraSeleccion& a = RegistrosDeLecturaAnteriorCP30();
+  if (a.seleccion == 0) return std::string();
+  const char* seleccion = a.seleccion == 130   ? TEXTO_ENTORNO("Primero - pendiente")
+                          : a.seleccion == 131 ? TEXTO_ENTORNO("Último - pendiente")
+                                               : TEXTO_ENTORNO("Todos - pendientes");
+  const std::string nombre = Traduce(seleccion);
+  return Formato(TraduceFormato("Registros que el equipo entregó a una lectura anterior que falló («%s») y que se "
+                                "muestran ahora: %d"),
+                 nombre.c_str(), static_cast<int>(a.registros));
+}
+
+// The note and the warning a read leaves, in one box.
+std::string ConNota(const std::string& nota, const std::string& aviso) {
+  if (nota.empty()) return aviso;
+  return aviso.empty() ? nota : nota + "\n\n" + aviso;
+}
+
 // A records read that failed says why in one box. When the device may have
 // handed pending records out, the box says so too, and where they are still
 // to be seen: the device gives them to "All". What the program kept of them
@@ -1007,7 +1029,7 @@ void MuestraFalloRegistros(LOGICAL_DEVICE* p_LD) {
     if (RespuestaGuardadaCortada() && !aviso.empty() && ObtenErrorP30()->codigo != ERR_NOCONEXION) {
       CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, true);
       BorraTextoEstado();
-      MensajeFallo("%s", aviso.c_str());
+      MensajeFallo("%s", ConNota(NotaRegistrosDeOtraSeleccion(), aviso).c_str());
       return;
     }
     MuestraFallo(p_LD, false, true, aviso);
@@ -1026,11 +1048,18 @@ void MuestraFalloRegistros(LOGICAL_DEVICE* p_LD) {
 
 template <class F>
 bool PideRegistrosConEsqueleto(LOGICAL_DEVICE* p_LD, const std::string& estado, const char* traza, F&& pide) {
+  RegistrosDeLecturaAnteriorCP30() = {};
   if (!PideConEsqueleto(p_LD, estado, traza, std::forward<F>(pide), MuestraFalloRegistros)) return false;
   // A read that went may still have given up what was kept of another
   // device at the same end point and address: it says records may be lost.
+  // It says what it shows beyond its selection, with that warning.
   const std::string aviso = AvisoRegistrosPerdidos();
-  if (!aviso.empty()) MensajeFallo("%s", aviso.c_str());
+  const std::string nota = NotaRegistrosDeOtraSeleccion();
+  if (!aviso.empty()) {
+    MensajeFallo("%s", ConNota(nota, aviso).c_str());
+  } else if (!nota.empty()) {
+    MensajeBox("%s", nota.c_str());
+  }
   return true;
 }
 

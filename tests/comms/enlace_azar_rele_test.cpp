@@ -1,16 +1,22 @@
 // A seeded random walk over the link against the test relay: questions of
-// every kind the link serves (records of three kinds, a settings set, setting
-// values, the active table) under faults of every kind, in any order and one
-// on top of another: answers lost for a while, late or spoiled, a device
-// restarting (with and without its identification), dropping what it had
-// queued or busy, the far end closing the line, and silent far past the
-// bound of the polls with one FCB, up to the bound of that silence and past
-// it (the answer owed given up), the same read asked again meanwhile. After
-// every step, with the faults taken away, the next question works; every
-// record the device hands out arrives once, or a read at or after the one
-// it was handed out under said that records may be lost (a records read of
-// its kind, or any read under which the link gave an owed answer up);
-// nothing arrives twice; and in the end the device holds nothing pending.
+// every kind the link serves (records of three kinds under every selection:
+// the first, the last or all pending, "All" and between two dates; a
+// settings set, setting values, the active table) under faults of every
+// kind, in any order and one on top of another: answers lost for a while,
+// late or spoiled (the request's confirmation too), a device restarting
+// (with and without its identification, also while it still owes an
+// answer), dropping what it had queued or busy, the far end closing the
+// line, at once or for a while at any message of an answer, and silent far
+// past the bound of the polls with one FCB, up to the bound of that silence
+// and past it (the answer owed given up), the same read asked again
+// meanwhile. After every step, with the faults taken away, the next
+// question works; every record the device hands out arrives once, or a read
+// at or after the one it was handed out under said that records may be lost
+// (a records read of its kind, or any read under which the link gave an
+// owed answer up); nothing arrives twice; a read says so only where a record
+// handed out at or before it never came; a successful "all pending" read
+// leaves nothing pending, and "All" gives every record as the device holds
+// it; and in the end the device holds nothing pending.
 // After every question: no question went to the device before a reset of
 // its link once the line opened again or the device said it restarted (the
 // relay's registro says where), and the frames it sent stayed within the
@@ -19,11 +25,13 @@
 // A seed names a whole walk: a failing one is printed and stays in the list
 // of fixed walks below. SETARA_SEMILLAS_AZAR=<n> runs n further seeds after
 // the fixed ones, from SETARA_PRIMERA_SEMILLA (1000 by default), over
-// prefixed TCP and over a serial line (the relay's pseudo-terminal).
+// prefixed TCP, over a serial line (the relay's pseudo-terminal) and over
+// TLS.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +41,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comms/Proco30s.h"
@@ -43,6 +52,7 @@
 #include "comms/servicios_enlace.h"
 #include "core/TraceMaker.h"
 #include "platform/serial_port.h"
+#include "tests/relay/certificados_prueba.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/support/id_unico.h"
@@ -59,7 +69,11 @@ namespace {
 // A device of a live session: it identifies after each reset of its link.
 const char kEquipo[] = SETARA_DIR_DATOS "/rele/sesion_LPDF7200.txt";
 
+constexpr uint8_t kPrimeroPendiente = 130;
+constexpr uint8_t kUltimoPendiente = 131;
 constexpr uint8_t kPendientes = 132;
+constexpr uint8_t kTodos = 133;
+constexpr uint8_t kEntreFechas = 0;  // 133 with two time tags that hold every record
 
 // The walks CI runs; a seed that once failed is kept here. They run as four
 // test suites, one ctest test each, so that their waits overlap.
@@ -80,7 +94,9 @@ const uint32_t kSemillasFijas[] = {1, 2, 3, 4, 5, 6, 7, 8, 1003, 30, 44, 2011};
 // records question, every confirmation since lost and no identification
 // said, answered a later try with none of the records it had handed out,
 // and the read said nothing of them. 3036, 3056: the same, with a later try
-// of the question confirmed.
+// of the question confirmed: nothing heard tells such a restart from a
+// confirmation the line spoiled, and the restart now says its
+// identification (DiceReinicioTrasRepeticion).
 const uint32_t kSemillasSerie[] = {1, 3, 14, 2007, 3036, 3056};
 constexpr char kPuertoSerie[] = "COM37";
 // The walks CI runs with, at times, another device at the address. In 1 and
@@ -89,6 +105,8 @@ constexpr char kPuertoSerie[] = "COM37";
 // device, which answered it.
 const uint32_t kSemillasOtro[] = {6, 12};
 const uint32_t kSemillasOtro1[] = {1, 13};
+// The walks CI runs over TLS, which waits for every answer it loses.
+const uint32_t kSemillasTls[] = {1, 2, 3};
 
 // The device's identification (that of its description file) and another
 // model's, which the relay gives at the address while another device is
@@ -142,7 +160,14 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
     IniciaRecepcionCP30();
     // SETARA_AZAR_TRAZA=<file>: the link's trace of the walk, to follow a failing seed.
     if (const char* traza = std::getenv("SETARA_AZAR_TRAZA")) ObtenTraceMaker()->ActivaTraza(true, traza);
-    rele_ = std::make_unique<ReleProceso>(serie_ ? ReleProceso::Linea::Pty : ReleProceso::Linea::TcpPrefijo);
+    if (tls_) {
+      ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert_));
+      rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "1",
+                                            std::vector<std::string>{"--tls", "--cert", cert_.rele_cert, "--key",
+                                                                     cert_.rele_clave});
+    } else {
+      rele_ = std::make_unique<ReleProceso>(serie_ ? ReleProceso::Linea::Pty : ReleProceso::Linea::TcpPrefijo);
+    }
     ASSERT_TRUE(rele_->Listo());
     // The registro says where the line was opened again and where the
     // device said it restarted: no question may go before a reset there.
@@ -156,6 +181,14 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
       // Every answer lost costs the wait for its first octet.
       prueba::LineaSerieRele(&d, *rele_, kPuertoSerie, 300);
       puerto_ = true;
+    } else if (tls_) {
+      // No gateway says that an answer was lost: each costs its wait.
+      prueba::LineaTcpRele(&d, *rele_, 300, COM_LAN_TLS);
+      d.t_primer_caracter = 300;
+      d.t_negociacion = 40;
+      std::strcpy(d.tls_fichero_ca, cert_.ca.c_str());
+      std::strcpy(d.tls_certificado, cert_.cliente_cert.c_str());
+      std::strcpy(d.tls_clave_privada, cert_.cliente_clave.c_str());
     } else {
       // The relay's gateway says at once when the device gave no answer; a
       // wait is spent only on an answer the device gives late or drops
@@ -179,6 +212,8 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
       generados_[&k - kClases] = Registros(Pendientes(k), k.tam);
       salidas_[&k - kClases].clear();
       ultimo_aviso_[&k - kClases] = 0;
+      avisos_[&k - kClases].clear();
+      reinicio_[&k - kClases] = false;
     }
     lecturas_ = 0;
   }
@@ -205,20 +240,31 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
   // noted: none may come twice, and each must have been pending. What left
   // the device pending under it, and what it said, are noted for the check
   // that no record is lost unsaid (Salidas, Avisos).
-  bool Pide(Pregunta p, const Clase& k) {
+  bool Pide(Pregunta p, const Clase& k, uint8_t seleccion = kPendientes) {
     std::vector<std::string> antes[3];
     for (const Clase& c : kClases) antes[&c - kClases] = Registros(Pendientes(c), c.tam);
     const uint32_t rendidas = RespuestasRendidas(&sesion_.datos_com, 1);
     dados_lectura_.clear();
     TrazaPrintf("=== read %d", lecturas_ + 1);
-    const bool r = PideSin(p, k);
+    const bool r = PideSin(p, k, seleccion);
     ++lecturas_;
     // An owed answer given up under any read says that records of every
     // kind may be lost; a records read says it of its own kind.
-    if (RespuestasRendidas(&sesion_.datos_com, 1) != rendidas) {
+    const bool rendida = RespuestasRendidas(&sesion_.datos_com, 1) != rendidas;
+    if (rendida) {
       for (int& a : ultimo_aviso_) a = lecturas_;
     }
-    if (p == Pregunta::Registros && RegistrosEntregadosPerdidos()) ultimo_aviso_[&k - kClases] = lecturas_;
+    // (The give-up cannot know what the message it gave up carried, nor a
+    // restart whether the device had handed out anything for a question it
+    // confirmed, or one answered by its last answer said again, which reads
+    // as a confirmation: those warnings are not judged by what never came.)
+    const std::size_t clase = static_cast<std::size_t>(&k - kClases);
+    if (p == Pregunta::Registros && RegistrosEntregadosPerdidos()) {
+      ultimo_aviso_[clase] = lecturas_;
+      if (!rendida && !reinicio_[clase]) avisos_[clase].push_back(lecturas_);
+    } else if (p == Pregunta::Registros && r && seleccion != kTodos && seleccion != kEntreFechas) {
+      reinicio_[clase] = false;
+    }
     for (const Clase& c : kClases) {
       const std::size_t i = static_cast<std::size_t>(&c - kClases);
       std::vector<std::string> despues = Registros(Pendientes(c), c.tam);
@@ -233,6 +279,11 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
     }
     if (p == Pregunta::Registros) {
       for (const std::string& reg : dados_lectura_) Dado(static_cast<std::size_t>(&k - kClases), reg);
+    }
+    // A read of pending records that answered leaves none of its selection:
+    // "all pending" leaves nothing pending.
+    if (p == Pregunta::Registros && r && seleccion == kPendientes) {
+      EXPECT_TRUE(Pendientes(k).empty()) << "an \"all pending\" read left " << k.nombre << " pending";
     }
     return r;
   }
@@ -250,24 +301,41 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
     if (it != salidas_[i].end()) salidas_[i].erase(it);
   }
 
-  bool PideSin(Pregunta p, const Clase& k) {
+  bool PideSin(Pregunta p, const Clase& k, uint8_t seleccion) {
     switch (p) {
       case Pregunta::Registros: {
+        static const uint8_t kDesde[TAM_CP56TIME2A] = {0, 0, 0, 0, 0x21, 0x03, 0x18};
+        static const uint8_t kHasta[TAM_CP56TIME2A] = {0, 0, 0, 0, 0x3f, 0x03, 0x18};
+        const bool fechas = seleccion == kEntreFechas;
+        const uint8_t codigo = fechas ? kTodos : seleccion;
+        const uint8_t* desde = fechas ? kDesde : nullptr;
+        const uint8_t* hasta = fechas ? kHasta : nullptr;
         std::vector<uint8_t> datos;
         uint8_t o0 = 0;
         uint8_t o1 = 0;
         uint16_t tam = 0;
         bool r = false;
         if (k.tipo == 72) {
-          r = PideSucesosCP30_A072(&sesion_, &equipo_, kPendientes, k.inf, nullptr, nullptr, &o0, &o1, &datos, nullptr);
+          r = PideSucesosCP30_A072(&sesion_, &equipo_, codigo, k.inf, desde, hasta, &o0, &o1, &datos, nullptr);
         } else if (k.tipo == 78) {
-          r = PideHistoricosCP30_A078(&sesion_, &equipo_, kPendientes, k.inf, nullptr, nullptr, &o0, &o1, &datos,
-                                      nullptr, false);
+          r = PideHistoricosCP30_A078(&sesion_, &equipo_, codigo, k.inf, desde, hasta, &o0, &o1, &datos, nullptr,
+                                      false);
         } else {
-          r = PideFaltasCP30_A075_A226(&sesion_, &equipo_, k.tipo, k.tipo, kPendientes, k.inf, nullptr, nullptr, &o0,
-                                       &tam, &datos, nullptr);
+          r = PideFaltasCP30_A075_A226(&sesion_, &equipo_, k.tipo, k.tipo, codigo, k.inf, desde, hasta, &o0, &tam,
+                                       &datos, nullptr);
         }
         EXPECT_EQ(datos.size() % k.tam, 0u) << "a part of a record was given";
+        // "All", and every record between two dates that hold them all, as
+        // the device holds them: no record handed out, none kept taken.
+        if (codigo == kTodos) {
+          if (r) {
+            EXPECT_EQ(Registros(datos, k.tam), Registros(Estado("registros " + std::to_string(k.tipo) + " " +
+                                                                std::to_string(k.inf)),
+                                                         k.tam))
+                << k.nombre << ": \"All\" is every record the device holds";
+          }
+          return r;
+        }
         const std::size_t i = static_cast<std::size_t>(&k - kClases);
         // The device's records repeat in turn: a record may be given as
         // many times as the device made it pending, never more.
@@ -346,12 +414,18 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
   // each message of its answer, the polls of an answer still owed up to
   // where it is given up, the restarts it may meet (each a reset, the
   // identification and the question again).
-  bool PideAcotada(Pregunta p, const Clase& k) {
+  bool PideAcotada(Pregunta p, const Clase& k, uint8_t seleccion = kPendientes) {
     Tramas();
     // The messages an answer may take: a records answer at most one a
-    // record and its last; the others a few.
-    const std::size_t pendientes = p == Pregunta::Registros ? Pendientes(k).size() / k.tam : 0;
-    const bool r = Pide(p, k);
+    // record and its last (all the records for "All"); the others a few.
+    const bool todos = seleccion == kTodos || seleccion == kEntreFechas;
+    const std::size_t pendientes =
+        p == Pregunta::Registros
+            ? (todos ? Estado("registros " + std::to_string(k.tipo) + " " + std::to_string(k.inf)).size()
+                     : Pendientes(k).size()) /
+                  k.tam
+            : 0;
+    const bool r = Pide(p, k, seleccion);
     tramas_ = Tramas();
     const std::size_t tramas = tramas_.size();
     // Each try of each message a question or a poll and its repeat, a
@@ -375,6 +449,10 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
   std::vector<Salida> salidas_[3];
   std::vector<std::string> dados_lectura_;  // the records the read under way gave
   int ultimo_aviso_[3] = {0, 0, 0};  // the last read that said records of the kind may be lost
+  std::vector<int> avisos_[3];       // every read that said so, no restart before it to explain it
+  // A restart came since the last pending read of the kind that answered
+  // with no warning.
+  bool reinicio_[3] = {false, false, false};
   int lecturas_ = 0;
 
   prueba::VigiaReset vigia_;
@@ -388,6 +466,8 @@ class AzarEnlaceRele : public prueba::PruebaConEntorno {
   std::vector<std::string> dados_[3];
   std::vector<std::string> generados_[3];
   bool serie_ = false;  // the walk goes over the serial line
+  bool tls_ = false;    // the walk goes over TLS
+  prueba::CertificadosPrueba cert_;
   bool otro_ = false;   // at times the line leads to another device
   bool puerto_ = false;
 };
@@ -409,6 +489,7 @@ bool SilencioLargo(const std::string& fallo) {
   return n == "siempre" || std::stoi(n) > 45;
 }
 
+// `serie`: a line with no gateway, the serial line or TLS.
 std::string Fallo(std::mt19937& azar, int tipo, bool registros, bool serie) {
   auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar); };
   const std::string perdida = serie ? "silencio " : "sinrespuesta ";
@@ -439,7 +520,9 @@ std::string Fallo(std::mt19937& azar, int tipo, bool registros, bool serie) {
 // message), having lost that bit, takes the try as a new question and
 // answers it afresh. Its
 // records handed out with the lost answer are then gone with nothing a
-// link can hear, so such a restart says its identification.
+// link can hear, so such a restart says its identification: one at the
+// question, or its message, beside a fault there or one from now (which
+// spoils the question's confirmation first).
 void DiceReinicioTrasRepeticion(std::vector<std::string>* fallos) {
   auto lugar = [](const std::string& f) {
     for (const char* orden : {"reinicia", "silencio", "checksum", "retardo"}) {
@@ -453,7 +536,7 @@ void DiceReinicioTrasRepeticion(std::vector<std::string>* fallos) {
     if (donde.empty() || orden != "reinicia" || r.find("identifica") != std::string::npos) continue;
     for (const std::string& otro : *fallos) {
       const auto [alli, cual] = lugar(otro);
-      if (&otro != &r && alli == donde && !cual.empty() && cual != "reinicia") {
+      if (&otro != &r && (alli == donde || alli.empty()) && !cual.empty() && cual != "reinicia") {
         r += " identifica";
         break;
       }
@@ -467,6 +550,14 @@ void AzarEnlaceRele::Camina(uint32_t semilla) {
   // Whether a step finds another device at the address: drawn apart, so
   // that a seed's questions and faults are the same with it and without.
   std::mt19937 azar_otro(semilla ^ 0x9E3779B9u);
+  // The selection of each records read, and a fault beside the step's
+  // others (the line down for a while at a message of the answer, the
+  // request's confirmation spoiled, the device restarting without saying so
+  // while it owes an answer): drawn apart too, so that the seeds kept for
+  // the faults they found still make them.
+  std::mt19937 azar_seleccion(semilla ^ 0x5BD1E995u);
+  std::mt19937 azar_extra(semilla ^ 0x27D4EB2Fu);
+  auto extra = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(azar_extra); };
   Abre();
   if (HasFatalFailure()) return;
   for (const Clase& k : kClases) Genera(k, entre(5, 40));
@@ -477,25 +568,58 @@ void AzarEnlaceRele::Camina(uint32_t semilla) {
     // One fault or two, one on top of the other.
     std::vector<std::string> fallos;
     for (int n = entre(1, 2); n > 0; --n) {
-      const std::string f = Fallo(azar, tipo, p == Pregunta::Registros, serie_);
+      const std::string f = Fallo(azar, tipo, p == Pregunta::Registros, serie_ || tls_);
       if (!f.empty()) fallos.push_back(f);
     }
+    // The line's far end down for a while (a real 0.2 to 2 s, on a clock
+    // whose pauses cost nothing: far past the line's tries, as an outage of
+    // 2 to 20 s is to them) as a message of the answer goes out, or the
+    // request; the request's confirmation spoiled; a restart unsaid while
+    // the device owes an answer.
+    int ms_caida = 0;
+    switch (extra(0, 7)) {
+      case 0:
+        if (serie_) break;
+        ms_caida = extra(200, 2000);
+        fallos.push_back((p == Pregunta::Registros ? "trasmensaje 1 " + std::to_string(tipo) + " " +
+                                                         std::to_string(extra(1, 4))
+                                                   : "tras 1 " + std::to_string(tipo) + " 1") +
+                         " cierra " + std::to_string(ms_caida));
+        break;
+      case 1:
+        fallos.push_back("tras 1 " + std::to_string(tipo) + " 1 checksum " + std::to_string(extra(1, 2)));
+        break;
+      case 2:
+        if (RespuestaPendiente(&sesion_.datos_com, 1) || RespuestasGuardadas(&sesion_.datos_com) > 0) {
+          fallos.push_back("reinicia 1 0 0");
+        }
+        break;
+      default:
+        break;
+    }
+    const uint8_t selecciones[] = {kPendientes, kPendientes, kPrimeroPendiente, kUltimoPendiente, kTodos, kEntreFechas};
+    const uint8_t seleccion = selecciones[std::uniform_int_distribution<int>(0, 5)(azar_seleccion)];
     if (serie_) DiceReinicioTrasRepeticion(&fallos);
     if (entre(0, 3) == 0) Genera(k, entre(1, 30));
     const bool otro = otro_ && std::uniform_int_distribution<int>(0, 3)(azar_otro) == 0;
     std::ostringstream paso_txt;
     paso_txt << "seed " << semilla << ", step " << paso << ": question " << tipo;
+    if (p == Pregunta::Registros) paso_txt << " (selection " << static_cast<int>(seleccion) << ")";
     for (const std::string& f : fallos) paso_txt << ", " << f;
     if (otro) paso_txt << ", another device at the address";
     SCOPED_TRACE(paso_txt.str());
     for (const std::string& f : fallos) Orden(f);
+    if (std::any_of(fallos.begin(), fallos.end(),
+                    [](const std::string& f) { return f.find("reinicia") != std::string::npos; })) {
+      for (bool& r : reinicio_) r = true;
+    }
     const uint32_t rendidas_paso = RespuestasRendidas(&sesion_.datos_com, 1);
     if (otro) {
       // The line closes and, opened again, leads to another device.
       Orden(std::string("identidad 1 ") + kIdentidadOtra);
       Orden("cierra");
     }
-    bool r = PideAcotada(p, k);
+    bool r = PideAcotada(p, k, seleccion);
     // Under a long silence the read is asked again, as a user would, while
     // it fails: until the device answers again or its owed answer is given
     // up.
@@ -506,7 +630,7 @@ void AzarEnlaceRele::Camina(uint32_t semilla) {
     for (int otra = 0; largo && !r && otra < 150 && RespuestaPendiente(&sesion_.datos_com, 1) &&
                        RespuestasRendidas(&sesion_.datos_com, 1) == rendidas_paso;
          ++otra) {
-      r = PideAcotada(p, k);
+      r = PideAcotada(p, k, seleccion);
     }
     if (otro) {
       // It is sent nothing but the link's resets and polls, and the
@@ -528,6 +652,8 @@ void AzarEnlaceRele::Camina(uint32_t semilla) {
                    RespuestasRendidas(&sesion_.datos_com, 1));
     }
     QuitaFallos();
+    // The line's far end takes connections again.
+    if (ms_caida > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms_caida));
     // The next question works: with the faults gone, a table read (the
     // link may first need the tries of one failed question to find the
     // device again after a restart or a closed line).
@@ -553,12 +679,19 @@ void AzarEnlaceRele::Camina(uint32_t semilla) {
   }
   // Every record that left the device and never came was said lost by a
   // read at or after the one it left under: of its kind, or one that gave
-  // an owed answer up. Each read is judged, not the walk.
+  // an owed answer up. Each read is judged, not the walk. And a records read
+  // said so only where a record of its kind handed out at or before it
+  // never came.
   for (const Clase& k : kClases) {
     const std::size_t i = static_cast<std::size_t>(&k - kClases);
     for (const Salida& sal : salidas_[i]) {
       EXPECT_GE(ultimo_aviso_[i], sal.lectura)
           << k.nombre << " record lost with no warning, handed out at read " << sal.lectura << ": " << sal.registro;
+    }
+    for (const int aviso : avisos_[i]) {
+      EXPECT_TRUE(std::any_of(salidas_[i].begin(), salidas_[i].end(),
+                              [&](const Salida& sal) { return sal.lectura <= aviso; }))
+          << k.nombre << ": read " << aviso << " said records may be lost, and none handed out before it was";
     }
   }
   if (std::getenv("SETARA_AZAR_DETALLE")) std::fprintf(stderr, "seed %u: at most %zu frames a request\n", semilla, max_tramas_);
@@ -583,6 +716,15 @@ TEST_P(AzarEnlaceReleSerieSemilla, RandomQuestionsUnderRandomFaultsLoseNothingUn
 
 using prueba::NombreSemilla;
 using prueba::SemillasPedidas;
+
+// The same walks over TLS.
+class AzarEnlaceReleTlsSemilla : public AzarEnlaceReleSemilla {};
+
+TEST_P(AzarEnlaceReleTlsSemilla, RandomQuestionsUnderRandomFaultsLoseNothingUnsaidAndTheNextQuestionWorks) {
+  tls_ = true;
+  Camina(GetParam());
+  if (HasFailure()) ADD_FAILURE() << "failing seed over TLS: " << GetParam();
+}
 
 // The same walks over prefixed TCP, where at times the line, closed by the
 // far end, opens again to another device at the address, and back.
@@ -609,6 +751,9 @@ INSTANTIATE_TEST_SUITE_P(Pedidas, AzarEnlaceReleSemilla, testing::ValuesIn(Semil
 INSTANTIATE_TEST_SUITE_P(Fijas, AzarEnlaceReleSerieSemilla, testing::ValuesIn(kSemillasSerie), NombreSemilla);
 INSTANTIATE_TEST_SUITE_P(Pedidas, AzarEnlaceReleSerieSemilla, testing::ValuesIn(SemillasPedidas()), NombreSemilla);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AzarEnlaceReleSemilla);
+INSTANTIATE_TEST_SUITE_P(Fijas, AzarEnlaceReleTlsSemilla, testing::ValuesIn(kSemillasTls), NombreSemilla);
+INSTANTIATE_TEST_SUITE_P(Pedidas, AzarEnlaceReleTlsSemilla, testing::ValuesIn(SemillasPedidas()), NombreSemilla);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AzarEnlaceReleTlsSemilla);
 INSTANTIATE_TEST_SUITE_P(Fijas, AzarEnlaceReleOtroSemilla, testing::ValuesIn(kSemillasOtro), NombreSemilla);
 INSTANTIATE_TEST_SUITE_P(Fijas1, AzarEnlaceReleOtroSemilla, testing::ValuesIn(kSemillasOtro1), NombreSemilla);
 INSTANTIATE_TEST_SUITE_P(Pedidas, AzarEnlaceReleOtroSemilla, testing::ValuesIn(SemillasPedidas()), NombreSemilla);

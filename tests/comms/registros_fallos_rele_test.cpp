@@ -350,7 +350,11 @@ enum class Guion {
   TodosTrasUnoSinRespuesta,
   UnoDejadoYTodosPasadaLaCota,
   Lento,
-  Mudo
+  Mudo,
+  LineaCerrada,
+  ReinicioSinIdentidad,
+  AcuseEstropeado,
+  Seleccion
 };
 // The question of another kind asked after a failed read.
 enum class Otra { Ninguna, Faltas, Valores, Ajustes, PrimeroPendiente };
@@ -362,6 +366,11 @@ struct CasoCorte {
   int mensaje;    // Silencio: 0 the confirmation, else the answer's message
   int silencios;  // Silencio, OtraPregunta, Cota: answers lost in a row
   Otra otra = Otra::Ninguna;
+  // The selection of the read that fails (ReinicioSinIdentidad, Seleccion)
+  // and of the read after it (Seleccion: kEntreFechas a read of all the
+  // records between two dates).
+  uint8_t seleccion = kPendientes;
+  uint8_t siguiente = kPendientes;
 };
 
 void PrintTo(const CasoCorte& c, std::ostream* os) {
@@ -407,6 +416,14 @@ std::string NombreCorte(const testing::TestParamInfo<CasoCorte>& info) {
       break;
     case Guion::Lento: guion = "EquipoLentoSin" + std::to_string(c.silencios); break;
     case Guion::Mudo: guion = "EquipoMudo"; break;
+    case Guion::LineaCerrada:
+      guion = "LineaCerradaEnMensaje" + std::to_string(c.mensaje) + "Durante" + std::to_string(c.silencios) + "s";
+      break;
+    case Guion::ReinicioSinIdentidad: guion = "ReinicioSinIdentidadTras" + NombreSeleccion(c.seleccion) + "Fallido"; break;
+    case Guion::AcuseEstropeado: guion = "AcuseEstropeado" + std::to_string(c.silencios); break;
+    case Guion::Seleccion:
+      guion = NombreSeleccion(c.seleccion) + "FallidoY" + NombreSeleccion(c.siguiente);
+      break;
   }
   return std::string(linea) + "_" + c.clase.nombre + "_" + guion;
 }
@@ -505,10 +522,63 @@ std::vector<CasoCorte> CasosCorte(LineaCorte l) {
   return casos;
 }
 
+// The rows of the causes a read may say records are lost on, and of the
+// selections, apart from the others: each line's a suite of its own.
+std::vector<CasoCorte> CasosCausas(LineaCorte l) {
+  const Clase& sucesos = kClases[0];
+  const Clase& faltas = kClases[1];
+  std::vector<CasoCorte> casos;
+  const bool tcp = l == LineaCorte::Tcp;
+  // The line closed by its far end as a message of an "all pending" answer
+  // goes out, and refused for 2 to 20 s of the line's time.
+  if (l != LineaCorte::Serie) {
+    for (const int mensaje : {1, 2, 3, 4}) {
+      for (const int segundos : {2, 12, 20}) {
+        if (tcp || (mensaje == 3 && segundos == 12)) casos.push_back({l, Guion::LineaCerrada, sucesos, mensaje, segundos});
+      }
+    }
+    for (const int segundos : {4, 16}) {
+      if (tcp || segundos == 16) casos.push_back({l, Guion::LineaCerrada, faltas, 2, segundos});
+    }
+    if (tcp) casos.push_back({l, Guion::LineaCerrada, kClases[2], 1, 12});
+    if (tcp) casos.push_back({l, Guion::LineaCerrada, kClases[3], 2, 20});
+  }
+  // A failed read's answer still owed when the device restarts without
+  // saying so, under each pending selection.
+  for (const Clase* k : {&sucesos, &faltas, &kClases[3]}) {
+    for (const uint8_t seleccion : {kPendientes, kPrimeroPendiente, kUltimoPendiente}) {
+      if (tcp || (k == &sucesos && seleccion != kUltimoPendiente) || (k == &faltas && seleccion == kUltimoPendiente)) {
+        casos.push_back({l, Guion::ReinicioSinIdentidad, *k, 1, 12, Otra::Ninguna, seleccion});
+      }
+    }
+  }
+  // The request's confirmation spoiled once or twice, and no restart.
+  for (const Clase& k : kClases) {
+    for (const int estropeadas : {1, 2}) casos.push_back({l, Guion::AcuseEstropeado, k, 0, estropeadas});
+  }
+  // A read that failed under one selection, and the next under another:
+  // every pair of pending selections, and "All" or a read between dates
+  // between them.
+  if (tcp) {
+    const uint8_t pendientes[] = {kPendientes, kPrimeroPendiente, kUltimoPendiente};
+    for (const uint8_t fallida : pendientes) {
+      for (const uint8_t siguiente : {kPendientes, kPrimeroPendiente, kUltimoPendiente, kTodos, kEntreFechas}) {
+        casos.push_back({l, Guion::Seleccion, sucesos, 1, 12, Otra::Ninguna, fallida, siguiente});
+      }
+    }
+    for (const Clase* k : {&faltas, &kClases[2], &kClases[3]}) {
+      casos.push_back({l, Guion::Seleccion, *k, 1, 12, Otra::Ninguna, kUltimoPendiente, kPendientes});
+      casos.push_back({l, Guion::Seleccion, *k, 1, 12, Otra::Ninguna, kPendientes, kPrimeroPendiente});
+    }
+  }
+  return casos;
+}
+
 // One read's outcome.
 struct Lectura {
   bool resultado = false;
-  bool aviso = false;  // it says records may have been handed out and not come
+  bool aviso = false;  // it failed, saying records may have been handed out and not come
+  bool dice = false;   // it said so, whatever its result
   std::vector<uint8_t> registros;
 };
 
@@ -522,6 +592,7 @@ class CorteRegistrosRele : public RegistrosEnlazados, public testing::WithParamI
   // try that missed one more answer only adds a silent poll).
   int MsCorte() const {
     if (GetParam().linea == LineaCorte::Tcp) return 3000;
+    if (GetParam().guion == Guion::ReinicioSinIdentidad) return 500;
     return GetParam().silencios > 60 ? 500 : 1500;
   }
   // The relay's command that loses the next n answers: on the prefixed TCP
@@ -581,21 +652,29 @@ class CorteRegistrosRele : public RegistrosEnlazados, public testing::WithParamI
   }
 
   // A read of the kind with the selection, as the records panels make it.
+  // kEntreFechas: all the records between two dates that hold the sample's.
   Lectura Lee(const Clase& k, uint8_t seleccion) {
+    static const uint8_t kDesde[TAM_CP56TIME2A] = {0, 0, 0, 0, 0x21, 0x03, 0x18};
+    static const uint8_t kHasta[TAM_CP56TIME2A] = {0, 0, 0, 0, 0x3f, 0x03, 0x18};
+    const bool fechas = seleccion == kEntreFechas;
+    const uint8_t codigo = fechas ? kTodos : seleccion;
+    const uint8_t* desde = fechas ? kDesde : nullptr;
+    const uint8_t* hasta = fechas ? kHasta : nullptr;
     Lectura l;
     uint8_t o0 = 0;
     uint8_t o1 = 0;
     uint16_t tam = 0;
     if (k.tipo == 72) {
-      l.resultado = PideSucesosCP30_A072(s(), e(), seleccion, k.inf, nullptr, nullptr, &o0, &o1, &l.registros, nullptr);
+      l.resultado = PideSucesosCP30_A072(s(), e(), codigo, k.inf, desde, hasta, &o0, &o1, &l.registros, nullptr);
     } else if (k.tipo == 78) {
-      l.resultado = PideHistoricosCP30_A078(s(), e(), seleccion, k.inf, nullptr, nullptr, &o0, &o1, &l.registros,
-                                            nullptr, false);
+      l.resultado =
+          PideHistoricosCP30_A078(s(), e(), codigo, k.inf, desde, hasta, &o0, &o1, &l.registros, nullptr, false);
     } else {
-      l.resultado = PideFaltasCP30_A075_A226(s(), e(), k.tipo, k.tipo, seleccion, k.inf, nullptr, nullptr, &o0, &tam,
+      l.resultado = PideFaltasCP30_A075_A226(s(), e(), k.tipo, k.tipo, codigo, k.inf, desde, hasta, &o0, &tam,
                                              &l.registros, nullptr);
     }
-    l.aviso = !l.resultado && RegistrosEntregadosPerdidos();
+    l.dice = RegistrosEntregadosPerdidos();
+    l.aviso = !l.resultado && l.dice;
     // A part is never the whole: records that came with a failure are those
     // of an answer with a gap, and the read says the rest may be lost.
     if (!l.resultado && !l.registros.empty()) {
@@ -836,6 +915,165 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       ASSERT_FALSE(tramas.empty());
       EXPECT_EQ(prueba::QueEs(tramas.front()), "reset") << testing::PrintToString(tramas);
       EXPECT_EQ(RespuestasRendidas(&sesion_.datos_com, 1), 1u);
+      break;
+    }
+    case Guion::LineaCerrada: {
+      // The far end closes the line as the k-th message of an "all
+      // pending" answer goes out, and refuses connections for a while (the
+      // line's pauses, and the outage with them, pass ten times faster
+      // here). The device keeps what it handed out, whoever meets the line
+      // again (the read, asked again, or a read after it): every record
+      // comes once, the head of the answer once, and nothing is said lost.
+      prueba::RelojAcelerado acelerado(10);
+      FijaRelojComms(&acelerado);
+      Orden("identidad 1 05 81 04 01 ff 00 02 4c 50 44 46 37 32 30 30 0f 01 02 03");
+      Orden(genera + std::to_string(k.genera));
+      const std::vector<uint8_t> pendientes = Estado("pendientes", k);
+      Orden("trasmensaje 1 " + tipo + " " + std::to_string(c.mensaje) + " cierra " + std::to_string(c.silencios * 100));
+      for (int i = 0; i < 40 && (lecturas_.empty() || !lecturas_.back().resultado); ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Lee(k, kPendientes);
+      }
+      FijaRelojComms(&reloj_);
+      ASSERT_TRUE(lecturas_.back().resultado) << lecturas_.size() << " reads";
+      for (const Lectura& l : lecturas_) EXPECT_FALSE(l.dice) << "nothing was lost";
+      CompruebaUnaVez(k, pendientes, true);
+      EXPECT_EQ(RespuestasGuardadas(&sesion_.datos_com), 0);
+      break;
+    }
+    case Guion::ReinicioSinIdentidad: {
+      // The device takes the request, and the first message of its answer
+      // is silent until the read fails, the answer kept and still owed.
+      // Then the device restarts without saying so: what it handed out is
+      // gone with its queue. The next read of those records, whichever
+      // selection it makes, says records may be lost (it saw the device
+      // answer its poll as a new one and a later question while the one it
+      // took got nothing); the reads after it say nothing more. Every
+      // record the device handed out is shown once or said lost, and none
+      // is shown twice.
+      Orden("identidad 1 05 81 04 01 ff 00 02 4c 50 44 46 37 32 30 30 0f 01 02 03");
+      Orden(genera + std::to_string(k.genera));
+      const std::vector<std::string> antes = Registros(Estado("pendientes", k), k.tam);
+      Orden("trasmensaje 1 " + tipo + " 1 " + Silencio(c.silencios));
+      const Lectura fallida = Lee(k, c.seleccion);
+      EXPECT_FALSE(fallida.resultado);
+      EXPECT_FALSE(fallida.dice) << "nothing is lost while the answer is owed";
+      EXPECT_TRUE(fallida.registros.empty());
+      const std::vector<std::string> quedan = Registros(Estado("pendientes", k), k.tam);
+      ASSERT_LT(quedan.size(), antes.size()) << "the device handed records out";
+      Orden("sintras");
+      Orden(Silencio(0));
+      Orden("reinicia 1 0 0");
+      const Lectura siguiente = Lee(k, c.seleccion);
+      EXPECT_TRUE(siguiente.resultado);
+      EXPECT_TRUE(siguiente.dice) << "the records handed out are lost";
+      for (int i = 0; i < 2; ++i) {
+        const Lectura otra = Lee(k, c.seleccion);
+        EXPECT_TRUE(otra.resultado);
+        EXPECT_FALSE(otra.dice);
+      }
+      // What the reads gave was pending before, each once, and is no more.
+      std::vector<uint8_t> dados;
+      for (const Lectura& l : lecturas_) dados.insert(dados.end(), l.registros.begin(), l.registros.end());
+      std::vector<std::string> de_mas;
+      const std::vector<std::string> dados_r = Registros(dados, k.tam);
+      std::set_difference(dados_r.begin(), dados_r.end(), antes.begin(), antes.end(), std::back_inserter(de_mas));
+      EXPECT_TRUE(de_mas.empty()) << de_mas.size() << " records given twice or never pending";
+      EXPECT_EQ(RespuestasGuardadas(&sesion_.datos_com), 0);
+      break;
+    }
+    case Guion::AcuseEstropeado: {
+      // The request's confirmation is spoiled on its way once or twice,
+      // and the device does not restart: it takes the request once (a try
+      // again is a repeat to it), and its answer comes whole. Nothing is
+      // said lost: no restart, closed line, gap or give-up was seen.
+      Orden(genera + std::to_string(k.genera));
+      const std::vector<uint8_t> pendientes = Estado("pendientes", k);
+      Orden("tras 1 " + tipo + " 1 checksum " + std::to_string(c.silencios));
+      const Lectura l = Lee(k, kPendientes);
+      EXPECT_TRUE(l.resultado);
+      EXPECT_FALSE(l.dice) << "a spoiled confirmation lost nothing";
+      CompruebaUnaVez(k, pendientes, true);
+      break;
+    }
+    case Guion::Seleccion: {
+      // A read of pending records fails once the device took its request
+      // and handed records out (the first message of the answer silent). The
+      // next read shows those records once, first, whatever its selection,
+      // and says how many and under which selection they were handed out;
+      // then, unless that answer answers its own selection too (an "all
+      // pending" one answers every one), it asks its own: it answers its
+      // own selection. "All" and a read between dates take no kept answer:
+      // the read of a pending selection after them does.
+      Orden(genera + "5");
+      const std::vector<uint8_t> antes = Estado("pendientes", k);
+      const std::size_t n = antes.size() / k.tam;
+      ASSERT_GE(n, 3u);
+      auto registro = [&](std::size_t i) { return std::vector<uint8_t>(antes.begin() + i * k.tam, antes.begin() + (i + 1) * k.tam); };
+      // What a pending selection hands out of the records [desde, hasta).
+      auto elige = [&](uint8_t seleccion, std::size_t desde, std::size_t hasta, std::size_t* nuevo_desde, std::size_t* nuevo_hasta) {
+        std::vector<uint8_t> r;
+        *nuevo_desde = desde;
+        *nuevo_hasta = hasta;
+        if (desde >= hasta) return r;
+        if (seleccion == kPrimeroPendiente) {
+          r = registro(desde);
+          ++*nuevo_desde;
+        } else if (seleccion == kUltimoPendiente) {
+          r = registro(hasta - 1);
+          --*nuevo_hasta;
+        } else {
+          r.assign(antes.begin() + desde * k.tam, antes.begin() + hasta * k.tam);
+          *nuevo_desde = hasta;
+        }
+        return r;
+      };
+      std::size_t desde = 0;
+      std::size_t hasta = n;
+      const std::vector<uint8_t> entregados = elige(c.seleccion, 0, n, &desde, &hasta);
+      Orden("trasmensaje 1 " + tipo + " 1 " + Silencio(c.silencios));
+      const Lectura fallida = Lee(k, c.seleccion);
+      EXPECT_FALSE(fallida.resultado);
+      EXPECT_FALSE(fallida.dice);
+      Orden("sintras");
+      Orden(Silencio(0));
+      ASSERT_EQ(Registros(Estado("pendientes", k), k.tam),
+                Registros(std::vector<uint8_t>(antes.begin() + desde * k.tam, antes.begin() + hasta * k.tam), k.tam));
+      const bool pendiente = c.siguiente != kTodos && c.siguiente != kEntreFechas;
+      const Lectura siguiente = Lee(k, c.siguiente);
+      EXPECT_TRUE(siguiente.resultado);
+      EXPECT_FALSE(siguiente.dice);
+      const RegistrosDeOtraSeleccion nota = RegistrosDeLecturaAnteriorCP30();
+      if (!pendiente) {
+        // The device's records as it holds them, the kept answer left for
+        // the next pending read.
+        EXPECT_EQ(Registros(siguiente.registros, k.tam), Registros(Estado("registros", k), k.tam));
+        EXPECT_EQ(nota.seleccion, 0);
+        const Lectura despues = Lee(k, c.seleccion);
+        EXPECT_TRUE(despues.resultado);
+        EXPECT_FALSE(despues.dice);
+        EXPECT_EQ(Registros(despues.registros, k.tam), Registros(entregados, k.tam));
+        break;
+      }
+      std::vector<uint8_t> esperados = entregados;
+      const bool contesta = c.seleccion == kPendientes || c.seleccion == c.siguiente;
+      if (!contesta) {
+        const std::vector<uint8_t> propios = elige(c.siguiente, desde, hasta, &desde, &hasta);
+        esperados.insert(esperados.end(), propios.begin(), propios.end());
+      }
+      EXPECT_EQ(Registros(siguiente.registros, k.tam), Registros(esperados, k.tam));
+      EXPECT_EQ(Registros(Estado("pendientes", k), k.tam),
+                Registros(std::vector<uint8_t>(antes.begin() + desde * k.tam, antes.begin() + hasta * k.tam), k.tam))
+          << "the read answers its own selection";
+      // Beyond its selection: the records handed out to the failed read,
+      // under its selection; the same selection asked again is no more.
+      if (c.seleccion != c.siguiente) {
+        EXPECT_EQ(nota.seleccion, c.seleccion);
+        EXPECT_EQ(nota.registros, entregados.size() / k.tam);
+      } else {
+        EXPECT_EQ(nota.seleccion, 0);
+      }
+      EXPECT_EQ(RespuestasGuardadas(&sesion_.datos_com), 0);
       break;
     }
     case Guion::PrimeroPerdidoYFaltas: {
@@ -1422,8 +1660,12 @@ TEST_F(GuardadasPorExtremo, AnUnaskedIdentificationIsARestart) {
 // asked again on the line opened again, where the emptied device has
 // nothing for it, and the records it handed out before are said lost all
 // the same. So are they when the request's confirmation was spoiled on its
-// way, once or twice, before the restart: the device took the later try as
-// a new request, with nothing left to hand out.
+// way, once or twice, before the restart, which the device says: it took
+// the later try as a new request, with nothing left to hand out. (A device
+// that says nothing of that restart answers the later try exactly as one
+// that took the first and whose confirmation the line spoiled: nothing on
+// the line tells the two apart, and the read says nothing of the records of
+// the first try.)
 struct CasoReinicio {
   Clase clase;
   int mensajes;     // messages handed out before the restart; 0: the request's
@@ -1461,7 +1703,7 @@ std::vector<CasoReinicio> CasosReinicio() {
   for (const Clase& k : kClases) casos.push_back({k, 1, false, true, true});
   for (const Clase* k : {&kClases[0], &kClases[1], &kClases[3]}) {
     // A network line tries a request once; a serial one as often as a poll.
-    for (const int estropeadas : {1, 2}) casos.push_back({*k, 0, false, false, false, estropeadas, true});
+    for (const int estropeadas : {1, 2}) casos.push_back({*k, 0, true, false, false, estropeadas, true});
   }
   return casos;
 }
@@ -1593,6 +1835,10 @@ INSTANTIATE_TEST_SUITE_P(Tcp, ReinicioRegistrosRele, testing::ValuesIn(CasosRein
 INSTANTIATE_TEST_SUITE_P(Tcp, CorteRegistrosRele, testing::ValuesIn(CasosCorte(LineaCorte::Tcp)), NombreCorte);
 INSTANTIATE_TEST_SUITE_P(Serie, CorteRegistrosRele, testing::ValuesIn(CasosCorte(LineaCorte::Serie)), NombreCorte);
 INSTANTIATE_TEST_SUITE_P(Tls, CorteRegistrosRele, testing::ValuesIn(CasosCorte(LineaCorte::Tls)), NombreCorte);
+INSTANTIATE_TEST_SUITE_P(TcpCausas, CorteRegistrosRele, testing::ValuesIn(CasosCausas(LineaCorte::Tcp)), NombreCorte);
+INSTANTIATE_TEST_SUITE_P(SerieCausas, CorteRegistrosRele, testing::ValuesIn(CasosCausas(LineaCorte::Serie)),
+                         NombreCorte);
+INSTANTIATE_TEST_SUITE_P(TlsCausas, CorteRegistrosRele, testing::ValuesIn(CasosCausas(LineaCorte::Tls)), NombreCorte);
 
 }  // namespace
 

@@ -529,19 +529,21 @@ TEST(ColocaEnAbiertas, EachMessageGoesToTheOpenQuestionItAnswers) {
       {"AFirstMessageWithMoreBehindItClosesNothing", 1, MAS, 9, false, Anadido::Anadido, 2, {2}, {}},
   };
   for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    std::vector<RespuestaRegistros> g = {Guardada(1, kInf, 2), Guardada(2, kInf, 0), Guardada(3, kInf, 0)};
-    const std::vector<RespuestaRegistros*> abiertas = {&g[0], &g[1], &g[2]};
-    Paso p = MOtro(c.numero, c.mas, c.anadido, c.relleno);
-    const std::vector<uint8_t> v = Trama(kEventos, p);
-    const DestinoMensaje d = ColocaEnAbiertas(abiertas, &g[2], v.data(), static_cast<int>(v.size()), c.acd);
-    EXPECT_EQ(d.anadido, c.anadido);
-    EXPECT_EQ(d.sin_resto, c.sin_resto);
-    EXPECT_EQ(d.cerradas, c.cerradas);
-    const std::size_t antes[] = {2, 0, 0};
-    for (int i = 0; i < 3; ++i) {
-      SCOPED_TRACE("kept answer " + std::to_string(i));
-      EXPECT_EQ(g[static_cast<std::size_t>(i)].mensajes.size(), antes[i] + (i == c.tomada ? 1 : 0));
+    for (const bool tomada : {false, true}) {
+      SCOPED_TRACE(std::string(c.nombre) + (tomada ? ", the older question taken" : ""));
+      std::vector<RespuestaRegistros> g = {Guardada(1, kInf, 2), Guardada(2, kInf, 0), Guardada(3, kInf, 0)};
+      g[1].tomada = tomada;
+      const std::vector<RespuestaRegistros*> abiertas = {&g[0], &g[1], &g[2]};
+      Paso p = MOtro(c.numero, c.mas, c.anadido, c.relleno);
+      const std::vector<uint8_t> v = Trama(kEventos, p);
+      const DestinoMensaje d = ColocaEnAbiertas(abiertas, &g[2], v.data(), static_cast<int>(v.size()), c.acd);
+      EXPECT_EQ(d.anadido, c.anadido);
+      EXPECT_EQ(d.sin_resto, c.sin_resto);
+      EXPECT_EQ(d.cerradas, c.cerradas);
+      const std::size_t antes[] = {2, 0, 0};
+      for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("kept answer " + std::to_string(i));
+        EXPECT_EQ(g[static_cast<std::size_t>(i)].mensajes.size(), antes[i] + (i == c.tomada ? 1 : 0));
     }
     // The answer being filled that lost its rest keeps what came, with a gap;
     // an empty earlier one closed has none.
@@ -549,6 +551,31 @@ TEST(ColocaEnAbiertas, EachMessageGoesToTheOpenQuestionItAnswers) {
     EXPECT_EQ(g[0].abandonada, !c.sin_resto.empty());
     EXPECT_EQ(g[1].cerrada, !c.cerradas.empty());
     EXPECT_FALSE(g[1].abandonada);
+    // Closed with nothing, a question the device took lost what it handed
+    // out for it; one it may never have taken, nothing heard tells.
+    EXPECT_EQ(PerdidaSinNada(g[1]), !c.cerradas.empty() && tomada);
+    }
+  }
+}
+
+// A kept answer of one pending selection answers a read of the same
+// records under another only when it is "all pending"'s; never a read of
+// other records.
+TEST(ContestaSeleccion, AnAllPendingAnswerAnswersEverySelectionTheOthersOnlyTheirOwn) {
+  const struct {
+    uint8_t guardada;
+    uint8_t pregunta;
+    bool contesta;
+  } casos[] = {
+      {132, 132, true}, {132, 130, true},  {132, 131, true},  {130, 130, true}, {131, 131, true},
+      {130, 131, false}, {130, 132, false}, {131, 130, false}, {131, 132, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(c.guardada) + " for " + std::to_string(c.pregunta));
+    EXPECT_EQ(ContestaSeleccion(Pregunta(c.guardada), Pregunta(c.pregunta)), c.contesta);
+    std::vector<uint8_t> otra = Pregunta(c.pregunta);
+    otra[5] = kInf + 1;
+    EXPECT_FALSE(ContestaSeleccion(Pregunta(c.guardada), otra)) << "another INF's records";
   }
 }
 

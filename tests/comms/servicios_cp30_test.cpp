@@ -150,6 +150,28 @@ TEST_F(ServiciosCP30, SettingsSetIsReadGroupByGroupAsTheDeviceHoldsIt) {
   EXPECT_EQ(Hex(c.grupoUnidad[0].imagen), Estado("imagen 1 0 1 0"));
 }
 
+// The device restarts once the first message of a settings set's answer
+// went out (it says so): the link resets its link, takes its
+// identification and asks the set again, and the answer asked again is
+// gathered afresh: each group once, as the device holds it, nothing of the
+// first asking's answer left in front of it.
+TEST_F(ServiciosCP30, ASettingsSetAskedAgainAfterARestartIsGatheredAfresh) {
+  Orden("identidad 1 05 81 04 01 ff 00 02 4c 50 44 46 37 32 30 30 0f 01 02 03");
+  Orden("trasmensaje 1 65 1 reinicia 1 0 0 identifica");
+  CNJAJS c = Pide(2, 1, {1, 2, 1});
+  ASSERT_TRUE(PideConjuntoAjustesCP30_A067(s(), e(), &c, nullptr));
+  for (int i = 0; i < 3; ++i) {
+    const GRUPO_UNIDAD_CNJ& g = c.grupoUnidad[static_cast<size_t>(i)];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g.recibido, 1);
+    EXPECT_EQ(Hex(g.imagen), Estado("imagen 2 1 " + std::to_string(g.grupo) + " 0"));
+  }
+  // The set was asked twice: the restart cut the first answer.
+  const std::vector<std::string> asdus = AsdusRecibidos();
+  EXPECT_EQ(std::count_if(asdus.begin(), asdus.end(), [](const std::string& a) { return a.rfind("43 ", 0) == 0; }), 2)
+      << testing::PrintToString(asdus);
+}
+
 TEST_F(ServiciosCP30, SetRequestHolds119PairsAndRefusesMore) {
   std::vector<uint8_t> grupos;
   for (int i = 0; i < 119; ++i) grupos.push_back(static_cast<uint8_t>(100 + i));

@@ -91,4 +91,27 @@ class RelojSinPausas : public RelojComms {
   std::vector<uint32_t> pausas_;
 };
 
+// Real time in which the pauses pass `factor` times faster: each waits a
+// `factor`-th of its length, and the clock moves by all of it. An outage of
+// the test relay, which takes real time, lasts `factor` times longer to the
+// line than it does.
+class RelojAcelerado : public RelojComms {
+ public:
+  explicit RelojAcelerado(uint32_t factor) : factor_(factor) {}
+  uint64_t AhoraMs() override {
+    const auto real =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<uint64_t>(real.count()) + desfase_.load();
+  }
+  void Espera(uint32_t ms) override {
+    const uint32_t real = ms / factor_;
+    std::this_thread::sleep_for(std::chrono::milliseconds(real));
+    desfase_ += ms - real;
+  }
+
+ private:
+  uint32_t factor_;
+  std::atomic<uint64_t> desfase_{0};
+};
+
 }  // namespace prueba

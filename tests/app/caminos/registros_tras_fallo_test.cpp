@@ -393,35 +393,54 @@ TEST_F(RegistrosTrasFallo, ACloseRequestDuringAReadIsAnsweredOnceTheReadEnded) {
 }
 
 // Events the device handed out to a read whose answer it then kept silent
-// are owed to the next events read, whatever selection of pending events it
-// makes: "Último - pendiente" fails, and the "Todos - pendientes" that
-// follows shows that event; "Todos - pendientes" fails, and "Primero -
-// pendiente" shows every event of it, also when only the first of its
-// messages had come. Reads go on until the device has nothing pending:
-// every event is shown once, with no warning. Each case's device is loaded
-// afresh with events of its own.
-TEST_F(RegistrosTrasFallo, EventsHandedOutToAFailedReadAreShownByTheNextReadOfAnySelection) {
+// are shown once by the next events read, whatever selection of pending
+// events it makes, which then answers its own selection too: "Último -
+// pendiente" fails, and the "Todos - pendientes" that follows shows that
+// event and every other pending one; "Primero - pendiente" fails, and
+// "Último - pendiente" shows the first and the device's last; "Todos -
+// pendientes" fails, and "Primero - pendiente" shows every event of it
+// (an "all pending" answer answers every selection), also when only the
+// first of its messages had come. The read says, in its language, how many
+// of what it shows were handed out to the failed read, and under which
+// selection. Reads go on until the device has nothing pending: every event
+// is shown once, with no warning. Each case's device is loaded afresh with
+// events of its own.
+TEST_F(RegistrosTrasFallo, EventsHandedOutToAFailedReadAreShownOnceAndTheNextReadAnswersItsOwnSelection) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
   CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_ses_int->datos_com.t_mensaje_red = 500;
   ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
   // The sample's own events listed first: each device loaded below has
-  // them pending again, and they add no row.
+  // them pending again, first, and they add no row.
   ASSERT_GT(Pide(kTodosPendientes), 0) << Cajas();
   const struct {
+    bool ingles;
     int fallida;
     int mensaje;  // the message of the failed read's answer the device keeps silent at
     int siguiente;
-    int sucesos;  // the device's own events, after the sample's three
-    int nuevos;   // rows the next read adds: the events handed out to the failed one
+    int sucesos;   // the device's own events, after the sample's three
+    int nuevos;    // rows the next read adds
+    int quedan;    // events the device still holds pending after it
+    const char* nota;  // what the next read says of the events handed out to the failed one
   } casos[] = {
-      {kUltimoPendiente, 1, kTodosPendientes, 5, 1},
-      {kTodosPendientes, 1, kPrimeroPendiente, 5, 5},
-      {kTodosPendientes, 2, kPrimeroPendiente, 30, 30},
+      {false, kUltimoPendiente, 1, kTodosPendientes, 5, 5, 0,
+       "Registros que el equipo entregó a una lectura anterior que falló («Último - pendiente») y que se muestran "
+       "ahora: 1"},
+      {false, kPrimeroPendiente, 1, kUltimoPendiente, 5, 1, 6,
+       "Registros que el equipo entregó a una lectura anterior que falló («Primero - pendiente») y que se muestran "
+       "ahora: 1"},
+      {false, kTodosPendientes, 1, kPrimeroPendiente, 5, 5, 0,
+       "Registros que el equipo entregó a una lectura anterior que falló («Todos - pendientes») y que se muestran "
+       "ahora: 8"},
+      {true, kTodosPendientes, 2, kPrimeroPendiente, 30, 30, 0,
+       "Records the device handed out to an earlier read that failed («All - pending») and shown now: 33"},
   };
   int minuto = 40;
   for (const auto& c : casos) {
     SCOPED_TRACE(testing::Message() << c.fallida << " silent at message " << c.mensaje << ", then " << c.siguiente);
+    if (c.ingles) {
+      ASSERT_NO_FATAL_FAILURE(Ingles());
+    }
     ASSERT_TRUE(rele_->Orden("equipo 1 " + ConSucesos(dir(), minuto++, c.sucesos).string()));
     ASSERT_EQ(Pendientes("72 20", 13), 3 + c.sucesos);
     const int antes = FilasSucesos();
@@ -430,16 +449,18 @@ TEST_F(RegistrosTrasFallo, EventsHandedOutToAFailedReadAreShownByTheNextReadOfAn
     EXPECT_EQ(Cajas(), std::string(Traduce("El equipo no responde")) + "\n");
     EXPECT_LT(Pendientes("72 20", 13), 3 + c.sucesos);
     ASSERT_TRUE(rele_->Orden("silencio 0"));
-    // The next read, of another selection, shows what the device handed out.
+    // The next read, of another selection, shows what the device handed
+    // out, and answers its own selection.
     EXPECT_EQ(Pide(c.siguiente), antes + c.nuevos) << Cajas();
-    EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
+    EXPECT_EQ(Cajas(), std::string(c.nota) + "\n");
+    EXPECT_EQ(Pendientes("72 20", 13), c.quedan);
     for (int i = 0; i < 6 && Pendientes("72 20", 13) > 0; ++i) {
       Pide(kTodosPendientes);
       EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
     }
     EXPECT_EQ(Pendientes("72 20", 13), 0);
     EXPECT_EQ(Pide(kTodosPendientes), antes + c.sucesos) << Cajas();
-    EXPECT_EQ(Cajas(), "No hay sucesos\n");
+    EXPECT_EQ(Cajas(), std::string(Traduce("No hay sucesos")) + "\n");
     EXPECT_EQ(rele_->EnCola(1), 0);
   }
 }
