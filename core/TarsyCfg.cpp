@@ -717,8 +717,9 @@ void TarsyCfg::LeeGeneral(const platform::IniFile& ini, const TarsyFendral* fend
     MensajeFallo("%s", texto.c_str());
     return;
   }
-  // A home with no room says which folder, before the copy's own report.
-  if (!res && !al_leer) MensajeSinSitio(imagen_cliente_, error);
+  // A home with no room says which folder, and the start goes on without
+  // the picture: a full disk is no fault of the program's.
+  if (!res && !al_leer && MensajeSinSitio(imagen_cliente_, error)) return;
   ASERCION_TEXTO(res, "res == TRUE");
 }
 

@@ -111,8 +111,10 @@ bool EsFalloSoloLectura(const std::string& path, int error);
 // For a write to the path that failed with `error`: when its file system
 // had no room for it (full, or the user's quota reached), says which folder
 // has no room, in the user's language, once for the run (a start on a full
-// home meets it at every file it writes), and gives true; false, with
-// nothing shown, for any other failure. The caller's own report follows.
+// home meets it at every file it writes), and gives true: the caller then
+// shows nothing more of it (no assertion, no system error box), whether
+// said now or already. False, with nothing shown, for any other failure,
+// which the caller reports as its own.
 bool MensajeSinSitio(const std::string& path, int error);
 // Forgets that it was said (tests).
 void OlvidaMensajeSinSitio();

@@ -221,14 +221,15 @@ bool GuardaUltimos(const LISTA_RECIENTES& lista) {
     // Left as another user's: the doors said so, and the program goes on
     // without the list.
     if (error == EACCES && platform::LeftAsAnotherUsers(lista.path)) return false;
-    MensajeSinSitio(lista.path, error);
+    // A disk with no room is said once, by the folder that has none.
+    if (MensajeSinSitio(lista.path, error)) return false;
     ErrorVerbose(error, __FILE__, __LINE__, false);
     // No new copy could be made where the list may be replaced.
     if (!copia.Target().empty()) AsercionFallida(__FILE__, __LINE__, "f_ult != NULL");
     return false;
   }
   if (!copia.Write(bytes, &error) || !copia.Commit(&error)) {
-    MensajeSinSitio(lista.path, error);
+    if (MensajeSinSitio(lista.path, error)) return false;
     ErrorVerbose(error, __FILE__, __LINE__, false);
     return false;
   }

@@ -760,6 +760,9 @@ constexpr TextoPrevio kTextosPrevios[] = {
     {9, "La carpeta %s no tiene sitio: %s", "The folder %s has no room: %s"},
     {9, "No queda espacio en el dispositivo", "No space left on device"},
     {9, "Cuota de disco superada", "Disk quota exceeded"},
+    // The buttons of a box shown that early.
+    {9, "Aceptar", "OK"},
+    {9, "Cancelar", "Cancel"},
     // What the doors tell of the files they leave alone, the language files
     // among them.
     {9, "%s queda como está: %s es de %s, no del usuario con el que se ejecuta el programa",

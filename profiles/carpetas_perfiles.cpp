@@ -199,7 +199,8 @@ void EscribeCacheRegistroPerfiles(const std::string& path) {
   int error = 0;
   const bool escrita = EscribeCachePerfiles(path, entradas, &error);
   if (NoRegularDicho(escrita, path, error)) return;
-  if (!escrita) MensajeSinSitio(path, error);
+  // A home with no room says which folder; the run goes on without the cache.
+  if (!escrita && MensajeSinSitio(path, error)) return;
   ASERCION_TEXTO(escrita, "f_cache != NULL");
 }
 
@@ -213,7 +214,7 @@ void EscribeCacheRegistroConfiguraciones(const std::string& path) {
   int error = 0;
   const bool escrita = EscribeCacheConfiguraciones(path, entradas, &error);
   if (NoRegularDicho(escrita, path, error)) return;
-  if (!escrita) MensajeSinSitio(path, error);
+  if (!escrita && MensajeSinSitio(path, error)) return;
   ASERCION_TEXTO(escrita, "f_cache_configuraciones != NULL");
 }
 

@@ -745,11 +745,11 @@ std::string& LineaNoAbierta() {
   return motivo;
 }
 
-// The line that did not open and the system's reason, for a caller that
-// shows no box (a batch run's result).
+// The line that did not open and the system's reason, in the user's
+// language: beside the window's box, and in a batch run's result.
 std::string TextoLineaNoAbierta(const DatosCom& datos) {
   if (datos.ultimo_error == 0) return std::string();
-  const std::string sistema = std::strerror(static_cast<int>(datos.ultimo_error));
+  const std::string sistema = MotivoSistema(static_cast<int>(datos.ultimo_error));
   if (EsCanalRed(&datos)) {
     const uint32_t ip = datos.direccion_ip;
     const std::string direccion = Formato("%u.%u.%u.%u:%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF,
@@ -779,7 +779,12 @@ LISTA_PAR_EQ* OpenSesProc(int num_dirs, const uint8_t* mascara, SESION_INT* sesi
   if (!AbreCanalCOM(datos, false)) {
     LineaNoAbierta() = TextoLineaNoAbierta(*datos);
     BorraTextoEstado();
-    if (!datos->apertura_avisada) MensajeBox("%s", Traduce("Falla apertura de Canal de Comunicaciones"));
+    // Which line, and why, beside it (a refused TLS server said its own).
+    if (!datos->apertura_avisada) {
+      std::string texto = Traduce("Falla apertura de Canal de Comunicaciones");
+      if (!LineaNoAbierta().empty()) texto += ": " + LineaNoAbierta();
+      MensajeFallo("%s", texto.c_str());
+    }
     return nullptr;
   }
   // The device is asked from here on (a batch run stopped now says so).

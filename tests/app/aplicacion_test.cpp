@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 #include <thread>
@@ -43,11 +45,19 @@ namespace {
 
 class Aplicacion : public prueba::PruebaQt {};
 
+// A box the program showed, as the user met it.
+struct CajaVista {
+  std::string texto;
+  QMessageBox::Icon icono = QMessageBox::NoIcon;
+  std::vector<std::string> botones;
+};
+
 // Run from a timer while the program starts: the login window, the first
 // time it waits, is answered as "quandrel" and its title kept in `titulo`
 // (its OK pressed from the event loop when `diferido`); any other window
-// that waits is noted in `otras` by its text and closed.
-void AtiendeLogin(QString* titulo, QStringList* otras, bool diferido) {
+// that waits is noted in `otras` by its text and closed, and each box, given
+// `vistas`, with its icon and buttons there too.
+void AtiendeLogin(QString* titulo, QStringList* otras, bool diferido, std::vector<CajaVista>* vistas = nullptr) {
   QWidget* w = QApplication::activeModalWidget();
   if (w == nullptr) return;
   auto* nombre = qobject_cast<QLineEdit*>(ItemDialogo(w, 1028));
@@ -66,6 +76,11 @@ void AtiendeLogin(QString* titulo, QStringList* otras, bool diferido) {
   }
   auto* caja = qobject_cast<QMessageBox*>(w);
   *otras << (caja != nullptr ? caja->text() : w->windowTitle());
+  if (caja != nullptr && vistas != nullptr) {
+    CajaVista vista{caja->text().toStdString(), caja->icon(), {}};
+    for (QAbstractButton* b : caja->buttons()) vista.botones.push_back(b->text().toStdString());
+    vistas->push_back(std::move(vista));
+  }
   w->close();
 }
 
@@ -167,9 +182,10 @@ TEST_F(Aplicacion, StartUpCreatesTheUsersFileAndTheCompanionToolLogsInToo) {
   FijaTarsyCfg(&cfg());
 }
 
-// A start on a home whose disk is full: the box that says the start could
-// not copy its picture there comes before the language file is read, and is
-// headed in the configured language's words, never by a raw key.
+// A start on a home whose disk is full: the box that says its work folder
+// has no room for the picture's copy comes before the language file is
+// read, and is in the configured language's words, never a raw key; the
+// copy that failed for it is no failed assertion.
 TEST_F(Aplicacion, AStartOnAFullHomeHeadsItsBoxInTheConfiguredLanguage) {
   FijaTarsyCfg(nullptr);
   char programa[] = "Setara";
@@ -183,9 +199,11 @@ TEST_F(Aplicacion, AStartOnAFullHomeHeadsItsBoxInTheConfiguredLanguage) {
     ParaServicios(s);
   }
   prueba::EscribeFichero(xml + "meltrixvantor.png", "png");
-  for (const auto& [idioma, cabecera] :
-       {std::pair{10, "Fichero core/TarsyCfg.cpp, línea "}, std::pair{9, "File core/TarsyCfg.cpp, line "}}) {
+  for (const auto& [idioma, cabecera, asercion] :
+       {std::tuple{10, "La carpeta " + xml + " no tiene sitio: ", "Fichero core/TarsyCfg.cpp"},
+        std::tuple{9, "The folder " + xml + " has no room: ", "File core/TarsyCfg.cpp"}}) {
     SCOPED_TRACE(idioma);
+    OlvidaMensajeSinSitio();
     platform::IniFile ini;
     ASSERT_TRUE(ini.Load(cfg().GetPathFicheroIni()));
     ini.Set("GENERAL", "idioma", std::to_string(idioma));
@@ -202,18 +220,22 @@ TEST_F(Aplicacion, AStartOnAFullHomeHeadsItsBoxInTheConfiguredLanguage) {
     const std::vector<std::string> cajas = TextosCajas();
     EXPECT_TRUE(std::any_of(cajas.begin(), cajas.end(), [&](const std::string& c) { return c.rfind(cabecera, 0) == 0; }))
         << testing::PrintToString(cajas);
-    for (const std::string& c : cajas) EXPECT_EQ(c.find("tkMsg"), std::string::npos) << c;
+    for (const std::string& c : cajas) {
+      EXPECT_EQ(c.find("tkMsg"), std::string::npos) << c;
+      EXPECT_NE(c.rfind(asercion, 0), 0u) << c;
+    }
   }
+  OlvidaMensajeSinSitio();
   ReiniciaTraductor();
   FijaTarsyCfg(&cfg());
 }
 
-// A window start on a home whose disk is full, in Spanish and in English:
-// the boxes the start shows for each file it could not write stay (the
-// picture's copy and the two caches are failed assertions, the recent list
-// at the exit is the system's error), and one box besides, once, says in
-// the configured language which folder has no room. No system reason is
-// left in English in the Spanish run, nor in Spanish in the English one.
+// A window start on a home whose disk is full, and its exit, in Spanish and
+// in English: one box, once, says in the configured language which folder
+// has no room, a failure's box (the warning icon) whose button is in that
+// language too, and nothing more is shown for the same full disk: not the
+// picture's copy nor the two caches as failed assertions, not the recent
+// list at the exit as the system's error.
 TEST_F(Aplicacion, AStartOnAFullHomeSaysOnceWhichFolderHasNoRoom) {
   namespace fs = std::filesystem;
   ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(SETARA_DIR_DATOS) / "programdata").c_str()), 0);
@@ -243,7 +265,7 @@ TEST_F(Aplicacion, AStartOnAFullHomeSaysOnceWhichFolderHasNoRoom) {
   const AlAcabar al_acabar{traza_programa, fs::exists(traza_programa), &cfg()};
   // A start, its login answered and every other window noted and closed;
   // it finds nothing an earlier start of this process found.
-  const auto arranca = [&](QStringList* otras) {
+  const auto arranca = [&](QStringList* otras, std::vector<CajaVista>* vistas) {
     TablaPerfiles().Vacia();
     TablaConfiguraciones().Vacia();
     TablaCpts().Vacia();
@@ -254,7 +276,7 @@ TEST_F(Aplicacion, AStartOnAFullHomeSaysOnceWhichFolderHasNoRoom) {
     QString titulo;
     QTimer atento;
     atento.setInterval(5);
-    QObject::connect(&atento, &QTimer::timeout, [&] { AtiendeLogin(&titulo, otras, false); });
+    QObject::connect(&atento, &QTimer::timeout, [&] { AtiendeLogin(&titulo, otras, false, vistas); });
     atento.start();
     char programa[] = "Setara";
     char* argv[] = {programa, nullptr};
@@ -272,32 +294,21 @@ TEST_F(Aplicacion, AStartOnAFullHomeSaysOnceWhichFolderHasNoRoom) {
     prueba::EscribeFichero(ini, "[GENERAL]\r\nidioma=" + std::to_string(idioma) +
                                     "\r\n[USUARIOS]\r\nusuario_inicial_1=quandrel\r\ncodigo_inicial_1=qox\r\n");
     QStringList otras;
+    std::vector<CajaVista> vistas;
     // A first start lays the home out, with room.
-    arranca(&otras);
+    arranca(&otras, &vistas);
     ASSERT_TRUE(otras.isEmpty()) << otras.join("\n").toStdString();
     prueba::CarpetaLlena llena(Home());
     if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
-    arranca(&otras);
+    arranca(&otras, &vistas);
     std::vector<std::string> cajas;
     for (const QString& o : otras) cajas.push_back(o.toStdString());
-    const std::string todas = testing::PrintToString(cajas);
-    const auto cuantas = [&](const std::string& que) {
-      return std::count_if(cajas.begin(), cajas.end(),
-                           [&](const std::string& c) { return c.find(que) != std::string::npos; });
-    };
     const std::string sin_sitio = espanol ? "La carpeta " + xml + " no tiene sitio: No queda espacio en el dispositivo"
                                           : "The folder " + xml + " has no room: No space left on device";
-    EXPECT_EQ(cuantas(espanol ? " no tiene sitio: " : " has no room: "), 1) << todas;
-    EXPECT_EQ(cuantas(sin_sitio), 1) << todas;
-    EXPECT_EQ(cuantas("res == TRUE"), 1) << todas;
-    EXPECT_EQ(cuantas("f_cache != NULL"), 1) << todas;
-    EXPECT_EQ(cuantas("f_cache_configuraciones != NULL"), 1) << todas;
-    EXPECT_EQ(cuantas(espanol ? "No queda espacio en el dispositivo, GetLastError=28"
-                              : "No space left on device, GetLastError=28"),
-              1)
-        << todas;
-    EXPECT_EQ(cuantas(espanol ? "No space left on device" : "No queda espacio en el dispositivo"), 0) << todas;
-    EXPECT_EQ(cuantas("tkMsg"), 0) << todas;
+    EXPECT_EQ(cajas, std::vector<std::string>{sin_sitio});
+    ASSERT_EQ(vistas.size(), 1u) << testing::PrintToString(cajas);
+    EXPECT_EQ(vistas[0].icono, QMessageBox::Warning);
+    EXPECT_EQ(vistas[0].botones, std::vector<std::string>{espanol ? "Aceptar" : "OK"});
   }
 }
 

@@ -657,7 +657,9 @@ TEST_F(TextosIdiomas, TheWordsSaidBeforeTheLanguageFileAreThoseOfTheFile) {
       "%s no es un fichero regular (es una carpeta): no se lee",
       "%s no es un fichero regular (es una FIFO, un dispositivo o un socket): no se lee",
       "%s fue sustituido mientras se abría: no se lee",
-      "La carpeta %s no tiene sitio: %s"};
+      "La carpeta %s no tiene sitio: %s",
+      "Aceptar",
+      "Cancelar"};
   for (const int id : {9, 10}) {
     SCOPED_TRACE(id);
     ASSERT_NO_FATAL_FAILURE(CargaIdioma(id));

@@ -503,9 +503,12 @@ TEST_F(SesionProcome, ChannelThatCannotOpenGivesNoList) {
   sesion_.datos_com.puerto_tcp = 1;  // nothing listens there
   EXPECT_EQ(Abre({1}), 0u);
   EXPECT_EQ(sesion_.p_equipos, nullptr);
-  // The channel tells its own failure first.
+  // The channel tells its own failure first; the session's names the line
+  // and the system's reason, as a failure.
   ASSERT_FALSE(TextosCajas().empty());
-  EXPECT_EQ(TextosCajas().back(), "Falla apertura de Canal de Comunicaciones");
+  EXPECT_EQ(TextosCajas().back(),
+            "Falla apertura de Canal de Comunicaciones: la conexión LAN con 127.0.0.1:1 falló: Conexión rehusada");
+  EXPECT_EQ(host().boxes().back().style & MB_ICONMASK, static_cast<unsigned>(MB_ICONWARNING));
 }
 
 TEST_F(SesionProcome, AnEmptyMaskTriesNoAddressAndClosesTheChannel) {

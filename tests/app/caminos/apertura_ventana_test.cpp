@@ -1,9 +1,17 @@
 // A session the window does not open says why in its box, as the link last
 // saw the device: it stopped answering, it restarted each time it would
-// identify, the line leads to another device than the one identified.
+// identify, the line leads to another device than the one identified; or
+// as the system said it, when the line itself did not open.
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/host_qt.h"
 #include "tests/app/caminos/marco_rele_prueba.h"
 #include "tests/app/conduce_marco.h"
 #include "tests/relay/reenviador.h"
@@ -91,6 +100,51 @@ TEST_F(AperturaVentana, AnOpeningThatFailsSaysWhy) {
                                                 c.motivo,
                                             "No se ha podido abrir ninguna\nconexión (dirección) para la sesión"};
       EXPECT_EQ(cajas, esperadas);
+    }
+  }
+}
+
+// A loopback port that nobody listens on.
+uint16_t PuertoSinEscucha() {
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t tam = sizeof a;
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &tam);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+// The installation aimed at a port whose connection is refused: the link's
+// box, then the session's, which names the address, the port and the
+// system's reason; both failures' boxes (the warning icon), whose button is
+// in the run's language, in Spanish and in English.
+TEST_F(AperturaVentana, ALineWhoseConnectionIsRefusedSaysWhereAndWhy) {
+  for (const bool ingles : {false, true}) {
+    SCOPED_TRACE(ingles ? "English" : "Spanish");
+    if (ingles) {
+      ASSERT_NO_FATAL_FAILURE(Ingles());
+    }
+    const uint16_t puerto = PuertoSinEscucha();
+    ASSERT_NE(puerto, 0);
+    sbs_ = prueba::CopiaInstalacionRele("lan_rele.sbs", puerto, cfg().GetPathSbs());
+    const std::string extremo = "127.0.0.1:" + std::to_string(puerto);
+    const std::vector<std::string> esperadas =
+        ingles ? std::vector<std::string>{"LAN connection failed",
+                                          "The communication channel fails to open: the LAN connection to " + extremo +
+                                              " failed: Connection refused"}
+               : std::vector<std::string>{"Falla conexión LAN",
+                                          "Falla apertura de Canal de Comunicaciones: la conexión LAN con " + extremo +
+                                              " falló: Conexión rehusada"};
+    EXPECT_EQ(AbreSinSesion(), esperadas);
+    for (const platform::MessageBoxRequest& r : host().boxes()) {
+      SCOPED_TRACE(r.text);
+      const std::unique_ptr<QMessageBox> caja = CreaCajaMensaje(r);
+      EXPECT_EQ(caja->icon(), QMessageBox::Warning);
+      ASSERT_EQ(caja->buttons().size(), 1);
+      EXPECT_EQ(caja->buttons()[0]->text().toStdString(), ingles ? "OK" : "Aceptar");
     }
   }
 }

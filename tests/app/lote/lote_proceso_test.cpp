@@ -846,17 +846,16 @@ TEST_F(LoteProceso, AnOpeningWhoseConnectionIsRefusedSaysWhy) {
   ::close(s);
   const std::string puerto = std::to_string(ntohs(a.sin_port));
   const fs::path sbs = prueba::CopiaInstalacionRele("lan_rele.sbs", ntohs(a.sin_port), trabajo_);
-  const std::string rehusada = std::strerror(ECONNREFUSED);
   const struct {
     const char* idioma;
     std::vector<std::string> lineas;
   } casos[] = {
       {"9",
-       {"The session could not be opened: the LAN connection to 127.0.0.1:" + puerto + " failed: " + rehusada,
+       {"The session could not be opened: the LAN connection to 127.0.0.1:" + puerto + " failed: Connection refused",
         "ERROR Opening session"}},
       {"a",
        {platform::Utf8ToCp1252("No se pudo abrir la sesión: la conexión LAN con 127.0.0.1:" + puerto +
-                               " falló: " + rehusada),
+                               " falló: Conexión rehusada"),
         platform::Utf8ToCp1252("ERROR Abrir sesión")}},
   };
   for (const auto& c : casos) {
