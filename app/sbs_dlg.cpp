@@ -438,6 +438,7 @@ void CEdit_SbsDlg::OnOK() {
     if (path_.size() < sizeof nuevo.datos_com.tls_instalacion) {
       std::memcpy(nuevo.datos_com.tls_instalacion, path_.c_str(), path_.size() + 1);
     }
+    nuevo.datos_com.tls_ajustes_fallo.clear();  // the side file is the editor's now
   }
   if (!EscribeFicheroSbs(&nuevo, path_)) return;
   *sbs_ = nuevo;
@@ -623,6 +624,10 @@ void ComandoInstalaciones(QWidget* padre, LISTA_RECIENTES* ultimos, const RelojU
         PonValoresPorDefectoSbs(&sbs);
         if (ultimos != nullptr) BorraUltimo(*ultimos, path);
       }
+      // A TLS side file that cannot be used is said where it is mended: its
+      // fields show empty.
+      const std::string& fallo_tls = sbs.datos_com.tls_ajustes_fallo;
+      if (!nueva && !fallo_tls.empty()) MensajeFallo("%s", fallo_tls.c_str());
       // A modem line this computer lacks became a local one: only then is
       // the file written before the editor opens.
       if (CompruebaLineaModem(&sbs) && !nueva) EscribeFicheroSbs(&sbs, path);

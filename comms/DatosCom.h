@@ -5,6 +5,7 @@
 // the link layer take a pointer to it.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "comms/enlace_debido.h"
@@ -123,6 +124,11 @@ struct DatosCom {
   // installation): a server the user trusts from the refusal message has its
   // fingerprint written into that installation's side file.
   char tls_instalacion[TAM_RUTA_TLS] = {};
+  // Why that side file cannot be used (it is there but cannot be read, or
+  // is no TLS settings file), in the user's words: the line then refuses to
+  // open, saying so, rather than check its server as if nothing were
+  // pinned. Empty when the side file was read or is missing.
+  std::string tls_ajustes_fallo;
   // Set when a failed opening of the line was already told to the user with
   // its cause (a refused TLS server): no second, vaguer message follows.
   bool apertura_avisada = false;

@@ -32,7 +32,6 @@
 #include "core/servicios_sesion.h"
 #include "core/texto_bits.h"
 #include "core/traductor.h"
-#include "platform/read_regular.h"
 #include "platform/ui_host.h"
 
 // The TLS session of one line: OpenSSL's objects over two memory buffers,
@@ -318,21 +317,6 @@ std::string Campo(const char* texto, std::size_t tam) {
 }
 
 void MuestraRechazo(const std::string& texto);
-
-// A certificate, its chain, a key or a bundle of authorities: far below
-// this. A larger file is refused unread.
-constexpr std::size_t kMaxFicheroTls = std::size_t{4} << 20;
-
-// A side file of the installation, read through the read door: what is not
-// a regular file (a FIFO, a device, a folder), is missing or is too large
-// is refused with the reason, and nothing waits on it.
-bool LeeFicheroTls(const std::string& ruta, std::string* bytes, std::string* motivo) {
-  int error = 0;
-  if (platform::ReadRegularFile(ruta, bytes, &error, kMaxFicheroTls)) return true;
-  *motivo = MotivoFalloEscritura(error);
-  TrazaPrintf("No se puede leer %s: %s", ruta.c_str(), motivo->c_str());
-  return false;
-}
 
 // A side file the line cannot use: the user is told (a batch run writes it
 // as the reason) and the line does not open.
@@ -724,6 +708,12 @@ bool SSPINegotiateLoop(DatosCom* datos, CContextoTls* c) {
 }
 
 }  // namespace
+
+bool AjustesTlsUsables(DatosCom* datos) {
+  if (datos->tls_ajustes_fallo.empty()) return true;
+  RechazaFicheroTls(datos, datos->tls_ajustes_fallo);
+  return false;
+}
 
 std::string UltimoRechazoTls() {
   std::lock_guard<std::mutex> lock(MutexRechazo());

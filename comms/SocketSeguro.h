@@ -19,10 +19,16 @@
 // whose handshake failed all the same, must be connected again.
 bool SocketSeguro(DatosCom* datos, bool* confiado = nullptr);
 
+// Whether the line may open as its TLS settings were read: when the side
+// file of its installation is there but could not be used, the user is told
+// why (as a refused server is, UltimoRechazoTls) and the line must not
+// connect, nothing being known of the server it was to be checked against.
+bool AjustesTlsUsables(DatosCom* datos);
+
 // The text of the box that told why the last refused server was refused
-// (its version, its cipher suites, its certificate), for a batch run to
-// write where no box is seen; empty when none was since OlvidaRechazoTls,
-// or when the user trusted it.
+// (its version, its cipher suites, its certificate, a side file of its
+// settings), for a batch run to write where no box is seen; empty when none
+// was since OlvidaRechazoTls, or when the user trusted it.
 std::string UltimoRechazoTls();
 void OlvidaRechazoTls();
 

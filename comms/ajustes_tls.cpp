@@ -1,37 +1,55 @@
 #include "comms/ajustes_tls.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "core/TraceMaker.h"
-#include "core/avisos.h"
+#include "core/formato.h"
+#include "core/servicios_sesion.h"
 #include "core/traductor.h"
 #include "platform/ini_file.h"
+#include "platform/read_regular.h"
 
 namespace {
 
 constexpr const char* kSeccion = "TLS";
+
+// A certificate, its chain, a key, a bundle of authorities or the side file
+// itself: far below this. A larger file is refused unread.
+constexpr std::size_t kMaxFicheroTls = std::size_t{4} << 20;
 
 void Vacia(DatosCom* datos) {
   datos->tls_fichero_ca[0] = 0;
   datos->tls_huella_sha256[0] = 0;
   datos->tls_certificado[0] = 0;
   datos->tls_clave_privada[0] = 0;
+  datos->tls_ajustes_fallo.clear();
 }
 
-// A path of the side file, made absolute from the side file's folder.
+// A side file the line cannot take: nothing of it is kept but the reason.
+bool Rechaza(DatosCom* datos, std::string motivo) {
+  Vacia(datos);
+  TrazaPrintf("%s", motivo.c_str());
+  datos->tls_ajustes_fallo = std::move(motivo);
+  return false;
+}
+
+// A path of the side file, made absolute from the side file's folder; false,
+// with the reason, when it does not fit.
 bool PonRuta(const std::filesystem::path& carpeta, const std::optional<std::string>& valor, char* campo,
-             const std::string& fichero) {
+             const std::string& fichero, std::string* motivo) {
   campo[0] = 0;
   if (!valor || valor->empty()) return true;
   std::filesystem::path ruta(*valor);
   if (ruta.is_relative()) ruta = carpeta / ruta;
   const std::string texto = ruta.lexically_normal().string();
   if (texto.size() >= static_cast<std::size_t>(TAM_RUTA_TLS)) {
-    MensajeFallo(TraduceFormato("Ruta demasiado larga en %s: %s"), fichero.c_str(), valor->c_str());
+    *motivo = Formato(TraduceFormato("Ruta demasiado larga en %s: %s"), fichero.c_str(), valor->c_str());
     return false;
   }
   std::memcpy(campo, texto.c_str(), texto.size() + 1);
@@ -39,6 +57,16 @@ bool PonRuta(const std::filesystem::path& carpeta, const std::optional<std::stri
 }
 
 }  // namespace
+
+bool LeeFicheroTls(const std::string& ruta, std::string* bytes, std::string* motivo, int* error) {
+  int e = 0;
+  if (platform::ReadRegularFile(ruta, bytes, &e, kMaxFicheroTls)) return true;
+  if (error != nullptr) *error = e;
+  // A folder is said as one; anything else that is no regular file as such.
+  *motivo = e == EISDIR ? MotivoSistema(e) : MotivoFalloEscritura(e, ruta);
+  TrazaPrintf("No se puede leer %s: %s", ruta.c_str(), motivo->c_str());
+  return false;
+}
 
 std::string RutaAjustesTls(const std::string& ruta_sbs) {
   std::filesystem::path p(ruta_sbs);
@@ -82,25 +110,42 @@ bool LeeAjustesTls(const std::string& ruta_sbs, DatosCom* datos) {
     std::memcpy(datos->tls_instalacion, ruta_sbs.c_str(), ruta_sbs.size() + 1);
   }
   const std::string fichero = RutaAjustesTls(ruta_sbs);
-  std::error_code ec;
-  if (!std::filesystem::exists(fichero, ec)) return true;
+  std::string bytes;
+  std::string motivo;
+  int error = 0;
+  if (!LeeFicheroTls(fichero, &bytes, &motivo, &error)) {
+    // Only a side file that is not there trusts nothing yet.
+    if (error == ENOENT) return true;
+    return Rechaza(datos, Formato(TraduceFormato("No se puede leer %s"), fichero.c_str()) + ": " + motivo);
+  }
+  return InterpretaAjustesTls(bytes, fichero, datos);
+}
+
+bool InterpretaAjustesTls(std::string_view bytes, const std::string& fichero, DatosCom* datos) {
+  Vacia(datos);
+  const std::string no_se_lee = Formato(TraduceFormato("No se puede leer %s"), fichero.c_str()) + ": ";
+  if (bytes.empty()) return Rechaza(datos, no_se_lee + Traduce("está vacío"));
   platform::IniFile ini;
-  if (!ini.Load(fichero)) {
-    MensajeFallo(TraduceFormato("No se puede leer %s"), fichero.c_str());
-    return false;
+  ini.ParseFileBytes(std::string(bytes));
+  if (!ini.HasSection(kSeccion)) {
+    return Rechaza(datos, no_se_lee + Traduce("no es un fichero de ajustes TLS (no tiene la sección [TLS])"));
+  }
+  // A line that is no setting may be a pinned fingerprint mistyped: it is
+  // not taken as nothing pinned.
+  if (const std::size_t linea = ini.FirstStrayLine(); linea != 0) {
+    return Rechaza(datos, no_se_lee + Formato(TraduceFormato("la línea %d no es un ajuste"), static_cast<int>(linea)));
   }
   const std::filesystem::path carpeta = std::filesystem::path(fichero).parent_path();
   const std::optional<std::string> huella = ini.Get(kSeccion, "HuellaSHA256");
   if (huella && !huella->empty() && !NormalizaHuellaSha256(*huella, datos->tls_huella_sha256)) {
-    MensajeFallo(TraduceFormato("Huella SHA-256 no válida en %s: %s"), fichero.c_str(), huella->c_str());
-    Vacia(datos);
-    return false;
+    return Rechaza(datos,
+                   Formato(TraduceFormato("Huella SHA-256 no válida en %s: %s"), fichero.c_str(), huella->c_str()));
   }
-  if (!PonRuta(carpeta, ini.Get(kSeccion, "CA"), datos->tls_fichero_ca, fichero) ||
-      !PonRuta(carpeta, ini.Get(kSeccion, "Certificado"), datos->tls_certificado, fichero) ||
-      !PonRuta(carpeta, ini.Get(kSeccion, "ClavePrivada"), datos->tls_clave_privada, fichero)) {
-    Vacia(datos);
-    return false;
+  std::string motivo;
+  if (!PonRuta(carpeta, ini.Get(kSeccion, "CA"), datos->tls_fichero_ca, fichero, &motivo) ||
+      !PonRuta(carpeta, ini.Get(kSeccion, "Certificado"), datos->tls_certificado, fichero, &motivo) ||
+      !PonRuta(carpeta, ini.Get(kSeccion, "ClavePrivada"), datos->tls_clave_privada, fichero, &motivo)) {
+    return Rechaza(datos, motivo);
   }
   TrazaPrintf("Ajustes TLS de %s: CA=%s, huella=%s, certificado=%s", fichero.c_str(), datos->tls_fichero_ca,
               datos->tls_huella_sha256[0] != 0 ? "sí" : "no", datos->tls_certificado);

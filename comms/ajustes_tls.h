@@ -22,10 +22,27 @@ std::string RutaAjustesTls(const std::string& ruta_sbs);
 
 // Fills the block's TLS fields from the side file of the installation, and
 // notes the installation's path in the block. A missing side file leaves
-// them empty and is not a failure. A wrong file (a fingerprint that is not
-// one, a path too long) tells the user, leaves the fields empty and gives
-// false.
+// them empty and is not a failure: the line checks its server by the
+// system's authorities and may offer to trust it. A side file that is there
+// but cannot be read (a folder, a FIFO, a file the user may not read) or is
+// no TLS settings file (empty, garbage, a fingerprint that is not one, a
+// path too long) leaves the fields empty, gives false and keeps the reason
+// in the block: nothing is told then, however often the installation is
+// read, and the line refuses to open with that reason.
 bool LeeAjustesTls(const std::string& ruta_sbs, DatosCom* datos);
+
+// The side file's bytes, as read from `fichero`, into the block's TLS
+// fields; false, with the fields empty and the reason in the block, when
+// they are no TLS settings file.
+bool InterpretaAjustesTls(std::string_view bytes, const std::string& fichero, DatosCom* datos);
+
+// A file of the TLS settings (the side file itself, a certificate, a key,
+// the authorities), read whole through the read door: what is not a regular
+// file (a FIFO, a device, a folder), is missing, cannot be read or is too
+// large is refused with the reason in the user's words, the system's error
+// in *error when asked, and nothing waits on it.
+bool LeeFicheroTls(const std::string& ruta, std::string* bytes, std::string* motivo, int* error = nullptr);
+
 // Writes the block's TLS fields to the side file, or removes the side file
 // when they are all empty.
 bool EscribeAjustesTls(const std::string& ruta_sbs, const DatosCom* datos);

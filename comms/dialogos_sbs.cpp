@@ -187,6 +187,7 @@ void NormalizaInstalacion(INSTALACION_SBS* sbs) {
         std::memcpy(d.tls_certificado, o.tls_certificado, sizeof d.tls_certificado);
         std::memcpy(d.tls_clave_privada, o.tls_clave_privada, sizeof d.tls_clave_privada);
         std::memcpy(d.tls_instalacion, o.tls_instalacion, sizeof d.tls_instalacion);
+        d.tls_ajustes_fallo = o.tls_ajustes_fallo;
         break;
       default:
         break;

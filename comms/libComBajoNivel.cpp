@@ -672,6 +672,9 @@ bool AbreCanalCOM(DatosCom* datos, bool /*flag*/) {
       return AbrirConfigurarSocket(datos, false);
     case COM_LAN_TLS:
       datos->apertura_avisada = false;
+      // Refused before it connects: nothing is sent to a server that
+      // cannot be checked as the installation says.
+      if (!AjustesTlsUsables(datos)) return false;
       // A server the user has just trusted from its refusal is connected
       // once more; its fingerprint is pinned by then, so no loop.
       for (int intento = 0; intento < 2; ++intento) {

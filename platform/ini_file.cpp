@@ -519,10 +519,14 @@ bool IniFile::Load(const std::string& path) {
   // Only a regular file: a FIFO or a device at its name is never waited on.
   std::string bytes;
   if (!ReadRegularFile(path, &bytes, nullptr)) return false;
+  ParseFileBytes(std::move(bytes));
+  return true;
+}
+
+void IniFile::ParseFileBytes(std::string bytes) {
   const bool ascii = IsAscii(bytes);
   utf8_ = !ascii && IsValidUtf8(bytes);
   Read(ascii || utf8_ ? std::move(bytes) : FileTextToUtf8(bytes));
-  return true;
 }
 
 std::string IniFile::ToText() const {
@@ -614,6 +618,17 @@ bool IniFile::Remove(std::string_view section, std::string_view key) {
 
 bool IniFile::HasSection(std::string_view section) const {
   return FindSection(section) != kNone;
+}
+
+std::size_t IniFile::FirstStrayLine() const {
+  std::size_t number = 0;
+  for (std::uint32_t i = first_; i != kNone; i = At(i).next) {
+    ++number;
+    if (At(i).kind != Kind::kOther) continue;
+    const std::string_view text = Trim(TextOf(At(i)));
+    if (text.empty() || (text.front() != ';' && text.front() != '#')) return number;
+  }
+  return 0;
 }
 
 std::vector<std::string> IniFile::Sections() const {

@@ -61,6 +61,9 @@ class IniFile {
   // Replaces the contents with the file's; false (and empty) when it cannot
   // be read.
   bool Load(const std::string& path);
+  // Replaces the contents with a file's bytes already read, taken as Load
+  // takes them (UTF-8 or Windows-1252).
+  void ParseFileBytes(std::string bytes);
   bool Save(const std::string& path, FileAccess access = FileAccess::kShared) const;
 
   // The value as written after '=', blanks trimmed (quotes are kept).
@@ -71,6 +74,10 @@ class IniFile {
   // Removes the key's first occurrence (a repeated key then shows its next).
   bool Remove(std::string_view section, std::string_view key);
   bool HasSection(std::string_view section) const;
+  // The number, from 1, of the first line that is none of a blank line, a
+  // section, a key and a comment (';' or '#'), in the file's order; 0 when
+  // every line is one of them.
+  std::size_t FirstStrayLine() const;
   // Each name once, in the order of first appearance.
   std::vector<std::string> Sections() const;
   std::vector<std::string> Keys(std::string_view section) const;

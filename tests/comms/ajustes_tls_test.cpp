@@ -1,6 +1,7 @@
 // The TLS settings of an installation in the side file beside it: the
 // fingerprint forms, relative paths, a missing file, a wrong file, and
-// writing them back.
+// writing them back. What the line does with a side file it cannot use is
+// tested against the relay (tls_rele_test.cpp).
 
 #include "comms/ajustes_tls.h"
 
@@ -57,8 +58,10 @@ TEST_F(AjustesTls, SideFileIsNamedAfterTheInstallation) {
 TEST_F(AjustesTls, MissingSideFileLeavesTheLineWithoutSettings) {
   DatosCom d;
   std::strcpy(d.tls_fichero_ca, "/viejo.pem");
+  d.tls_ajustes_fallo = "viejo";
   EXPECT_TRUE(LeeAjustesTls(Sbs(), &d));
   EXPECT_STREQ(d.tls_fichero_ca, "");
+  EXPECT_EQ(d.tls_ajustes_fallo, "");  // nothing pinned: the line may offer to trust its server
   EXPECT_TRUE(TextosCajas().empty());
 }
 
@@ -90,27 +93,46 @@ TEST_F(AjustesTls, PathsAreTakenFromTheSideFilesFolder) {
   EXPECT_FALSE(std::filesystem::exists(dir() / "Otra.tls"));
 }
 
-TEST_F(AjustesTls, WrongSideFileIsReportedAndLeavesNothingHalfSet) {
+// A side file that is there but is no TLS settings file keeps nothing of
+// it but the reason, naming the file, for the line's opening to refuse
+// with; nothing is told while the installation is read, however often.
+TEST_F(AjustesTls, WrongSideFileKeepsNothingButItsReason) {
+  const std::string lado = (dir() / "Subestacion Norte.tls").string();
   struct Caso {
     std::string contenido;
-    std::string caja;
+    std::string motivo;
   };
   const Caso casos[] = {
-      {"[TLS]\nCA=ca.pem\nHuellaSHA256=12:34\n", "Huella SHA-256 no válida"},
-      {"[TLS]\nHuellaSHA256=" + kHuella + "\nCA=" + std::string(300, 'a') + "\n", "Ruta demasiado larga"},
+      {"[TLS]\nCA=ca.pem\nHuellaSHA256=12:34\n", "Huella SHA-256 no válida en " + lado + ": 12:34"},
+      {"[TLS]\nHuellaSHA256=" + kHuella + "\nCA=" + std::string(300, 'a') + "\n",
+       "Ruta demasiado larga en " + lado + ": " + std::string(300, 'a')},
+      {"", "No se puede leer " + lado + ": está vacío"},
+      {"HuellaSHA256=" + kHuella + "\n",
+       "No se puede leer " + lado + ": no es un fichero de ajustes TLS (no tiene la sección [TLS])"},
+      {"; fijada a mano\n[TLS]\nCA=ca.pem\nHuella SHA-256: " + kHuella + "\n",
+       "No se puede leer " + lado + ": la línea 4 no es un ajuste"},
   };
   for (const Caso& c : casos) {
+    SCOPED_TRACE(c.motivo);
     host().Clear();
-    prueba::EscribeFichero(dir() / "Subestacion Norte.tls", c.contenido);
+    prueba::EscribeFichero(lado, c.contenido);
     DatosCom d;
-    EXPECT_FALSE(LeeAjustesTls(Sbs(), &d));
-    EXPECT_STREQ(d.tls_fichero_ca, "");
-    EXPECT_STREQ(d.tls_huella_sha256, "");
-    ASSERT_EQ(TextosCajas().size(), 1u);
-    EXPECT_NE(TextosCajas()[0].find(c.caja), std::string::npos);
-    // A failure, in a warning's box.
-    EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, static_cast<unsigned>(MB_ICONWARNING));
+    for (int lectura = 0; lectura < 2; ++lectura) {
+      EXPECT_FALSE(LeeAjustesTls(Sbs(), &d));
+      EXPECT_STREQ(d.tls_fichero_ca, "");
+      EXPECT_STREQ(d.tls_huella_sha256, "");
+      EXPECT_EQ(d.tls_ajustes_fallo, c.motivo);
+      EXPECT_EQ(std::string(d.tls_instalacion), Sbs());  // trusting a server may still write a new one
+    }
+    EXPECT_TRUE(TextosCajas().empty());
   }
+  // Mended, it is read and the reason goes.
+  prueba::EscribeFichero(lado, "[TLS]\nCA=ca.pem\n");
+  DatosCom d;
+  d.tls_ajustes_fallo = "viejo";
+  ASSERT_TRUE(LeeAjustesTls(Sbs(), &d));
+  EXPECT_EQ(std::string(d.tls_fichero_ca), (dir() / "ca.pem").string());
+  EXPECT_EQ(d.tls_ajustes_fallo, "");
 }
 
 }  // namespace

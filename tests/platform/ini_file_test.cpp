@@ -57,6 +57,42 @@ TEST_F(IniFileTest, TruncatedAndStrayLinesAreTolerated) {
   EXPECT_EQ(ini.Get("", "").value_or("?"), "sin clave");
 }
 
+// The first line that is none of a blank line, a section, a key and a
+// comment, counted from 1 in the file's order, whatever its end; 0 when
+// there is none.
+TEST_F(IniFileTest, TheFirstStrayLineIsFound) {
+  const struct {
+    std::string texto;
+    std::size_t linea;
+  } casos[] = {
+      {"", 0},
+      {"; comentario\r\n# otro\r\n\r\n   \r\n[TLS]\r\nCA=x\r\n=sin clave\r\n[\r\n", 0},
+      {"[TLS]\r\nHuellaSHA256 3a:5f\r\nCA=x\r\n", 2},
+      {"[TLS]\rCA=x\r\n\nsuelta", 4},
+      {std::string("\x89PNG\0\0", 6), 1},
+  };
+  for (const auto& c : casos) {
+    platform::IniFile ini;
+    ini.Parse(c.texto);
+    EXPECT_EQ(ini.FirstStrayLine(), c.linea) << testing::PrintToString(c.texto);
+  }
+}
+
+// Bytes already read are taken as Load takes the file: Windows-1252 as such.
+TEST_F(IniFileTest, FileBytesAreTakenAsLoadTakesTheFile) {
+  const std::string bytes = "[TLS]\r\nCA=/home/\xf1o\xf1o/ca.pem\r\n";
+  platform::IniFile ini;
+  ini.ParseFileBytes(bytes);
+  EXPECT_EQ(ini.Get("TLS", "CA").value_or("?"), "/home/\xc3\xb1o\xc3\xb1o/ca.pem");
+  {
+    std::ofstream f(dir_ / "lado.tls", std::ios::binary);
+    f << bytes;
+  }
+  platform::IniFile leido;
+  ASSERT_TRUE(leido.Load((dir_ / "lado.tls").string()));
+  EXPECT_EQ(leido.ToText(), ini.ToText());
+}
+
 TEST_F(IniFileTest, SavedAsWindows1252WithCrLfAndReadBack) {
   platform::IniFile ini;
   ini.Set("GENERAL", "cliente", "Compañía");

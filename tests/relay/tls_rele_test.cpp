@@ -260,7 +260,7 @@ TEST_F(CanalTls, ASideFileTheLineCannotTakeIsRefusedNamedAndNothingIsSent) {
       {kCa, kFifo, "No se puede leer el fichero de autoridades %s: " + no_regular},
       {kCertificado, kFifo, "No se puede usar el certificado de cliente %s: " + no_regular},
       {kClave, kFifo, "No se puede usar la clave privada %s: " + no_regular},
-      {kCa, kCarpeta, "No se puede leer el fichero de autoridades %s: " + no_regular},
+      {kCa, kCarpeta, "No se puede leer el fichero de autoridades %s: " + MotivoSistema(EISDIR)},
       {kCertificado, kDispositivo, "No se puede usar el certificado de cliente %s: " + no_regular},
       {kClave, kFalta, "No se puede usar la clave privada %s: " + MotivoSistema(ENOENT)},
       {kCa, kGrande, "No se puede leer el fichero de autoridades %s: " + MotivoSistema(EFBIG)},
@@ -412,6 +412,127 @@ TEST_F(CanalTls, RelayThatNoAuthorityVouchesForIsTrustedFromItsRefusal) {
   EXPECT_FALSE(AbreCanalCOM(&d_, false));
   EXPECT_FALSE(CajaContiene("¿Confiar"));
   EXPECT_TRUE(CajaContiene("El certificado del servidor no es de confianza"));
+}
+
+// The side file of an installation, where the line's trust is pinned, and
+// the relay of a self-signed certificate that no authority vouches for.
+class LadoTlsInservible : public CanalTls {
+ protected:
+  enum class Que { kCarpeta, kFifo, kFichero, kSinPermiso };
+  struct Caso {
+    const char* nombre;
+    Que que;
+    std::string contenido;
+    std::string motivo;
+  };
+
+  void SetUp() override {
+    CanalTls::SetUp();
+    sbs_ = (dir() / "rele.sbs").string();
+    lado_ = RutaAjustesTls(sbs_);
+    ASSERT_NO_FATAL_FAILURE(Rele(cert_.ajeno_cert, cert_.ajeno_clave));
+    ASSERT_TRUE(rele_->Orden("notas"));
+  }
+
+  std::string NoSeLee() const { return "No se puede leer " + lado_ + ": "; }
+  long Conexiones() {
+    const std::vector<std::string> registro = rele_->Registro();
+    return std::count(registro.begin(), registro.end(), std::string("CONEXION"));
+  }
+
+  // The side file is put as the case says and the installation read: the
+  // reading tells nothing and keeps nothing of it; the line, opened with
+  // "Yes" waiting, is refused with the case's reason in one warning box,
+  // kept for a batch run, before it connects; the side file is left as it
+  // was.
+  void Comprueba(const Caso& c) {
+    SCOPED_TRACE(c.nombre);
+    std::filesystem::remove_all(lado_);
+    switch (c.que) {
+      case Que::kCarpeta:
+        ASSERT_TRUE(std::filesystem::create_directory(lado_));
+        break;
+      case Que::kFifo:
+        ASSERT_EQ(::mkfifo(lado_.c_str(), 0600), 0);
+        break;
+      case Que::kFichero:
+      case Que::kSinPermiso:
+        prueba::EscribeFichero(lado_, c.contenido);
+        if (c.que == Que::kSinPermiso) {
+          ASSERT_EQ(::chmod(lado_.c_str(), 0), 0);
+        }
+        break;
+    }
+    host().Clear();
+    OlvidaRechazoTls();
+    EXPECT_FALSE(LeeAjustesTls(sbs_, &d_));
+    EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+    EXPECT_STREQ(d_.tls_huella_sha256, "");
+    host().QueueAnswer(IDYES);
+    EXPECT_FALSE(AbreCanalCOM(&d_, false));
+    EXPECT_EQ(d_.hSock, CANAL_CERRADO);
+    EXPECT_TRUE(d_.apertura_avisada);
+    ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
+    EXPECT_EQ(TextosCajas()[0], c.motivo);
+    EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, static_cast<unsigned>(MB_ICONWARNING));
+    EXPECT_EQ(UltimoRechazoTls(), c.motivo);
+    EXPECT_EQ(Conexiones(), 0);
+    switch (c.que) {
+      case Que::kCarpeta:
+        EXPECT_TRUE(std::filesystem::is_directory(lado_));
+        break;
+      case Que::kFifo:
+        EXPECT_TRUE(std::filesystem::is_fifo(lado_));
+        break;
+      case Que::kFichero:
+      case Que::kSinPermiso:
+        ::chmod(lado_.c_str(), 0600);
+        EXPECT_EQ(prueba::LeeFichero(lado_), c.contenido);
+        break;
+    }
+  }
+
+  std::string sbs_;   // the installation, never written: only its side file
+  std::string lado_;  // its side file
+};
+
+// A side file that is there but cannot be read, or is no TLS settings file,
+// refuses the line with the file and the reason, once, where the line opens
+// (nothing is told as the installation is read) and before it connects: no
+// trust is offered, even with "Yes" waiting, and the relay sees no
+// connection. Only a side file that is missing leads to the offer of a
+// first connection.
+TEST_F(LadoTlsInservible, RefusesTheLineWithItsReasonBeforeItConnects) {
+  // Missing: the first connection's offer, declined (the box's default).
+  ASSERT_TRUE(LeeAjustesTls(sbs_, &d_));
+  Pon(d_.tls_certificado, cert_.cliente_cert);
+  Pon(d_.tls_clave_privada, cert_.cliente_clave);
+  EXPECT_FALSE(AbreCanalCOM(&d_, false));
+  EXPECT_TRUE(CajaContiene("¿Confiar en este certificado para la instalación " + sbs_ + "?")) << Cajas();
+  EXPECT_EQ(Conexiones(), 1);
+  EXPECT_FALSE(std::filesystem::exists(lado_));
+
+  const std::string huella = prueba::HuellaCertificado(cert_.ajeno_cert);
+  const Caso casos[] = {
+      {"a folder", Que::kCarpeta, "", NoSeLee() + MotivoSistema(EISDIR)},
+      {"a FIFO", Que::kFifo, "", NoSeLee() + "no es un fichero regular"},
+      {"garbage", Que::kFichero, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + "ni ajustes ni huella\n",
+       NoSeLee() + "no es un fichero de ajustes TLS (no tiene la sección [TLS])"},
+      {"empty", Que::kFichero, "", NoSeLee() + "está vacío"},
+      // The pinned fingerprint mistyped is not taken as nothing pinned.
+      {"a fingerprint without its '='", Que::kFichero, "[TLS]\r\nHuellaSHA256 " + huella + "\r\n",
+       NoSeLee() + "la línea 2 no es un ajuste"},
+      {"a fingerprint that is not one", Que::kFichero, "[TLS]\r\nHuellaSHA256=12:34\r\n",
+       "Huella SHA-256 no válida en " + lado_ + ": 12:34"},
+  };
+  for (const Caso& c : casos) Comprueba(c);
+}
+
+// One the user may not read (mode 000) the same, with the system's reason.
+TEST_F(LadoTlsInservible, AnUnreadableOneRefusesTheLineWithTheSystemsReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "run as the superuser, who reads a file of mode 000 all the same";
+  Comprueba({"unreadable", Que::kSinPermiso, "[TLS]\r\nHuellaSHA256=" + prueba::HuellaCertificado(cert_.ajeno_cert) + "\r\n",
+             NoSeLee() + MotivoSistema(EACCES)});
 }
 
 // The day before today in UTC, as a refusal writes an end date that ran

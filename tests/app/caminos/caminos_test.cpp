@@ -3345,6 +3345,143 @@ TEST_F(Caminos, AnEncryptedClientKeyIsRefusedSayingItIsEncrypted) {
       << Cajas();
 }
 
+// The installation's TLS side file, where the server's certificate is
+// pinned, and the relay of a self-signed certificate that no authority
+// vouches for behind the sample TLS installation.
+class CaminosLadoTls : public Caminos {
+ protected:
+  enum class Que { kFalta, kCarpeta, kFichero, kSinPermiso };
+  struct Caso {
+    const char* nombre;
+    Que que;
+    std::string contenido;
+    std::string motivo;  // the box; for a missing file, how the refusal begins
+  };
+
+  void SetUp() override {
+    Caminos::SetUp();
+    ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert_));
+    ASSERT_NO_FATAL_FAILURE(ReleTls(cert_.ajeno_cert, cert_.ajeno_clave));
+    ASSERT_TRUE(rele_->Orden("notas"));
+    lado_ = RutaAjustesTls(sbs_.string());
+  }
+
+  std::string NoSeLee() const { return "No se puede leer " + lado_ + ": "; }
+
+  // Archivo › Instalaciones, the installation chosen, "Comunicar" and the
+  // address, with the side file as the case says. No session opens. A
+  // missing side file leads to the offer of a first connection, declined;
+  // any other case is one warning box with its reason, however often the
+  // installation was read on the way, nothing offered though "Yes" waits,
+  // no connection, and the side file left as it was.
+  void Comprueba(const Caso& c) {
+    SCOPED_TRACE(c.nombre);
+    fs::remove_all(lado_);
+    switch (c.que) {
+      case Que::kFalta:
+        break;
+      case Que::kCarpeta:
+        ASSERT_TRUE(fs::create_directory(lado_));
+        break;
+      case Que::kFichero:
+      case Que::kSinPermiso:
+        prueba::EscribeFichero(lado_, c.contenido);
+        if (c.que == Que::kSinPermiso) {
+          ASSERT_EQ(::chmod(lado_.c_str(), 0), 0);
+        }
+        break;
+    }
+    host().Clear();
+    if (c.que != Que::kFalta) host().QueueAnswer(IDYES);
+    EXPECT_TRUE(prueba::ComunicaInstalacion(marco_.get(), sbs_, 1));
+    EXPECT_EQ(Arbol()->topLevelItemCount(), 0);
+    const std::vector<std::string> registro = rele_->Registro();
+    const bool conectada = std::find(registro.begin(), registro.end(), "CONEXION") != registro.end();
+    EXPECT_EQ(conectada, c.que == Que::kFalta) << testing::PrintToString(registro);
+    ASSERT_FALSE(TextosCajas().empty());
+    EXPECT_EQ(TextosCajas().front().rfind(c.motivo, 0), 0u) << Cajas();
+    EXPECT_EQ(host().boxes().front().style & MB_ICONMASK, static_cast<unsigned>(MB_ICONWARNING));
+    switch (c.que) {
+      case Que::kFalta:
+        EXPECT_NE(Cajas().find("¿Confiar en este certificado para la instalación " + sbs_.string() + "?"),
+                  std::string::npos)
+            << Cajas();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lado_)));
+        return;
+      case Que::kCarpeta:
+        EXPECT_TRUE(fs::is_directory(lado_));
+        break;
+      case Que::kFichero:
+      case Que::kSinPermiso:
+        ::chmod(lado_.c_str(), 0600);
+        EXPECT_EQ(prueba::LeeFichero(lado_), c.contenido);
+        break;
+    }
+    EXPECT_EQ(TextosCajas(), std::vector<std::string>{c.motivo}) << Cajas();
+  }
+
+  prueba::CertificadosPrueba cert_;
+  std::string lado_;
+};
+
+// A side file there but unreadable or no TLS settings file refuses the
+// session with the file and the reason. Missing, it leads to the offer of a
+// first connection.
+TEST_F(CaminosLadoTls, APinFileThatCannotBeReadRefusesTheSessionWithItsReason) {
+  const Caso casos[] = {
+      {"missing", Que::kFalta, "", "El certificado del servidor no es de confianza: ninguna autoridad lo avala"},
+      {"a folder", Que::kCarpeta, "", NoSeLee() + "Es una carpeta"},
+      {"garbage", Que::kFichero, "-----BEGIN GARBAGE-----\nbm8gZXMgdW4gY2VydGlmaWNhZG8=\n",
+       NoSeLee() + "no es un fichero de ajustes TLS (no tiene la sección [TLS])"},
+      {"empty", Que::kFichero, "", NoSeLee() + "está vacío"},
+  };
+  for (const Caso& c : casos) Comprueba(c);
+}
+
+// One the user may not read (mode 000) the same, with the system's reason.
+TEST_F(CaminosLadoTls, AnUnreadablePinFileRefusesTheSessionWithTheSystemsReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "run as the superuser, who reads a file of mode 000 all the same";
+  Comprueba({"unreadable", Que::kSinPermiso,
+             "[TLS]\r\nHuellaSHA256=" + prueba::HuellaCertificado(cert_.ajeno_cert) + "\r\n",
+             NoSeLee() + "Permiso denegado"});
+}
+
+// Where the side file is mended, the installation editor, it is said the
+// same as the editor opens, once, its TLS fields empty; leaving the editor
+// leaves the side file as it was.
+TEST_F(CaminosLadoTls, TheEditorSaysWhyItsPinFileCannotBeUsed) {
+  ASSERT_TRUE(fs::create_directory(lado_));
+  host().Clear();
+  int elecciones = 0;
+  bool editado = false;
+  std::vector<std::string> al_abrir;
+  ConModales(
+      [&](QWidget* w) {
+        if (auto* elec = dynamic_cast<CElec_SbsDlg*>(w)) {
+          elec->selectFile(QString::fromStdString(sbs_.string()));
+          if (elecciones++ == 0) {
+            elec->accept();  // "Editar"
+          } else {
+            elec->reject();
+          }
+        } else if (auto* edit = dynamic_cast<CEdit_SbsDlg*>(w)) {
+          editado = true;
+          al_abrir = TextosCajas();
+          EXPECT_EQ(edit->Edit(IDC_TLS_HUELLA_SBS)->text(), QString());
+          edit->reject();
+        } else {
+          w->close();
+        }
+      },
+      [&] { marco_->Accion(ID_INSTALACIONES)->trigger(); });
+  ASSERT_TRUE(editado);
+  EXPECT_EQ(al_abrir, std::vector<std::string>{NoSeLee() + "Es una carpeta"});
+  EXPECT_EQ(host().boxes().front().style & MB_ICONMASK, static_cast<unsigned>(MB_ICONWARNING));
+  EXPECT_EQ(TextosCajas(), al_abrir) << Cajas();
+  EXPECT_TRUE(fs::is_directory(lado_));
+  EXPECT_EQ(Arbol()->topLevelItemCount(), 0);
+}
+
 // A work folder with no room left: communicating with the installation
 // opens no session, and the box names the file of the work folder that
 // could not be written, with the system's reason, instead of blaming the

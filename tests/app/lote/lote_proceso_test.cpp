@@ -3731,6 +3731,110 @@ TEST_F(LoteProceso, ATlsSideFileThatIsAFifoEndsTheRunNamingIt) {
   }
 }
 
+// The installation's TLS side file, where the server's certificate is
+// pinned, and a relay of a self-signed certificate that no authority
+// vouches for.
+class LoteProcesoLadoTls : public LoteProceso {
+ protected:
+  enum class Que { kFalta, kCarpeta, kFichero, kSinPermiso };
+  struct Caso {
+    const char* nombre;
+    Que que;
+    std::string contenido;
+    std::string motivo;  // how the reason begins; "%s" stands for the side file
+  };
+
+  void SetUp() override {
+    LoteProceso::SetUp();
+    ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert_));
+  }
+
+  // A run against the relay with the side file as the case says: it fails
+  // with the reason right above its failure line, said once; the relay saw
+  // a connection only when the side file was missing; nothing was trusted
+  // on the run's behalf, nor changed.
+  void Comprueba(const Caso& c) {
+    SCOPED_TRACE(c.nombre);
+    fs::path lado;
+    const fs::path sbs = ReleTls(cert_.ajeno_cert, cert_.ajeno_clave, {}, &lado);
+    ASSERT_FALSE(sbs.empty());
+    ASSERT_TRUE(rele_->Orden("notas"));
+    fs::remove_all(lado);
+    switch (c.que) {
+      case Que::kFalta:
+        break;
+      case Que::kCarpeta:
+        ASSERT_TRUE(fs::create_directory(lado));
+        break;
+      case Que::kFichero:
+      case Que::kSinPermiso:
+        prueba::EscribeFichero(lado, c.contenido);
+        if (c.que == Que::kSinPermiso) {
+          ASSERT_EQ(::chmod(lado.c_str(), 0), 0);
+        }
+        break;
+    }
+    std::string motivo = c.motivo;
+    if (const std::size_t p = motivo.find("%s"); p != std::string::npos) motivo.replace(p, 2, lado.string());
+    const fs::path resultado = trabajo_ / "resultado.txt";
+    const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                                 kDatos + "/medidas/medidas_LPDF7200.txt", "-R", resultado.string()});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    const std::vector<std::string> lineas = Lineas(resultado);
+    ASSERT_GE(lineas.size(), 2u) << testing::PrintToString(lineas) << e.salida;
+    EXPECT_EQ(lineas.back(), "ERROR Opening session") << testing::PrintToString(lineas);
+    EXPECT_EQ(lineas[lineas.size() - 2].rfind(motivo, 0), 0u) << testing::PrintToString(lineas);
+    EXPECT_EQ(std::count_if(lineas.begin(), lineas.end(), [&](const std::string& l) { return l.rfind(motivo, 0) == 0; }),
+              1)
+        << testing::PrintToString(lineas);
+    if (c.que != Que::kFalta) {
+      EXPECT_EQ(lineas[lineas.size() - 2], motivo);
+    }
+    const std::vector<std::string> registro = rele_->Registro();
+    const bool conectada = std::find(registro.begin(), registro.end(), "CONEXION") != registro.end();
+    EXPECT_EQ(conectada, c.que == Que::kFalta) << testing::PrintToString(registro);
+    switch (c.que) {
+      case Que::kFalta:
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lado)));
+        break;
+      case Que::kCarpeta:
+        EXPECT_TRUE(fs::is_directory(lado));
+        break;
+      case Que::kFichero:
+      case Que::kSinPermiso:
+        ::chmod(lado.c_str(), 0600);
+        EXPECT_EQ(prueba::LeeFichero(lado), c.contenido);
+        break;
+    }
+    fs::remove(resultado);
+    rele_.reset();
+  }
+
+  prueba::CertificadosPrueba cert_;
+};
+
+// A side file there but unreadable or no TLS settings file ends the run
+// with the file and the reason, before the line connects. A missing one
+// leads the server to the refusal of a first connection, which a run does
+// not trust either.
+TEST_F(LoteProcesoLadoTls, APinFileThatCannotBeReadEndsTheRunWithItsReason) {
+  const Caso casos[] = {
+      {"missing", Que::kFalta, "", "The server certificate is not trusted: no authority vouches for it"},
+      {"a folder", Que::kCarpeta, "", "Cannot read %s: Is a directory"},
+      {"garbage", Que::kFichero, std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + "no settings here\n",
+       "Cannot read %s: it is not a TLS settings file (it has no [TLS] section)"},
+      {"empty", Que::kFichero, "", "Cannot read %s: it is empty"},
+  };
+  for (const Caso& c : casos) Comprueba(c);
+}
+
+// One the user may not read (mode 000) the same, with the system's reason.
+TEST_F(LoteProcesoLadoTls, AnUnreadablePinFileEndsTheRunWithTheSystemsReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "run as the superuser, who reads a file of mode 000 all the same";
+  Comprueba({"unreadable", Que::kSinPermiso, "[TLS]\r\nHuellaSHA256=" + prueba::HuellaCertificado(cert_.ajeno_cert) + "\r\n",
+             "Cannot read %s: Permission denied"});
+}
+
 // A result FIFO whose reader leaves before the first line is through: the
 // write meets a pipe with nobody at the other end, which by default ends a
 // program with SIGPIPE and no word. The run fails and says why instead.
