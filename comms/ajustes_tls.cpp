@@ -1,5 +1,9 @@
 #include "comms/ajustes_tls.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -157,9 +161,24 @@ bool EscribeAjustesTls(const std::string& ruta_sbs, const DatosCom* datos) {
   const bool vacios = datos->tls_fichero_ca[0] == 0 && datos->tls_huella_sha256[0] == 0 &&
                       datos->tls_certificado[0] == 0 && datos->tls_clave_privada[0] == 0;
   if (vacios) {
-    std::error_code ec;
-    std::filesystem::remove(fichero, ec);
-    return !ec;
+    // Only the side file itself goes: a folder, a link or anything else at
+    // its name is no side file of this program's, and stays (the save says
+    // it failed). Removed through the handle of its folder, by the entry
+    // looked at, never following a link.
+    const std::filesystem::path ruta(fichero);
+    int error = 0;
+    const int carpeta = platform::OpenFolderHandle(ruta.parent_path().string(), &error);
+    if (carpeta < 0) return error == ENOENT;
+    const std::string nombre = ruta.filename().string();
+    struct stat st {};
+    bool quitado = false;
+    if (::fstatat(carpeta, nombre.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      quitado = errno == ENOENT;
+    } else if (S_ISREG(st.st_mode)) {
+      quitado = ::unlinkat(carpeta, nombre.c_str(), 0) == 0 || errno == ENOENT;
+    }
+    ::close(carpeta);
+    return quitado;
   }
   platform::IniFile ini;
   auto campo = [](const char* texto, std::size_t tam) { return std::string(texto, strnlen(texto, tam)); };

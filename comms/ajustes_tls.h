@@ -44,7 +44,8 @@ bool InterpretaAjustesTls(std::string_view bytes, const std::string& fichero, Da
 bool LeeFicheroTls(const std::string& ruta, std::string* bytes, std::string* motivo, int* error = nullptr);
 
 // Writes the block's TLS fields to the side file, or removes the side file
-// when they are all empty.
+// when they are all empty: only a regular file at its name (anything else
+// there stays, and the result is false).
 bool EscribeAjustesTls(const std::string& ruta_sbs, const DatosCom* datos);
 
 // A SHA-256 fingerprint written as 64 hexadecimal digits, with or without

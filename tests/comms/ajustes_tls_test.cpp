@@ -91,6 +91,18 @@ TEST_F(AjustesTls, PathsAreTakenFromTheSideFilesFolder) {
   const DatosCom vacia;
   ASSERT_TRUE(EscribeAjustesTls((dir() / "Otra.sbs").string(), &vacia));
   EXPECT_FALSE(std::filesystem::exists(dir() / "Otra.tls"));
+  EXPECT_TRUE(EscribeAjustesTls((dir() / "Otra.sbs").string(), &vacia)) << "none to remove";
+  // What is not a regular file at its name is no side file: it stays, an
+  // empty folder and a link (not its target) too, and the save says so.
+  std::filesystem::create_directory(dir() / "Otra.tls");
+  EXPECT_FALSE(EscribeAjustesTls((dir() / "Otra.sbs").string(), &vacia));
+  EXPECT_TRUE(std::filesystem::is_directory(dir() / "Otra.tls"));
+  std::filesystem::remove(dir() / "Otra.tls");
+  prueba::EscribeFichero(dir() / "destino.txt", "x");
+  std::filesystem::create_symlink(dir() / "destino.txt", dir() / "Otra.tls");
+  EXPECT_FALSE(EscribeAjustesTls((dir() / "Otra.sbs").string(), &vacia));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir() / "Otra.tls"));
+  EXPECT_TRUE(std::filesystem::exists(dir() / "destino.txt"));
 }
 
 // A side file that is there but is no TLS settings file keeps nothing of
