@@ -19,7 +19,6 @@ constexpr int kTamMensajeTx = TAM_PREFIJO_RED + TAM_MAX_TRAMA_VARIABLE;
 struct EstadoEnlace {
   uint16_t error = ERR_ENLACE_OK;
   // A busy error's request was asked again until its tries were spent.
-  bool ocupado_tras_intentos = false;
   uint8_t trama_fija[TAM_TRAMA_FIJA] = {};
   uint8_t trama_variable[TAM_MAX_TRAMA_VARIABLE] = {};
   uint8_t mensaje_tx[kTamMensajeTx] = {};
@@ -255,7 +254,6 @@ bool RespuestaEnOtroEntramado() {
 
 void PonErrorEnlace(uint16_t codigo) {
   Estado().error = codigo;
-  Estado().ocupado_tras_intentos = false;
 }
 
 const uint8_t* UltimaTramaVariable(int* longitud) {
@@ -335,7 +333,7 @@ bool procome_30s_envia_trama(DatosCom* datos, const uint8_t* trama, int longitud
   // device's restart, which its emptying may have found said.
   const uint8_t dir = DireccionTrama(trama, longitud);
   const uint32_t reinicios = datos->debido.Reinicios(dir);
-  if (!AbreLineaSiCaida(datos, true)) {
+  if (!AbreLinea(datos, true)) {
     TrazaFallo("La línea está cerrada y no se abre: la trama no se envía", __FILE__, __LINE__);
     PonErrorEnlace(ERRTOUT);
     return false;
@@ -446,17 +444,28 @@ int RecibeTrama(DatosCom* datos, int intento, bool sigue) {
 
 }  // namespace
 
-namespace {
+bool AbreLinea(DatosCom* datos, bool para_trama) {
+  std::vector<VistoEnLinea> visto;
+  const bool abierta = AbreLineaSiCaida(datos, para_trama, &visto);
+  for (const VistoEnLinea& v : visto) {
+    if (v.reapertura) {
+      datos->debido.NotaReapertura();
+    } else {
+      TrazaPrintf("El equipo %d dijo que se reinició en lo que se descarta antes de la trama", v.dir);
+      datos->debido.NotaReinicio(v.dir);
+    }
+  }
+  return abierta;
+}
 
-// Waits before another try of a frame that failed, as the owed state paces
-// every repeat to the frame's address.
-void EsperaAntesDeRepetir(const DatosCom* datos, const uint8_t* trama, int longitud, uint32_t pausa) {
-  const uint32_t espera =
-      datos->debido.EsperaAntesDeRepetir(DireccionTrama(trama, longitud), ObtenRelojComms().AhoraMs(), pausa);
+void EsperaAntesDeRepetir(DatosCom* datos, uint8_t dir, uint32_t pausa) {
+  const uint32_t espera = datos->debido.EsperaAntesDeRepetir(dir, ObtenRelojComms().AhoraMs(), pausa);
   TrazaPrintf("sleep(%d) a...", static_cast<int>(espera));
   ObtenRelojComms().Espera(espera);
   TrazaPrintf("sleep(%d) ...b", static_cast<int>(espera));
 }
+
+namespace {
 
 // A frame that every try failed: a device that only said again what it said
 // before restarted, and may be silent for the next tries while it starts.
@@ -511,7 +520,7 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
         }
         if (!datos->debido.ReinicioTrasIntentos()) sin_acuse = true;
         TrazaPrintf("reint (no necesariamente fallo)");
-        if (i < intentos - 1) EsperaAntesDeRepetir(datos, trama, longitud, pausa);
+        if (i < intentos - 1) EsperaAntesDeRepetir(datos, DireccionTrama(trama, longitud), pausa);
         break;
     }
   }
@@ -555,7 +564,7 @@ bool PideYResponde(DatosCom* datos, const uint8_t* trama, int longitud, int maxi
     if (datos->debido.ReinicioCierto() || ErrorEnlace() == ERRREINICIO) break;
     if (i < intentos - 1) {
       TrazaPrintf("reint(1)");
-      EsperaAntesDeRepetir(datos, trama, longitud, pausa);
+      EsperaAntesDeRepetir(datos, DireccionTrama(trama, longitud), pausa);
     }
   }
   TrazaFallo("REQUEST_RESPOND por reint", __FILE__, __LINE__);
@@ -594,7 +603,8 @@ SondeoDebido Sondeo(DatosCom* datos, uint8_t direccion) {
   const SondeoDebido s = datos->debido.Sondeo(direccion, ObtenRelojComms().AhoraMs(), pausa, intentos);
   if (s.deja) TrazaFcbSinRespuesta(direccion);
   if (s.repite) TrazaPrintf("Se sondea con el mismo FCB: la respuesta anterior no llegó (%d)", s.sondeos);
-  if (s.espera > 0) ObtenRelojComms().Espera(s.espera);
+  // A poll that keeps its FCB repeats the last one: paced as every repeat.
+  if (s.espera > 0) EsperaAntesDeRepetir(datos, direccion, pausa);
   return s;
 }
 
@@ -606,14 +616,6 @@ void NotaSondeo(DatosCom* datos, uint8_t direccion, bool llegada) {
 }
 
 }  // namespace
-
-void NotaOcupadoTrasIntentos() {
-  if (Estado().error == ERRBUSY) Estado().ocupado_tras_intentos = true;
-}
-
-bool OcupadoTrasIntentos() {
-  return Estado().error == ERRBUSY && Estado().ocupado_tras_intentos;
-}
 
 uint32_t RespuestasRendidas(const DatosCom* datos, uint8_t direccion) {
   return datos != nullptr ? datos->debido.Rendidas(direccion) : 0;

@@ -33,12 +33,6 @@ void PonErrorEnlace(uint16_t codigo);
 // to another device. Either way the session is taken as broken, and opened
 // anew before the next question.
 bool EquipoPerdido();
-// Whether the link's busy error (ERRBUSY) is that of a request asked again
-// until its tries were spent (the device stayed busy), not of one asked
-// once: part of the error, which the services that ask a busy device again
-// note as they give up. Any new error forgets it.
-bool OcupadoTrasIntentos();
-void NotaOcupadoTrasIntentos();
 // Whether the last receive failed because the device answered in the other
 // network framing (bare frames on a prefixed line, or the reverse).
 bool RespuestaEnOtroEntramado();
@@ -73,6 +67,19 @@ int procome_basico_rx_frame_2(DatosCom* datos, int intento);
 // that came late for an earlier frame pushes the device's own behind it):
 // as above.
 int procome_30s_escucha(DatosCom* datos);
+
+// The link's one door to its line: opens it when its far end closed it
+// (one try), empties its input before a frame (`para_trama`), and notes in
+// the table what it showed: a line opened again (every address's device is
+// reset and identified before its next question), a device's restart said
+// in what was dropped. False when the line cannot be opened.
+bool AbreLinea(DatosCom* datos, bool para_trama = false);
+
+// The pacing of every repeat the link makes to an address (a try of a frame
+// after a failed one, a poll after the device had nothing yet, a busy device
+// asked again, a line tried again as it refuses to open): waits what is left
+// of `pausa` since the last frame to the address ended.
+void EsperaAntesDeRepetir(DatosCom* datos, uint8_t dir, uint32_t pausa);
 
 // True when the frame was confirmed. `quizas_tomada`, when given, says of a
 // frame every try of which failed by the device's restart whether a try

@@ -27,6 +27,7 @@ AccionEnlace EnlaceDebido::Aplica(uint8_t dir, EventoEnlace evento) {
   const TransicionEnlace t = Transicion(a.fase, evento);
   if (Observador o = ObservadorTransiciones()) o(dir, a.fase, evento, t);
   a.fase = t.siguiente;
+  if (t.vaciado != VaciadoEnlace::Queda) a.por_vaciar = t.vaciado == VaciadoEnlace::Pone;
   // What the device dropped, the open kept answers learn (TomaAbandono).
   if (t.accion == AccionEnlace::AbandonaTodo) {
     a.abandono = std::max(a.abandono, evento == EventoEnlace::SilencioRinde ? ABANDONO_RENDIDA : ABANDONO_TODO);
@@ -184,12 +185,7 @@ void EnlaceDebido::EmpiezaReinicioEnlace(uint8_t dir) {
 }
 
 void EnlaceDebido::ReinicioEnlaceTerminado(uint8_t dir, bool confirmado) {
-  if (!confirmado) {
-    Aplica(dir, EventoEnlace::ResetFallido);
-    return;
-  }
-  PorVaciar(dir, false);
-  Aplica(dir, EventoEnlace::ResetConfirmado);
+  Aplica(dir, confirmado ? EventoEnlace::ResetConfirmado : EventoEnlace::ResetFallido);
 }
 
 uint8_t EnlaceDebido::TomaAbandono(uint8_t dir) {
@@ -230,25 +226,20 @@ std::optional<RespuestaDebida> EnlaceDebido::Debida(uint8_t dir) const {
 
 bool EnlaceDebido::TomaDebida(uint8_t dir, const RespuestaDebida& debida) {
   EnlaceDireccion& a = d_[dir];
-  if (Falta(dir) || QuedaPorVaciar(dir)) return false;
-  // The state the closed line left the answer owed in, as a new line takes
-  // it up; on a line that opened again, behind the reset still to go.
-  if (Transicion(Transicion(debida.fase, EventoEnlace::LineaNueva).siguiente, EventoEnlace::Pregunta).accion !=
-      AccionEnlace::Sondea) {
-    return false;
-  }
-  // The address's link on this line goes on from the state the closed line
-  // left it owing in, by the new line's transition.
-  const bool reabierta = FaseReabierta(a.fase);
-  a.fase = debida.fase;
-  Aplica(dir, EventoEnlace::LineaNueva);
-  if (reabierta) Aplica(dir, EventoEnlace::Reapertura);
+  // A line with an exchange of its own left there keeps its own.
+  if (QuedaPorVaciar(dir)) return false;
+  // The state the closed line left the answer owed in says how it is taken
+  // up (a silence past the bound counts on), and the table what follows
+  // from this line's state: the polls keep its FCB, or this line keeps an
+  // answer of its own.
+  const EventoEnlace evento = EventoDeDebidaTomada(debida.fase);
+  if (evento == EventoEnlace::kNum || Ante(dir, evento).accion != AccionEnlace::Sondea) return false;
+  Aplica(dir, evento);
   a.fcb = debida.fcb;
   a.sondeos_mismo_fcb = debida.sondeos;
   a.silencio = 0;
   a.t_primer_sondeo = debida.t_primer_sondeo;
   a.t_ultima_trama = debida.t_ultima_trama;
-  PorVaciar(dir, true);
   return true;
 }
 

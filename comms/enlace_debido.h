@@ -395,9 +395,13 @@ struct EnlaceDebido {
 
   // Whether an exchange of the address failed after the device may have
   // taken its question, so that the device may still hold answers that are
-  // not for the next: its link is emptied first. Written here only.
+  // not for the next: its link is emptied first. Moved by the table only:
+  // an exchange's question went, or may have (AbreIntercambio); the device
+  // answered it whole, or what it held was emptied (CierraIntercambio); a
+  // reset confirmed, an answer owed taken up by a line.
   bool QuedaPorVaciar(uint8_t dir) const { return d_[dir].por_vaciar; }
-  void PorVaciar(uint8_t dir, bool por_vaciar) { d_[dir].por_vaciar = por_vaciar; }
+  void AbreIntercambio(uint8_t dir) { Aplica(dir, EventoEnlace::Intercambio); }
+  void CierraIntercambio(uint8_t dir) { Aplica(dir, EventoEnlace::Atendido); }
 
   // Whether the device of the address answered its last exchange (whole, a
   // refusal or busy too): a question it leaves unconfirmed after that met

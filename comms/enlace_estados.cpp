@@ -74,6 +74,11 @@ TransicionEnlace TrasFalloDePreguntaEnEstado(EstE e, EvE v) {
 
 }  // namespace
 
+EventoEnlace EventoDeDebidaTomada(FaseEnlace e) {
+  if (e == EstE::SilencioTrasCota || e == EstE::ReabiertaSilencio) return EvE::SilencioTomado;
+  return DebeEnEstado(e) ? EvE::DebidaTomada : EvE::kNum;
+}
+
 bool FaseReabierta(FaseEnlace e) {
   return e == EstE::Reabierta || e == EstE::ReabiertaDebida || e == EstE::ReabiertaSilencio ||
          e == EstE::ReabiertaCota || e == EstE::ReabiertaRendida || e == EstE::ReabiertaRendidaDebida;
@@ -97,6 +102,11 @@ TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento) {
       // The line went: the question goes again once it opened again, the
       // device behind it identified first; nothing goes before.
       case EvE::LineaCaida: return {e, AcE::PreguntaDeNuevo};
+      // What it holds is no answer of the device identified.
+      case EvE::Intercambio: return {e, AcE::Nada, VaciadoEnlace::Pone};
+      case EvE::Atendido: return {e, AcE::Nada, VaciadoEnlace::Quita};
+      case EvE::DebidaTomada:
+      case EvE::SilencioTomado: return {e, AcE::Nada};
       default: return {e, AcE::Rehusa};
     }
   }
@@ -182,7 +192,7 @@ TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento) {
       return {EstE::Reabierta, AcE::Nada};
     case EvE::ResetConfirmado:
       // The device dropped everything it held: the open kept answers say so.
-      return {EstE::Asentado, AcE::AbandonaTodo};
+      return {EstE::Asentado, AcE::AbandonaTodo, VaciadoEnlace::Quita};
     case EvE::ResetFallido:
       // The question it went before fails; the reset and the identification
       // go again before the next one until the device is identified (after
@@ -198,6 +208,29 @@ TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento) {
       if (e == EstE::SilencioTrasCota || e == EstE::ReabiertaSilencio) return {EstE::SilencioTrasCota, AcE::Sondea};
       if (DebeEnEstado(e)) return {EstE::Debida, AcE::Sondea};
       return {EstE::Asentado, AcE::Nada};
+    case EvE::Intercambio:
+      return {e, AcE::Nada, VaciadoEnlace::Pone};
+    case EvE::Atendido:
+      return {e, AcE::Nada, VaciadoEnlace::Quita};
+    case EvE::DebidaTomada:
+    case EvE::SilencioTomado: {
+      // A line with an answer owed of its own keeps its own; else it polls
+      // for the one taken up, what the state says of the device kept (a
+      // restart, a give-up, a line opened again), and the device may hold
+      // answers of it: it is emptied before the next question.
+      if (DebeEnEstado(e) || e == EstE::CotaAlcanzada || e == EstE::ReabiertaCota) return {e, AcE::Nada};
+      const bool silencio = evento == EvE::SilencioTomado;
+      switch (e) {
+        case EstE::Asentado:
+          return {silencio ? EstE::SilencioTrasCota : EstE::Debida, AcE::Sondea, VaciadoEnlace::Pone};
+        case EstE::Reabierta:
+          return {silencio ? EstE::ReabiertaSilencio : EstE::ReabiertaDebida, AcE::Sondea, VaciadoEnlace::Pone};
+        case EstE::Reiniciado: return {EstE::DebidaAntesDeReset, AcE::Sondea, VaciadoEnlace::Pone};
+        case EstE::Rendida: return {EstE::RendidaDebida, AcE::Sondea, VaciadoEnlace::Pone};
+        case EstE::ReabiertaRendida: return {EstE::ReabiertaRendidaDebida, AcE::Sondea, VaciadoEnlace::Pone};
+        default: return {e, AcE::Nada};
+      }
+    }
     case EvE::Deja:
     case EvE::NoDebida: {
       // Past the bound, or with a poll's answer missing: the device drops
@@ -232,7 +265,8 @@ TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento) {
 
 EventoEnlace EventoDeFallo(uint16_t error) {
   switch (error) {
-    case ERRBUSY: return EvE::Ocupado;
+    case ERRBUSY:
+    case ERROCUPADOSIEMPRE: return EvE::Ocupado;
     case ERRTOUT: return EvE::Silencio;
     case ERRLRC: return EvE::Estropeada;
     case ERRNACK: return EvE::SinDatos;
@@ -306,6 +340,14 @@ AccionEnlace TrasOcupado(int* ocupados, int intentos) {
   return ++*ocupados >= intentos ? AcE::Falla : a;
 }
 
+bool DiceRegistrosPerdidos(const CausasRegistrosPerdidos& c) {
+  return c.hueco || c.reinicio || c.sin_respuesta || c.rendida || c.otro_equipo;
+}
+
+bool OtraRespuestaSinUso(int* sin_uso) {
+  return ++*sin_uso < MAX_RESPUESTAS_SIN_USO;
+}
+
 const char* NombreFase(FaseEnlace estado) {
   switch (estado) {
     case EstE::Asentado: return "Asentado";
@@ -353,6 +395,10 @@ const char* NombreEvento(EventoEnlace evento) {
     case EvE::LineaCaida: return "LineaCaida";
     case EvE::Deja: return "Deja";
     case EvE::NoDebida: return "NoDebida";
+    case EvE::Intercambio: return "Intercambio";
+    case EvE::Atendido: return "Atendido";
+    case EvE::DebidaTomada: return "DebidaTomada";
+    case EvE::SilencioTomado: return "SilencioTomado";
     case EvE::kNum: break;
   }
   return "?";

@@ -61,6 +61,17 @@ enum class EventoEnlace : uint8_t {
   // The answer missing is one the device can give again: nothing waits for
   // it, and the next frame moves the FCB on.
   NoDebida,
+  // An exchange's question went, or may have: until the device answers it
+  // whole, it may hold answers of it that are no answer to the next one.
+  Intercambio,
+  // The device answered the exchange whole (a refusal, or busy: it took
+  // nothing), or what it held was emptied: it holds nothing more of it.
+  Atendido,
+  // A line takes up the answer another one left owed (a new session, or a
+  // line opened again to the device that owed it): its polls keep that
+  // FCB. In a silence past the bound, the silence's polls count on.
+  DebidaTomada,
+  SilencioTomado,
   kNum
 };
 
@@ -80,9 +91,15 @@ enum class AccionEnlace : uint8_t {
   kNum
 };
 
+// Whether a transition leaves the device holding answers of a failed
+// exchange, which its link empties before the next question: as it was, it
+// may (Pone), or it holds none (Quita).
+enum class VaciadoEnlace : uint8_t { Queda, Pone, Quita };
+
 struct TransicionEnlace {
   FaseEnlace siguiente;
   AccionEnlace accion;
+  VaciadoEnlace vaciado = VaciadoEnlace::Queda;
 };
 
 // The table: what follows `evento` in `estado`. Defined for every pair.
@@ -91,6 +108,11 @@ TransicionEnlace Transicion(FaseEnlace estado, EventoEnlace evento);
 // The states of a line that opened again, owing or not: until the reset and
 // the identification went, no question goes to the address.
 bool FaseReabierta(FaseEnlace estado);
+
+// The event by which a line takes up an answer another left owed in
+// `estado`: DebidaTomada, SilencioTomado past the bound; kNum for a state
+// that owes nothing a line can take up.
+EventoEnlace EventoDeDebidaTomada(FaseEnlace estado);
 
 // Restarts (or lines opened again) one question meets before that is its
 // reason: each time the device is reset and identified, and the question
@@ -161,6 +183,53 @@ bool EquipoPerdidoPorFallo(uint16_t error);
 
 // Whether the device was too busy to take the question (the link's error).
 bool OcupadoPorFallo(uint16_t error);
+
+// The records rule. A device hands each pending record out once: every
+// message of a records answer a read took and did not finish is kept
+// (respuestas_guardadas.h, guardadas_linea.h) with what the device still
+// owes of it, for the next read of those records; only records are owed
+// across questions, and what came whole is kept wherever it arrives.
+// What a read of pending records shows: first, once, what was kept for the
+// same records under any pending selection, as far as it came whole (past
+// a gap the device made, the records it cut are not shown); then, unless
+// that answer answers its own selection too (ContestaSeleccion: an "all
+// pending" one answers every one), its own selection, asked of the device.
+// "All" and a read between dates take nothing kept. A read asked again
+// gathers its answer afresh.
+// What it says: how many of the records it shows were handed out to an
+// earlier read under another selection, and which; and that records the
+// device handed out may be lost only where it saw a cause of it
+// (DiceRegistrosPerdidos). A line that closes and opens again, or a
+// confirmation the line spoiled, is none: the device says its answer again
+// to the polls that keep the FCB, and nothing is said.
+struct CausasRegistrosPerdidos {
+  // An answer came that cannot be given whole: a message numbered past
+  // those taken (the device dropped one), out of sequence, or unreadable.
+  bool hueco = false;
+  // The device restarted (its identification unasked, its last answer said
+  // again where a new one was due) under an answer it owed, or after a try
+  // of a request it may have taken.
+  bool reinicio = false;
+  // An answer closed with nothing of it, though the device handed it out:
+  // the bound made the device drop it, or the device answered a later
+  // question first though it had confirmed this one.
+  bool sin_respuesta = false;
+  // An answer the device owed was given up under the read.
+  bool rendida = false;
+  // What was kept for the address was another device's, or is held for
+  // the device identified while the line leads to another.
+  bool otro_equipo = false;
+};
+bool DiceRegistrosPerdidos(const CausasRegistrosPerdidos& causas);
+
+// Answers in a row that give an exchange nothing it can use (of another
+// question, or adding nothing) before the device is given up (ERREXCESO,
+// or ERRAJENA when only answers to other questions came): a device that
+// keeps saying it has data would otherwise be polled for ever.
+constexpr int MAX_RESPUESTAS_SIN_USO = 32;
+// One more such answer, counted in `sin_uso` (a use resets the count):
+// whether the device is polled on. Every exchange's bound is this one.
+bool OtraRespuestaSinUso(int* sin_uso);
 
 // Names for the trace and for tests.
 const char* NombreFase(FaseEnlace estado);

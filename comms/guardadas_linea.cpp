@@ -2,44 +2,47 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "comms/Proco30s.h"
 #include "comms/libComBajoNivel.h"
-#include "comms/servicios_enlace.h"
 #include "core/TraceMaker.h"
 
 namespace guardadas {
 
 namespace {
 
-// The kept answers belong to the device as the line reaches it (its end
-// point, then the address), for the program's run: any line to that end
-// point takes them, whatever installation or session it came from.
-struct AlmacenGuardadas {
-  uint64_t siguiente = 1;
-  std::map<std::string, std::vector<RespuestaRegistros>> por_extremo;
-  // An answer the device of an address still owes, at an end point, for a
-  // new line to it.
-  std::map<std::string, std::map<uint8_t, RespuestaDebida>> debidas;
-  // The identification each device of an end point gave last, by address.
-  std::map<std::string, std::map<uint8_t, std::string>> identidades;
-  // Kept answers of an end point and address given up because another
-  // device identified there: the next records read of it says records may
-  // have been lost.
-  std::map<std::string, std::map<uint8_t, bool>> dejadas;
-  // The answer the device identified at an end point and address owed when
-  // a line to it opened again, or a new line took it up, noted before
-  // anything was polled there, with that device's identification: when
-  // another device identifies there, the line that leads back to the first
-  // polls for it before its reset; once the first identifies, it is gone.
+// The records kept for the devices of one end point, for the program's
+// run: any line to that end point takes them, whatever installation or
+// session it came from. Records only: each kept answer carries whose
+// device handed it out and what the device still owes of it; no line's
+// link state is kept here (each line's is its own, in its block).
+struct GuardadasDeExtremo {
+  std::vector<RespuestaRegistros> respuestas;
+  // The identification each device of the end point gave last, by address.
+  std::map<uint8_t, std::string> identidades;
+  // Addresses whose kept answers were given up (or are held) because
+  // another device identified there: the next records read of the address
+  // says records may have been lost.
+  std::set<uint8_t> dejadas;
+  // What the device identified at an address owed when a line to it opened
+  // again, or a new line took it up, noted before anything was polled
+  // there, with that device's identification: when another device
+  // identifies there, the line that leads back to the first polls for it
+  // before its reset; once the first identifies, it is gone.
   struct DebidaDeEquipo {
     std::string identidad;
     RespuestaDebida debida;
   };
-  std::map<std::string, std::map<uint8_t, DebidaDeEquipo>> debidas_apartadas;
+  std::map<uint8_t, DebidaDeEquipo> apartadas;
+};
+
+struct AlmacenGuardadas {
+  uint64_t siguiente = 1;
+  std::map<std::string, GuardadasDeExtremo> por_extremo;
 };
 
 AlmacenGuardadas& Almacen() {
@@ -80,21 +83,33 @@ uint64_t NuevoOrden() {
 
 
 std::string IdentidadAnotada(const DatosCom* datos, uint8_t dir) {
-  const auto& identidades = Almacen().identidades;
-  if (identidades.empty()) return std::string();
-  const auto it = identidades.find(ExtremoLinea(datos));
-  if (it == identidades.end()) return std::string();
-  const auto d = it->second.find(dir);
-  return d == it->second.end() ? std::string() : d->second;
+  const auto& por_extremo = Almacen().por_extremo;
+  if (por_extremo.empty()) return std::string();
+  const auto it = por_extremo.find(ExtremoLinea(datos));
+  if (it == por_extremo.end()) return std::string();
+  const auto d = it->second.identidades.find(dir);
+  return d == it->second.identidades.end() ? std::string() : d->second;
 }
 
 void MantieneIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identidad) {
-  Almacen().identidades[ExtremoLinea(datos)][dir] = identidad;
+  Almacen().por_extremo[ExtremoLinea(datos)].identidades[dir] = identidad;
 }
 
 std::vector<RespuestaRegistros>& ListaGuardadas(const DatosCom* datos) {
-  return Almacen().por_extremo[ExtremoLinea(datos)];
+  return Almacen().por_extremo[ExtremoLinea(datos)].respuestas;
 }
+
+namespace {
+
+// Whether an answer is kept for any end point: else there is nothing to
+// note or take up, and no end point's name is needed.
+bool HayGuardadas() {
+  const auto& por_extremo = Almacen().por_extremo;
+  return std::any_of(por_extremo.begin(), por_extremo.end(),
+                     [](const auto& e) { return !e.second.respuestas.empty(); });
+}
+
+}  // namespace
 
 void RetieneGuardadasSiDesconocido(DatosCom* datos, uint8_t dir) {
   if (!datos->debido.Retenido(dir)) return;
@@ -115,12 +130,7 @@ void GuardaRespuesta(DatosCom* datos, RespuestaRegistros respuesta) {
               respuesta.esperado, static_cast<int>(respuesta.mensajes.size()));
   if (respuesta.orden == 0) respuesta.orden = Almacen().siguiente++;
   RetieneSiDesconocido(&respuesta, datos->debido);
-  if (respuesta.identidad.empty()) {
-    const auto it = Almacen().identidades.find(ExtremoLinea(datos));
-    if (it != Almacen().identidades.end() && it->second.count(respuesta.dir) != 0) {
-      respuesta.identidad = it->second.at(respuesta.dir);
-    }
-  }
+  if (respuesta.identidad.empty()) respuesta.identidad = IdentidadAnotada(datos, respuesta.dir);
   auto donde = std::find_if(lista.begin(), lista.end(),
                             [&](const RespuestaRegistros& g) { return g.orden > respuesta.orden; });
   lista.insert(donde, std::move(respuesta));
@@ -199,72 +209,73 @@ bool HayAbiertas(DatosCom* datos, uint8_t dir) {
   return std::any_of(lista.begin(), lista.end(), [&](const RespuestaRegistros& g) { return g.dir == dir && Abierta(g); });
 }
 
-void NotaRespuestaDebida(const DatosCom* datos, uint8_t dir) {
-  auto& debidas = Almacen().debidas;
-  const std::optional<RespuestaDebida> debida = datos->debido.Debida(dir);
-  // Nothing owed and nothing noted: the end point's name is not needed.
-  if (!debida && debidas.empty()) return;
-  const std::string extremo = ExtremoLinea(datos);
-  if (debida) {
-    debidas[extremo][dir] = *debida;
-    return;
+namespace {
+
+// The answer the address's device still owed as its kept answers say it,
+// one of the device identified last at the end point before another's;
+// none when no open kept answer notes one.
+std::optional<RespuestaDebida> DebidaGuardada(DatosCom* datos, uint8_t dir) {
+  const std::string identidad = IdentidadAnotada(datos, dir);
+  const RespuestaRegistros* con = nullptr;
+  for (const RespuestaRegistros& g : ListaGuardadas(datos)) {
+    if (g.dir != dir || !Abierta(g) || !g.debida) continue;
+    if (con == nullptr || g.identidad == identidad) con = &g;
   }
-  const auto it = debidas.find(extremo);
-  if (it == debidas.end()) return;
-  it->second.erase(dir);
-  if (it->second.empty()) debidas.erase(it);
+  return con != nullptr ? con->debida : std::nullopt;
+}
+
+}  // namespace
+
+void NotaRespuestaDebida(const DatosCom* datos, uint8_t dir) {
+  const std::optional<RespuestaDebida> debida = datos->debido.Debida(dir);
+  // Nothing owed and nothing kept: the end point's name is not needed.
+  if (!HayGuardadas()) return;
+  // The open kept answers of the device the line reaches note it; those
+  // held for another device keep what that one owed.
+  const std::string identidad = IdentidadAnotada(datos, dir);
+  for (RespuestaRegistros& g : ListaGuardadas(datos)) {
+    if (g.dir != dir || !Abierta(g)) continue;
+    if (!g.identidad.empty() && !identidad.empty() && g.identidad != identidad) continue;
+    g.debida = debida;
+  }
 }
 
 void TomaRespuestaDebida(DatosCom* datos, uint8_t dir) {
-  auto& debidas = Almacen().debidas;
-  auto& apartadas = Almacen().debidas_apartadas;
-  if (debidas.empty() && apartadas.empty()) return;
-  const std::string extremo = ExtremoLinea(datos);
-  std::optional<RespuestaDebida> debida;
-  const auto it = debidas.find(extremo);
-  if (it != debidas.end()) {
-    const auto d = it->second.find(dir);
-    if (d != it->second.end()) {
-      debida = d->second;
-      it->second.erase(d);
-      if (it->second.empty()) debidas.erase(it);
-      apartadas[extremo][dir] = {IdentidadAnotada(datos, dir), *debida};
-    }
+  if (!HayGuardadas()) return;
+  auto& apartadas = Almacen().por_extremo[ExtremoLinea(datos)].apartadas;
+  std::optional<RespuestaDebida> debida = DebidaGuardada(datos, dir);
+  if (debida) {
+    apartadas[dir] = {IdentidadAnotada(datos, dir), *debida};
+  } else if (const auto a = apartadas.find(dir); a != apartadas.end()) {
+    debida = a->second.debida;
   }
-  if (!debida) {
-    const auto a = apartadas.find(extremo);
-    if (a == apartadas.end()) return;
-    const auto d = a->second.find(dir);
-    if (d == a->second.end()) return;
-    debida = d->second.debida;
-  }
-  if (!HayAbiertas(datos, dir) || !datos->debido.TomaDebida(dir, *debida)) return;
+  if (!debida || !datos->debido.TomaDebida(dir, *debida)) return;
   datos->debido.Retiene(dir);
   TrazaPrintf("El equipo debe aún una respuesta guardada: se sondea con su FCB (dir=%d, %d tramas)", dir, debida->sondeos);
 }
 
 void DebidaAlReabrir(DatosCom* datos, uint8_t dir) {
-  if (!FaseReabierta(datos->debido.Fase(dir)) || !datos->debido.Retenido(dir)) return;
-  auto& debidas = Almacen().debidas_apartadas;
-  const std::string extremo = ExtremoLinea(datos);
+  if (!FaseReabierta(datos->debido.Fase(dir)) || !datos->debido.Retenido(dir) || !HayGuardadas()) return;
+  auto& apartadas = Almacen().por_extremo[ExtremoLinea(datos)].apartadas;
   if (const std::optional<RespuestaDebida> debida = datos->debido.Debida(dir)) {
-    debidas[extremo][dir] = {IdentidadAnotada(datos, dir), *debida};
+    apartadas[dir] = {IdentidadAnotada(datos, dir), *debida};
     return;
   }
-  if (debidas.empty() || datos->debido.Falta(dir)) return;
-  const auto it = debidas.find(extremo);
-  if (it == debidas.end()) return;
-  const auto d = it->second.find(dir);
-  if (d == it->second.end() || Abiertas(datos, dir, nullptr).empty()) return;
-  datos->debido.PorVaciar(dir, false);
-  if (!datos->debido.TomaDebida(dir, d->second.debida)) return;
+  if (datos->debido.Falta(dir) || Abiertas(datos, dir, nullptr).empty()) return;
+  const auto a = apartadas.find(dir);
+  if (a == apartadas.end()) return;
+  const RespuestaDebida debida = a->second.debida;
+  // Polled for as the line that owed it would: what that line left to
+  // empty is the answer itself, which the polls ask for.
+  datos->debido.CierraIntercambio(dir);
+  if (!datos->debido.TomaDebida(dir, debida)) return;
   TrazaPrintf("La línea se abrió de nuevo: se sondea lo que el equipo identificado antes debía (dir=%d, %d tramas)",
-              dir, d->second.debida.sondeos);
+              dir, debida.sondeos);
 }
 
 void NotaIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identidad) {
-  const std::string extremo = ExtremoLinea(datos);
-  std::string& anotada = Almacen().identidades[extremo][dir];
+  GuardadasDeExtremo& extremo = Almacen().por_extremo[ExtremoLinea(datos)];
+  std::string& anotada = extremo.identidades[dir];
   // On a line that opened again another device than the one identified
   // there may answer for a while: the first one's kept answers stay held
   // for it (the line may lead back to it), and so does what it owed.
@@ -272,15 +283,11 @@ void NotaIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identi
   anotada = identidad;
   // What was noted owed for the device that identifies is its own: polled
   // for before its reset, or dropped by it. Another device's stays noted.
-  const auto d = Almacen().debidas_apartadas.find(extremo);
-  if (d != Almacen().debidas_apartadas.end()) {
-    const auto e = d->second.find(dir);
-    if (e != d->second.end() && (!otro_tras_reapertura || e->second.identidad == identidad)) d->second.erase(e);
-    if (d->second.empty()) Almacen().debidas_apartadas.erase(d);
+  const auto a = extremo.apartadas.find(dir);
+  if (a != extremo.apartadas.end() && (!otro_tras_reapertura || a->second.identidad == identidad)) {
+    extremo.apartadas.erase(a);
   }
-  const auto it = Almacen().por_extremo.find(extremo);
-  if (it == Almacen().por_extremo.end()) return;
-  std::vector<RespuestaRegistros>& lista = it->second;
+  std::vector<RespuestaRegistros>& lista = extremo.respuestas;
   int sueltas = 0;
   for (RespuestaRegistros& g : lista) {
     if (AplicaIdentidadA(&g, dir, identidad) == Identificacion::Suelta) ++sueltas;
@@ -301,7 +308,7 @@ void NotaIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identi
       // Held for the device that handed them out, they do not come while
       // the line leads to this one: the next records read of the address
       // says records may be lost (the first device back, they come).
-      Almacen().dejadas[extremo][dir] = true;
+      extremo.dejadas.insert(dir);
     }
     return;
   }
@@ -311,16 +318,14 @@ void NotaIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identi
   TrazaPrintf("Se dejan %d respuestas guardadas: el equipo de la dirección %d se identifica como otro", static_cast<int>(n),
               dir);
   lista.erase(std::remove_if(lista.begin(), lista.end(), de_otro), lista.end());
-  Almacen().dejadas[extremo][dir] = true;
+  extremo.dejadas.insert(dir);
 }
 
 bool TomaDejadas(const DatosCom* datos, uint8_t dir) {
-  auto& dejadas = Almacen().dejadas;
-  if (dejadas.empty()) return false;
-  const auto it = dejadas.find(ExtremoLinea(datos));
-  if (it == dejadas.end() || it->second.erase(dir) == 0) return false;
-  if (it->second.empty()) dejadas.erase(it);
-  return true;
+  auto& por_extremo = Almacen().por_extremo;
+  if (por_extremo.empty()) return false;
+  const auto it = por_extremo.find(ExtremoLinea(datos));
+  return it != por_extremo.end() && it->second.dejadas.erase(dir) != 0;
 }
 
 
@@ -361,7 +366,8 @@ int RespuestasGuardadas(const DatosCom* datos) {
   if (datos == nullptr) return 0;
   const auto it = guardadas::Almacen().por_extremo.find(ExtremoLinea(datos));
   if (it == guardadas::Almacen().por_extremo.end()) return 0;
-  return static_cast<int>(std::count_if(it->second.begin(), it->second.end(), [](const RespuestaRegistros& g) {
+  const std::vector<RespuestaRegistros>& lista = it->second.respuestas;
+  return static_cast<int>(std::count_if(lista.begin(), lista.end(), [](const RespuestaRegistros& g) {
     return !g.mensajes.empty();
   }));
 }

@@ -75,9 +75,10 @@ std::vector<RespuestaRegistros*> Abiertas(DatosCom* datos, uint8_t dir, Respuest
 // device handed it out or not.
 bool HayAbiertas(DatosCom* datos, uint8_t dir);
 
-// Notes for the line's end point whether the device of the address still
-// owes an answer, with the FCB its polls keep: a new line to the device
-// takes them up (TomaRespuestaDebida).
+// Notes on the open kept answers of the address's device whether it still
+// owes an answer, with the FCB its polls keep (those held for another
+// device keep what that one owed): a new line to the device takes them up
+// (TomaRespuestaDebida).
 void NotaRespuestaDebida(const DatosCom* datos, uint8_t dir);
 
 // A new line to a device that still owes the rest of an answer kept for
@@ -88,18 +89,19 @@ void NotaRespuestaDebida(const DatosCom* datos, uint8_t dir);
 // keeps its own.
 // Another device may stand behind the new line (a terminal server's line
 // led elsewhere since): what the polls get is held until a device
-// identifies there, and what was owed stays noted for the device that owed
-// it, should another identify. With nothing owed by the line that closed
-// last, an answer noted so for a device another one displaced is polled
-// for, as on a line that opened again.
+// identifies there, and what was owed stays noted on the kept answers of
+// the device that owed it, should another identify. The device identified
+// last at the end point is polled for first; one another displaced, as on
+// a line that opened again.
 void TomaRespuestaDebida(DatosCom* datos, uint8_t dir);
 
 // On a line that opened again, with no device identified at the address
-// since: the answer its device owed is noted before anything is polled
-// there (another device may answer those polls); one noted on an earlier
-// opening, whose line led to another device, is polled for again, with the
-// FCB and the count it had, before the reset, which would make the device
-// drop it. What the polls get is held until the device identifies.
+// since: the answer its device owed is noted on its kept answers before
+// anything is polled there (another device may answer those polls); one
+// noted so on an earlier opening, whose line led to another device, is
+// polled for again, with the FCB and the count it had, before the reset,
+// which would make the device drop it. What the polls get is held until
+// the device identifies.
 void DebidaAlReabrir(DatosCom* datos, uint8_t dir);
 
 // The device of the address identified itself (ASDU 5): the kept answers
@@ -131,3 +133,10 @@ void GuardaAjena(DatosCom* datos, uint8_t dir);
 void DejaLoQueSePidaDeNuevo(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia = nullptr);
 
 }  // namespace guardadas
+
+// How many answers with records the program keeps for the devices the
+// line reaches (its end point, ExtremoLinea): they outlive the session, for
+// the program's run, and any line to that end point takes them.
+int RespuestasGuardadas(const DatosCom* datos);
+// Forgets every kept answer (tests).
+void OlvidaRespuestasGuardadas();

@@ -59,12 +59,14 @@ bool LecturaOtraVez(DatosCom* datos, uint8_t dir, LecturaRepetida* r, int intent
   switch (TrasLecturaFallida(error, r, intentos_ocupado, intentos_linea)) {
     case AccionEnlace::RepiteTrasPausa:
       TrazaPrintf("DDD:%d", r->ocupados);
-      ObtenRelojComms().Espera(datos->debido.EsperaAntesDeRepetir(dir, ObtenRelojComms().AhoraMs(), PAUSA_OCUPADO_MS));
+      EsperaAntesDeRepetir(datos, dir, PAUSA_OCUPADO_MS);
       return true;
     case AccionEnlace::PreguntaDeNuevo:
       return true;
     default:
-      if (OcupadoPorFallo(error) && r->ocupados >= intentos_ocupado) NotaOcupadoTrasIntentos();
+      // The table gave the busy device up once its tries were spent: the
+      // failure says it stayed busy.
+      if (OcupadoPorFallo(error) && r->ocupados >= intentos_ocupado) PonErrorEnlace(ERROCUPADOSIEMPRE);
       return false;
   }
 }
@@ -87,9 +89,14 @@ uint16_t OrdenFija(SESION_INT* sesion, PAR_EQ* equipo, uint8_t inf, uint8_t rii,
   DatosCom* datos = nullptr;
   uint8_t dir = 0;
   if (!Destino(sesion, equipo, &datos, &dir)) return 1;
-  const uint16_t cin = static_cast<uint16_t>(procome_30s_orden_A120(sesion, dir, DCO_ORDEN_FIJA, rii, inf));
+  int cin = procome_30s_orden_A120(sesion, dir, DCO_ORDEN_FIJA, rii, inf);
+  // The line closed under the order and did not open again within its
+  // tries: opened once more, the order's answer that came whole on it from
+  // the device identified is the order's; another device there is the
+  // order's reason.
+  if (cin != 0) cin = MiraEquipoTrasLineaCaida(datos, dir, cin);
   if (cin != 0 && codigo != nullptr) *codigo = cin;
-  return cin;
+  return static_cast<uint16_t>(cin);
 }
 
 }  // namespace
@@ -172,8 +179,6 @@ uint16_t EnviaOrdenCambioAjustes_A120(SESION_INT* sesion, PAR_EQ* equipo, int* c
   TrazaPrintf("EnviaOrdenCambioAjustes_A120()");
   const uint16_t cin = OrdenFija(sesion, equipo, INF_ORDEN_CAMBIO_AJUSTES, RII_ORDEN, codigo);
   if (cin != 0) CIN_cambio_ajustes() = cin;
-  // The line closed under the order: whose it is now is the send's reason.
-  if (cin != 0 && sesion != nullptr && equipo != nullptr) MiraEquipoTrasLineaCaida(&sesion->datos_com, equipo->dir);
   return cin;
 }
 

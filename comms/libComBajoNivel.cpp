@@ -277,23 +277,20 @@ class CorteMensajes {
 };
 
 // What an emptying dropped may carry a device's identification with a
-// restart's cause (it restarted and said so between two frames): the
-// device is noted as restarted, so that its link is reset and it
-// identifies before its next question.
-void NotaReiniciosPurgados(DatosCom* datos, const std::vector<uint8_t>& purgado) {
+// restart's cause (it restarted and said so between two frames): said, for
+// the link to reset its link and take its identification before its next
+// question.
+void ReiniciosPurgados(const std::vector<uint8_t>& purgado, std::vector<VistoEnLinea>* visto) {
   uint8_t dirs[8];
   const int n = ReiniciosDichosEn(purgado.data(), static_cast<int>(purgado.size()), dirs, 8);
-  for (int i = 0; i < n; ++i) {
-    TrazaPrintf("El equipo %d dijo que se reinició en lo que se descarta antes de la trama", dirs[i]);
-    datos->debido.NotaReinicio(dirs[i]);
-  }
+  for (int i = 0; i < n; ++i) visto->push_back({false, dirs[i]});
 }
 
 // Drops what a device sent before the question on a TLS line: the records
 // are opened, so that the session keeps its place, and their plaintext is
 // dropped. As on a bare socket, a prefixed message is dropped whole: the
 // rest of one still coming is waited for, up to the time of a network answer.
-int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
+int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada, std::vector<VistoEnLinea>* visto) {
   *cerrada = false;
   int total = 0;
   const bool prefijado = datos->tipo_red != LAN_TRANSPARENTE;
@@ -338,7 +335,7 @@ int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
   datos->n_cars_rec = 0;
   if (total > 0) {
     TrazaPrintf("purged=%d", total);
-    NotaReiniciosPurgados(datos, purgado);
+    ReiniciosPurgados(purgado, visto);
   }
   return total;
 }
@@ -348,7 +345,7 @@ int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
 // the rest of one coming slowly (a late answer at a serial line's pace) is
 // waited for, up to the time of a network answer, and dropped with it; cut,
 // it would be read as the start of the answer to the question.
-int PurgaEntrada(DatosCom* datos, int fd, bool es_socket, bool* cerrada) {
+int PurgaEntrada(DatosCom* datos, int fd, bool es_socket, bool* cerrada, std::vector<VistoEnLinea>* visto) {
   *cerrada = false;
   int total = 0;
   uint8_t bytes[256];
@@ -380,42 +377,42 @@ int PurgaEntrada(DatosCom* datos, int fd, bool es_socket, bool* cerrada) {
   }
   if (total > 0) {
     TrazaPrintf("purged=%d", total);
-    NotaReiniciosPurgados(datos, purgado);
+    ReiniciosPurgados(purgado, visto);
   }
   return total;
 }
 
 // The serial line, opened again when it was closed; false when it cannot
-// be. A line opened again is noted: its devices are reset and identified
+// be. A line opened again is said: its devices are reset and identified
 // before they are asked. Before a frame its input is emptied too: a port's
 // failure is found by its reads, not by the emptying.
-bool AbrePuertoSiCerrado(DatosCom* datos, bool para_trama) {
+bool AbrePuertoSiCerrado(DatosCom* datos, bool para_trama, std::vector<VistoEnLinea>* visto) {
   if (datos->hndl_port < 0) {
     AbrirConfigurarPuerto(datos, true);
     if (datos->hndl_port < 0) {
       TrazaPrintf("hndl_canal sigue NULL,no se recupera la conexión: fuera.");
       return false;
     }
-    datos->debido.NotaReapertura();
+    visto->push_back({true, 0});
   }
   if (para_trama) {
     TrazaEstadoPuerto(datos->hndl_port);
     bool cerrada = false;
-    PurgaEntrada(datos, datos->hndl_port, false, &cerrada);
+    PurgaEntrada(datos, datos->hndl_port, false, &cerrada, visto);
   }
   return true;
 }
 
 // The network line, its far end's closing found by what is left to read,
 // and opened again when it went; false when it cannot be. A line opened
-// again is noted, as a serial one.
-bool AbreRedSiCaida(DatosCom* datos) {
+// again is said, as a serial one.
+bool AbreRedSiCaida(DatosCom* datos, std::vector<VistoEnLinea>* visto) {
   if (datos->hSock >= 0) {
     bool cerrada = false;
     if (datos->tipo_de_Comunicacion == COM_LAN_TLS) {
-      if (datos->contexto_tls != nullptr) PurgaEntradaTls(datos, datos->hSock, &cerrada);
+      if (datos->contexto_tls != nullptr) PurgaEntradaTls(datos, datos->hSock, &cerrada, visto);
     } else {
-      PurgaEntrada(datos, datos->hSock, true, &cerrada);
+      PurgaEntrada(datos, datos->hSock, true, &cerrada, visto);
     }
     if (cerrada) CierraSocketCaido(datos, "cerrada por el otro extremo");
   }
@@ -431,7 +428,7 @@ bool AbreRedSiCaida(DatosCom* datos) {
     CierraSocketCaido(datos, "falla el protocolo seguro");
     if (!confiado || intento > 0) return false;
   }
-  datos->debido.NotaReapertura();
+  visto->push_back({true, 0});
   return true;
 }
 
@@ -772,10 +769,10 @@ bool CierraCanalDeComunicaciones(DatosCom* datos) {
   return true;
 }
 
-bool AbreLineaSiCaida(DatosCom* datos, bool para_trama) {
-  if (EsCanalRed(datos)) return AbreRedSiCaida(datos);
+bool AbreLineaSiCaida(DatosCom* datos, bool para_trama, std::vector<VistoEnLinea>* visto) {
+  if (EsCanalRed(datos)) return AbreRedSiCaida(datos, visto);
   if (datos->tipo_de_Comunicacion == COM_RS232 || datos->tipo_de_Comunicacion == COM_MODEM) {
-    return AbrePuertoSiCerrado(datos, para_trama);
+    return AbrePuertoSiCerrado(datos, para_trama, visto);
   }
   return false;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "comms/DatosCom.h"
 #include "core/mensajes_ventana.h"
@@ -35,13 +36,21 @@ bool CierraCanalDeComunicaciones(DatosCom* datos);
 // whatever installation they came from; blocks that reach others never do.
 std::string ExtremoLinea(const DatosCom* datos);
 
+// What the line showed as it was looked at before a frame, in the order it
+// came: it opened again (`reapertura`), or what was dropped from it held a
+// device's identification with a restart's cause (the device at `dir`
+// restarted and said so between two frames). The link notes each in its
+// table; the line notes nothing of the devices itself.
+struct VistoEnLinea {
+  bool reapertura = false;
+  uint8_t dir = 0;
+};
 // The line, opened again when its far end closed it (a network line's
 // closing is found by what is left to read, which is dropped); false when
-// it cannot be. A line opened again is noted in the owed state
-// (NotaReapertura). `para_trama`: a frame goes next, and the input of a
-// serial line is emptied too (a network line's always is), so that nothing
-// sent before it is taken for its answer.
-bool AbreLineaSiCaida(DatosCom* datos, bool para_trama = false);
+// it cannot be. `para_trama`: a frame goes next, and the input of a serial
+// line is emptied too (a network line's always is), so that nothing sent
+// before it is taken for its answer. What it showed goes to `visto`.
+bool AbreLineaSiCaida(DatosCom* datos, bool para_trama, std::vector<VistoEnLinea>* visto);
 // Whether the line is closed now: its far end went away (a network line
 // whose closing a read found, a serial port that failed) and nothing opened
 // it again yet, or it was never opened.

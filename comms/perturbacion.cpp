@@ -43,13 +43,13 @@ bool EnviaOrden(SESION_INT* sesion, uint8_t dir, uint8_t type_id, uint8_t too, u
                                    sizeof info)) {
     return false;
   }
-  sesion->datos_com.debido.PorVaciar(dir, true);
+  sesion->datos_com.debido.AbreIntercambio(dir);
   return true;
 }
 
 // A step ends: one that took its answers leaves nothing to empty.
 bool TerminaPaso(SESION_INT* sesion, uint8_t dir, bool bien) {
-  if (bien) sesion->datos_com.debido.PorVaciar(dir, false);
+  if (bien) sesion->datos_com.debido.CierraIntercambio(dir);
   return bien;
 }
 
@@ -159,7 +159,7 @@ bool PideDatosDigitalesPerturbacion(FILE* f, SESION_INT* sesion, uint8_t dir, ui
         if (!EscribeCabeceraOsc(f, *cabecera)) return false;
       }
       total += n_marcas;
-      if (total > 0xFFFF || (n_marcas == 0 && ++sin_marcas >= MAX_RESPUESTAS_SIN_USO)) {
+      if (total > 0xFFFF || (n_marcas == 0 && !OtraRespuestaSinUso(&sin_marcas))) {
         PonErrorEnlace(ERREXCESO);
         TrazaFallo("El equipo no deja de enviar marcas", __FILE__, __LINE__);
         return false;
@@ -210,7 +210,7 @@ bool PideCanalPerturbacion(FILE* f, SESION_INT* sesion, uint8_t dir, uint16_t fa
       }
       // The file announces NOE samples: more would shift everything after them.
       recibidas += ndv;
-      if (recibidas > canal->num_muestras || (ndv == 0 && ++sin_valores >= MAX_RESPUESTAS_SIN_USO)) {
+      if (recibidas > canal->num_muestras || (ndv == 0 && !OtraRespuestaSinUso(&sin_valores))) {
         PonErrorEnlace(ERREXCESO);
         TrazaFallo("Más valores que los anunciados", __FILE__, __LINE__);
         return false;

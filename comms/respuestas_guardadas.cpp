@@ -208,8 +208,7 @@ DestinoMensaje ColocaEnAbiertas(const std::vector<RespuestaRegistros*>& abiertas
 }
 
 bool Vaciado::TrasSondeo(bool respuesta, bool fija, bool anadido, bool acd, bool esperando) {
-  if (!anadido) ++sin_uso;
-  const bool cabe = sin_uso < MAX_RESPUESTAS_SIN_USO;
+  const bool cabe = anadido || OtraRespuestaSinUso(&sin_uso);
   if (!respuesta) return esperando && repeticiones++ < kRepeticionesRegistros && cabe;
   if (acd) {
     sin_acd = 0;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,6 @@
 // asks for, beyond the TypeID and the INF the link services test themselves.
 using RespuestaPedida = bool (*)(const uint8_t* respuesta, int n_respuesta, const uint8_t* pregunta, int n_pregunta);
 
-// Answers in a row that give a service nothing it can use (of another type,
-// or adding nothing) before the service gives the device up with ERREXCESO:
-// a device that keeps saying it has data would otherwise be polled for ever.
-constexpr int MAX_RESPUESTAS_SIN_USO = 32;
 // Times a records read polls again, with the same FCB, when a poll of it
 // got no answer it could read: the device says its last answer again. The
 // emptying of a link polls again as many times.
@@ -85,6 +82,12 @@ struct RespuestaRegistros {
   // whatever it holds (one with no records too). Closed with nothing of it
   // by the answer to a later question, it is one the device lost.
   bool tomada = false;
+  // What the device still owed of the address's answers as the line that
+  // polled for them last left it (its state, the FCB its polls keep, their
+  // count toward the bound): a new line, or the line opened again back to
+  // the device that handed it out, polls for it so before anything else.
+  // None while nothing is owed.
+  std::optional<RespuestaDebida> debida;
 };
 
 bool Abierta(const RespuestaRegistros& g);

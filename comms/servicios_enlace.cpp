@@ -203,7 +203,7 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
         TrazaFallo("El equipo se identifica sin pregunta: se reinició", __FILE__, __LINE__);
         reinicio = true;
       }
-      if (++ajenas >= MAX_RESPUESTAS_SIN_USO) {
+      if (!OtraRespuestaSinUso(&ajenas)) {
         PonErrorEnlace(ERRAJENA);
         TrazaFallo("Ninguna respuesta es la pedida", __FILE__, __LINE__);
         return falla();
@@ -217,7 +217,7 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
       return falla();
     }
     TrazaPrintf("DDD:%d", sin_datos);
-    ObtenRelojComms().Espera(datos->debido.EsperaAntesDeRepetir(dir, ObtenRelojComms().AhoraMs(), PAUSA_SIN_DATOS_MS));
+    EsperaAntesDeRepetir(datos, dir, PAUSA_SIN_DATOS_MS);
   }
 }
 
@@ -233,7 +233,7 @@ bool SondeaOPideDeNuevo(DatosCom* datos, uint8_t dir, uint8_t esperado, int inte
   if (SondeaRespuesta(datos, dir, esperado, 1, pedida)) return true;
   for (int intento = 1; intento < intentos && ErrorEnlace() == ERRNACK; ++intento) {
     TrazaPrintf("DDD:%d", intento);
-    ObtenRelojComms().Espera(datos->debido.EsperaAntesDeRepetir(dir, ObtenRelojComms().AhoraMs(), PAUSA_SIN_DATOS_MS));
+    EsperaAntesDeRepetir(datos, dir, PAUSA_SIN_DATOS_MS);
     if (SondeaRespuesta(datos, dir, esperado, 1, pedida)) return true;
     if (ErrorEnlace() != ERRNACK) return false;
     *repetida = true;
@@ -368,7 +368,7 @@ bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
     const bool caida = LineaCerrada(datos);
     if (caida) {
       const uint16_t motivo = ErrorEnlace();
-      AbreLineaSiCaida(datos);
+      AbreLinea(datos);
       PonErrorEnlace(motivo);
     }
     const bool reinicio = ErrorEnlace() == ERRREINICIO;
@@ -395,15 +395,18 @@ bool PreguntaHastaTrasReinicios(DatosCom* datos, uint8_t dir, F pregunta) {
   }
 }
 
-// A line whose far end went is opened again, tried as often as a question
-// is, the line's pause apart; a cancel stops it. False when it cannot be.
-bool AbreLineaConIntentos(DatosCom* datos) {
+// A line whose far end went is opened again for the address's question,
+// tried as often as a question is, paced as its tries: each attempt counts
+// as a frame to the address that failed. A cancel stops it. False when it
+// cannot be.
+bool AbreLineaConIntentos(DatosCom* datos, uint8_t dir) {
   uint32_t pausa = 0;
   const int intentos = std::max(1, IntentosPregunta(datos, &pausa));
-  for (int i = 0; !AbreLineaSiCaida(datos); ++i) {
+  for (int i = 0; !AbreLinea(datos); ++i) {
+    datos->debido.NotaTrama(dir, ObtenRelojComms().AhoraMs());
     if (i + 1 >= intentos || EsperaCancelada()) return false;
     TrazaPrintf("La línea no se abre: se intenta de nuevo dentro de %d ms", static_cast<int>(pausa));
-    ObtenRelojComms().Espera(pausa);
+    EsperaAntesDeRepetir(datos, dir, pausa);
   }
   return true;
 }
@@ -421,7 +424,7 @@ bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   // now, so that the device behind it is identified before anything else
   // goes to it. One that cannot be is a device that does not answer, and
   // nothing it owes is given up.
-  if (!AbreLineaConIntentos(datos)) {
+  if (!AbreLineaConIntentos(datos, dir)) {
     PonErrorEnlace(ERRTOUT);
     TrazaFallo("No se pregunta: la línea no se abre", __FILE__, __LINE__);
     return false;
@@ -430,7 +433,7 @@ bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   if (OtroEquipoAlli(datos, dir)) return false;
   VaciaEnlace(datos, dir);
   if (!IdentificaAntesDePregunta(datos, dir)) return false;
-  datos->debido.PorVaciar(dir, true);
+  datos->debido.AbreIntercambio(dir);
   if (datos->debido.Ante(dir, EventoEnlace::Pregunta).accion != AccionEnlace::Sondea) return true;
   // The reason is what the last poll for it met: nothing, or an answer
   // spoiled on the way.
@@ -475,7 +478,7 @@ EstadoRegistros& Registros() {
 // toward the bound.
 bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
   if (datos == nullptr || (!datos->debido.QuedaPorVaciar(dir) && !RespuestaPendiente(datos, dir))) return false;
-  datos->debido.PorVaciar(dir, false);
+  datos->debido.CierraIntercambio(dir);
   TrazaPrintf("Se vacía lo que el equipo guarda de un intercambio fallido (dir=%d)", dir);
   AplicaAbandono(datos, dir, propia);
   // Polls of one try: what comes is dropped anyway, and a device that does
@@ -526,7 +529,7 @@ bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
 template <typename T>
 T TerminaIntercambio(DatosCom* datos, uint8_t dir, bool bien, T resultado) {
   const bool respondio = bien || NadaRetenidoTrasFallo(ErrorEnlace());
-  if (respondio) datos->debido.PorVaciar(dir, false);
+  if (respondio) datos->debido.CierraIntercambio(dir);
   datos->debido.NotaFinIntercambio(dir, respondio);
   DejaLoQueSePidaDeNuevo(datos, dir);
   return resultado;
@@ -543,7 +546,7 @@ T TerminaIntercambio(DatosCom* datos, uint8_t dir, bool bien, T resultado) {
 // failure stays the exchange's; another device there says so.
 bool RespuestaTrasLineaCaida(DatosCom* datos, uint8_t dir, uint8_t esperado, uint32_t reaperturas) {
   const uint16_t motivo = ErrorEnlace();
-  if (!AbreLineaConIntentos(datos) || datos->debido.Reaperturas() == reaperturas) {
+  if (!AbreLineaConIntentos(datos, dir) || datos->debido.Reaperturas() == reaperturas) {
     PonErrorEnlace(motivo);
     return false;
   }
@@ -685,18 +688,20 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
                           bool cancelable, int factor_tam, int intentos, RespuestaPedida pedida);
 bool PeticionUrgenteMultiMensaje(DatosCom* datos, uint8_t dir, uint8_t* destino, uint32_t tam_destino,
                                  uint32_t* lng_recibida, uint8_t type_id_esperado);
+int ResultadoOrden(DatosCom* datos, uint8_t dir, uint8_t* destino, int tam_destino);
 
 }  // namespace
 
-void MiraEquipoTrasLineaCaida(DatosCom* datos, uint8_t dir) {
-  if (datos == nullptr || ErrorEnlace() != ERRTOUT || !LineaCerrada(datos)) return;
-  const uint16_t motivo = ErrorEnlace();
+int MiraEquipoTrasLineaCaida(DatosCom* datos, uint8_t dir, int resultado) {
+  if (datos == nullptr || ErrorEnlace() != ERRTOUT || !LineaCerrada(datos)) return resultado;
   TrazaPrintf("La línea se cerró bajo la orden: se abre de nuevo para ver qué equipo hay en ella");
-  const Areas pregunta = A();
-  const bool libre = EmpiezaIntercambio(datos, dir);
-  TerminaIntercambio(datos, dir, libre, 0);
-  A() = pregunta;
-  if (ErrorEnlace() != ERROTROEQUIPO) PonErrorEnlace(motivo);
+  // The order in the transmit area went: what came whole of its answer on
+  // the line opened again is held until the device identifies, and is the
+  // order's when it is the device asked (the order never goes again).
+  if (!RespuestaTrasLineaCaida(datos, dir, A().tx[0], datos->debido.Reaperturas())) {
+    return TerminaIntercambio(datos, dir, false, resultado);
+  }
+  return ResultadoOrden(datos, dir, nullptr, 0);
 }
 
 const RESPUESTA_NO_PEDIDA& RespuestaNoPedida() {
@@ -818,6 +823,14 @@ int procome_30s_envio_urgente_mono_con_confirmacion_ycin(DatosCom* datos, uint8_
       !RespuestaTrasLineaCaida(datos, dir, type_id, reaperturas)) {
     return TerminaIntercambio(datos, dir, false, 1);
   }
+  return ResultadoOrden(datos, dir, destino, tam_destino);
+}
+
+namespace {
+
+// The result of an order (or a signal write) whose answer is in the receive
+// area, as procome_30s_envio_urgente_mono_con_confirmacion_ycin gives it.
+int ResultadoOrden(DatosCom* datos, uint8_t dir, uint8_t* destino, int tam_destino) {
   // An answer of the request's own type that differs only by its cause of
   // transmission is the device's refusal: that cause goes back with the CIN.
   int cot_rechazo = 0;
@@ -840,6 +853,8 @@ int procome_30s_envio_urgente_mono_con_confirmacion_ycin(DatosCom* datos, uint8_
   return TerminaIntercambio(datos, dir, true, cin | cot_rechazo << 8);
 }
 
+}  // namespace
+
 int procome_30s_envio_urgente_mono_con_confirm_datos(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
                                                      uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
                                                      int n_info, uint8_t* destino, int tam_destino, int* n_destino) {
@@ -855,7 +870,7 @@ int procome_30s_envio_urgente_mono_con_confirm_datos(DatosCom* datos, uint8_t ty
     if (EsRespuestaPedida(type_id, nullptr)) {
       return TerminaIntercambio(datos, dir, true, CopiaInformacion(destino, tam_destino, n_destino) ? 0 : 1);
     }
-    if (++sin_uso >= MAX_RESPUESTAS_SIN_USO) {
+    if (!OtraRespuestaSinUso(&sin_uso)) {
       Exceso("El equipo no deja de enviar respuestas de otro tipo", __LINE__);
       return TerminaIntercambio(datos, dir, false, 1);
     }
@@ -987,6 +1002,7 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
   bool vaciada = false;  // the link emptied into this read
   bool tras_cota = false;  // polled once more past the bound of the polls with the same FCB
   uint16_t error_envio = ERR_ENLACE_OK;  // why the question went unconfirmed
+  bool reinicio_tras_toma = false;       // the device restarted after a try of the question it may have taken
   bool cancelada = false;  // the messages not asked for stay in the device
   bool repetida = false;   // asked more than once: a second answer may come
   // Every way out closes the dialog it opened; a failed transfer received nothing.
@@ -994,9 +1010,12 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     if (!resultado && borra) *lng_recibida = 0;
     if (dialogo) CierraDlgCancelar();
     if (cancelada) return resultado;
+    // What the read saw lose records (the records rule, enlace_estados.h).
     // The device restarted under the read: an answer it gave after is
     // taken, but what it held before may be lost.
-    const bool cerrada_por_reinicio = propia.cerrada_por_reinicio;
+    CausasRegistrosPerdidos causas;
+    causas.reinicio = propia.cerrada_por_reinicio || reinicio_tras_toma;
+    causas.hueco = aviso;
     if (registros && !resultado) {
       // Part of an answer, or an unconfirmed question, is no "nothing yet":
       // the device gave records, or may have.
@@ -1012,14 +1031,12 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
       const bool sigue_guardada = !descartada && Abierta(propia);
       // Another device at the address: what the one identified handed out
       // is held for it, not to be had while the line leads elsewhere.
-      const bool otro = no_enviada && ErrorEnlace() == ERROTROEQUIPO && HayAbiertas(datos, dir);
-      // What the read saw lose records: a cut answer or a question the
-      // device may have taken before its restart (`aviso`), another device,
-      // or its own answer closed with nothing though the device handed it
-      // out (PerdidaSinNada). A question not kept open for another reason
-      // was one the device never took, refused, or that nothing heard tells
-      // from one it did not take: nothing is said of it.
-      Registros().perdidos = aviso || otro || (!sigue_guardada && PerdidaSinNada(propia));
+      causas.otro_equipo = no_enviada && ErrorEnlace() == ERROTROEQUIPO && HayAbiertas(datos, dir);
+      // Its own answer closed with nothing though the device handed it out.
+      // A question not kept open for another reason was one the device
+      // never took, refused, or that nothing heard tells from one it did
+      // not take: nothing is said of it.
+      causas.sin_respuesta = !sigue_guardada && PerdidaSinNada(propia);
       if (!descartada) GuardaRespuesta(datos, std::move(propia));
       // What came whole of another selection's answer and is not given with
       // the failure is kept again, for the next read of those records.
@@ -1029,16 +1046,18 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
       // the device.
       PonErrorEnlace(error_envio);
     }
-    if (registros) NotaRespuestaDebida(datos, dir);
-    if (dejadas) Registros().perdidos = true;
-    if (registros && (cerrada_por_reinicio || perdida_sin_nada || SacaPerdidasSinNada(datos, dir, pregunta))) {
-      Registros().perdidos = true;
+    if (registros) {
+      NotaRespuestaDebida(datos, dir);
+      causas.otro_equipo = causas.otro_equipo || dejadas;
+      // What was kept for these records and closed with nothing of it.
+      if (perdida_sin_nada || SacaPerdidasSinNada(datos, dir, pregunta)) causas.sin_respuesta = true;
+      // The link gave up an answer the device owed under this read: what
+      // the device handed out and did not give whole may be lost.
+      causas.rendida = datos->debido.Rendidas(dir) != rendidas;
+      Registros().perdidos = DiceRegistrosPerdidos(causas);
     }
-    // The link gave up an answer the device owed under this read: what the
-    // device handed out and did not give whole may be lost.
-    if (registros && datos->debido.Rendidas(dir) != rendidas) Registros().perdidos = true;
     TerminaIntercambio(datos, dir, resultado, resultado);
-    if (repetida) datos->debido.PorVaciar(dir, true);
+    if (repetida) datos->debido.AbreIntercambio(dir);
     return resultado;
   };
   if (!libre && !guardada) {
@@ -1062,7 +1081,7 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     }
     TrazaFallo("procome_30s_send_confirm_user_data", __FILE__, __LINE__);
     descartada = PreguntaNoTomada(ErrorEnlace());
-    if (registros && quizas_tomada) aviso = true;
+    if (registros && quizas_tomada) reinicio_tras_toma = true;
     if ((!registros && !conjunto_ajustes) || descartada) return false;
     error_envio = ErrorEnlace() != ERR_ENLACE_OK ? ErrorEnlace() : ERRTOUT;
     TrazaPrintf("Se sondea la respuesta de una petición sin confirmar");
@@ -1093,7 +1112,7 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
     descartada = true;
     PonErrorEnlace(ERRSECUENCIA);
     termina(false, false);
-    datos->debido.PorVaciar(dir, true);
+    datos->debido.AbreIntercambio(dir);
     return false;
   };
   // A first records message that fails its check is the device's refusal:
@@ -1105,7 +1124,7 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
       descartada = true;
     }
     termina(false, true);
-    if (registros) datos->debido.PorVaciar(dir, true);
+    if (registros) datos->debido.AbreIntercambio(dir);
     return false;
   };
   // The places of `perdidos` messages the device dropped, each of the
@@ -1192,9 +1211,9 @@ bool PeticionMultiMensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t
         // holds of its answer.
         vaciada = true;
         const uint16_t error = ErrorEnlace();
-        datos->debido.PorVaciar(dir, true);
+        datos->debido.AbreIntercambio(dir);
         Vacia(datos, dir, &propia);
-        datos->debido.PorVaciar(dir, true);
+        datos->debido.AbreIntercambio(dir);
         PonErrorEnlace(error);
         if (de_guardada < propia.mensajes.size() || !Abierta(propia)) continue;
       }
@@ -1425,7 +1444,7 @@ bool PeticionUrgenteMultiMensaje(DatosCom* datos, uint8_t dir, uint8_t* destino,
     if (a.l_rx < 8 || a.rx[0] != type_id_esperado) {
       TrazaPrintf("Se descarta una respuesta que no es la pedida: TypeID=%d, INF=%d (se espera TypeID=%d, INF=%d)",
                   a.rx[0], a.l_rx >= 8 ? a.rx[5] : -1, type_id_esperado, a.tx[5]);
-      if (++ajenas >= MAX_RESPUESTAS_SIN_USO) {
+      if (!OtraRespuestaSinUso(&ajenas)) {
         PonErrorEnlace(ERRAJENA);
         TrazaFallo("Ninguna respuesta es la pedida", __FILE__, __LINE__);
         return termina(false);
@@ -1725,7 +1744,7 @@ int IdentificaTrasReset(DatosCom* datos, PAR_EQ* equipo, char* identificacion, i
     int lv = 0;
     const uint8_t* v = UltimaTramaVariable(&lv);
     if (lv < 6 || (v[4] & BIT_ACD) == 0) break;
-    if (++rondas >= MAX_RESPUESTAS_SIN_USO) {
+    if (!OtraRespuestaSinUso(&rondas)) {
       Exceso("El equipo no deja de tener datos tras identificarse", __LINE__);
       return IDENTIFICA_FALLO;
     }
@@ -1748,7 +1767,7 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
   // far end went since is opened again first, as an exchange opens it: the
   // device identified before may be behind it again, and the identification
   // tells.
-  if (datos->debido.OtroEquipo(dir)) AbreLineaSiCaida(datos);
+  if (datos->debido.OtroEquipo(dir)) AbreLinea(datos);
   if (OtroEquipoAlli(datos, dir)) return IDENTIFICA_FALLO;
   // A reset makes the device drop what it holds: an answer it still owes
   // is polled for first, keeping the FCB (that of the line that asked it,
@@ -1762,7 +1781,7 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
   // drop every record it still holds: a poll past the bound makes it drop
   // only the message it kept saying, and hand out the rest first.
   if (datos->debido.CotaAlcanzada(dir) && !Abiertas(datos, dir, nullptr).empty()) {
-    datos->debido.PorVaciar(dir, true);
+    datos->debido.AbreIntercambio(dir);
     VaciaEnlace(datos, dir);
   }
   if (datos->debido.Ante(dir, EventoEnlace::Pregunta).accion == AccionEnlace::Sondea) {
@@ -1811,7 +1830,7 @@ bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista,
   if (!procome_30s_envio_con_acuse(datos, 123, 0x81, 31, dir, 255, 0, nullptr, 0)) return false;
   // The list's answers follow the confirmation: until they are all taken,
   // a failure leaves the rest in the device.
-  datos->debido.PorVaciar(dir, true);
+  datos->debido.AbreIntercambio(dir);
   int sin_uso = 0;
   while (AcdUltimaRespuesta()) {
     if (!Sondea(datos, dir)) return false;
@@ -1839,11 +1858,11 @@ bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista,
     // Answers of another type may come first; not for ever.
     if (registros > 0) {
       sin_uso = 0;
-    } else if (++sin_uso >= MAX_RESPUESTAS_SIN_USO) {
+    } else if (!OtraRespuestaSinUso(&sin_uso)) {
       return Exceso("El equipo no deja de tener datos", __LINE__);
     }
   }
-  datos->debido.PorVaciar(dir, false);
+  datos->debido.CierraIntercambio(dir);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "comms/DatosCom.h"
+#include "comms/guardadas_linea.h"
 #include "comms/respuestas_guardadas.h"
 #include "comms/sesiones.h"
 
@@ -119,12 +120,16 @@ struct OTRO_EQUIPO_EN_LINEA {
 const OTRO_EQUIPO_EN_LINEA& OtroEquipoEnLinea();
 void OlvidaOtroEquipoEnLinea();
 
-// An order whose answer was lost as the far end closed the line
-// (ERRTOUT): the line is opened again and the device behind it reset and
-// identified, nothing asked, so that one that identifies as another device
-// than the one identified is the order's failure (ERROTROEQUIPO); else the
-// failure stays what it was. Nothing when the line did not close.
-void MiraEquipoTrasLineaCaida(DatosCom* datos, uint8_t dir);
+// An order (in the transmit area) whose answer was lost as the far end
+// closed the line (ERRTOUT), and the line did not open again within its
+// tries, with `resultado` its failed result: the line is opened once more,
+// what the device says first is held, and the device behind it is reset
+// and identified, nothing asked. The order's answer that came whole is the
+// order's when the device is the one identified: its result, as the
+// order's service gives it. One that identifies as another device is the
+// order's failure (ERROTROEQUIPO); else the failure stays what it was.
+// Nothing when the line did not close.
+int MiraEquipoTrasLineaCaida(DatosCom* datos, uint8_t dir, int resultado);
 
 // One record of the list of disturbance records: 10 octets (FAN, SOF, time
 // tag) at the start of each 23-octet entry of the caller's list.
@@ -246,12 +251,6 @@ bool RespuestaGuardadaCortada();
 // that stand for messages the device dropped: [from, to) ranges of zeros
 // where a record that touches one is not whole.
 const std::vector<std::pair<uint32_t, uint32_t>>& HuecosRespuestaCortada();
-// How many answers with records the program keeps for the devices the
-// line reaches (its end point, ExtremoLinea): they outlive the session, for
-// the program's run, and any line to that end point takes them.
-int RespuestasGuardadas(const DatosCom* datos);
-// Forgets every kept answer (tests).
-void OlvidaRespuestasGuardadas();
 // Whether the last multi-message read of pending records failed while the
 // device may have handed records out that the program does not keep whole,
 // or (whatever its result) found that what was kept for its address was

@@ -42,6 +42,9 @@ constexpr uint16_t ERRREINICIO = 14;
 // The line opened again leads to another device than the one identified
 // there before: nothing is asked of it.
 constexpr uint16_t ERROTROEQUIPO = 15;
+// The device stayed busy: a request asked again, after its pauses, until
+// its tries for a busy device were spent (ERRBUSY: busy once).
+constexpr uint16_t ERROCUPADOSIEMPRE = 16;
 
 // 8-bit arithmetic sum, carry dropped.
 uint8_t SumaComprobacion(const uint8_t* bytes, int n);

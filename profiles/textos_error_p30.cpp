@@ -348,9 +348,9 @@ std::string MotivoFalloEnlace(uint16_t codigo, const RESPUESTA_NO_PEDIDA* no_ped
     }
     case ERRNACK: return Traduce("el equipo no tenía la respuesta pedida");
     case ERRREINICIO: return Traduce("el equipo se reinició");
-    // Asked again until its tries were spent, or asked once.
-    case ERRBUSY:
-      return Traduce(OcupadoTrasIntentos() ? "el equipo siguió ocupado" : "el equipo estaba ocupado");
+    // Asked once, or again until its tries were spent.
+    case ERRBUSY: return Traduce("el equipo estaba ocupado");
+    case ERROCUPADOSIEMPRE: return Traduce("el equipo siguió ocupado");
     case ERRFMT:
     case ERRSECUENCIA:
     case ERREXCESO: return Traduce("una respuesta del equipo no se pudo leer");

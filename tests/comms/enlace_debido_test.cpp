@@ -393,7 +393,7 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
   bool tras_cota = false;  // the read's poll past the bound went
   int reinicios = 0;       // the restarts the question met
   d.Fcb(kDir) = 0x20;
-  d.PorVaciar(kDir, true);
+  d.AbreIntercambio(kDir);
   int i = 0;
   for (const Paso& p : GetParam().pasos) {
     SCOPED_TRACE("step " + std::to_string(i++));
@@ -481,7 +481,7 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
         const uint8_t fcb_cerrada = d.Fcb(kDir);
         d = EnlaceDebido{};
         d.Fcb(kDir) = fcb_cerrada ^ 0x20;
-        d.PorVaciar(kDir, p.propio);
+        if (p.propio) d.AbreIntercambio(kDir);
         if (debida) {
           EXPECT_EQ(d.TomaDebida(kDir, *debida), p.mismo_fcb);
         }

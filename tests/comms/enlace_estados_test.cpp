@@ -164,6 +164,49 @@ TEST(MaquinaEnlace, NoQuestionGoesBeforeTheResetARestartOrAReopeningCallsFor) {
   }
 }
 
+// Whether the device may hold answers of a failed exchange moves by the
+// table alone: an exchange that went leaves it so, one answered whole (or
+// emptied) and a confirmed reset leave nothing; a line takes up an answer
+// another left owed only where it owes none of its own, keeping what its
+// state says of the device (a restart, a give-up, a line opened again),
+// and empties its link before the next question.
+TEST(MaquinaEnlace, WhatTheDeviceMayHoldAndAnAnswerTakenUpFollowTheTable) {
+  for (int i = 0; i < kFasesMaquina; ++i) {
+    const FaseEnlace e = FaseN(i);
+    SCOPED_TRACE(NombreFase(e));
+    EXPECT_EQ(Transicion(e, EventoEnlace::Intercambio).vaciado, VaciadoEnlace::Pone);
+    EXPECT_EQ(Transicion(e, EventoEnlace::Intercambio).siguiente, e);
+    EXPECT_EQ(Transicion(e, EventoEnlace::Atendido).vaciado, VaciadoEnlace::Quita);
+    EXPECT_EQ(Transicion(e, EventoEnlace::Atendido).siguiente, e);
+    if (e != FaseEnlace::OtroEquipo) {
+      EXPECT_EQ(Transicion(e, EventoEnlace::ResetConfirmado).vaciado, VaciadoEnlace::Quita);
+    }
+    for (const EventoEnlace v : {EventoEnlace::DebidaTomada, EventoEnlace::SilencioTomado}) {
+      SCOPED_TRACE(NombreEvento(v));
+      const TransicionEnlace t = Transicion(e, v);
+      const bool propia = Transicion(e, EventoEnlace::Pregunta).accion == AccionEnlace::Sondea ||
+                          e == FaseEnlace::CotaAlcanzada || e == FaseEnlace::ReabiertaCota;
+      if (propia || e == FaseEnlace::OtroEquipo) {
+        EXPECT_EQ(t.siguiente, e);
+        EXPECT_EQ(t.accion, AccionEnlace::Nada);
+        continue;
+      }
+      EXPECT_EQ(t.accion, AccionEnlace::Sondea);
+      EXPECT_EQ(t.vaciado, VaciadoEnlace::Pone);
+      EXPECT_EQ(Transicion(t.siguiente, EventoEnlace::Pregunta).accion, AccionEnlace::Sondea);
+      // Behind the owed answer, what the state said still stands.
+      EXPECT_EQ(FaseReabierta(t.siguiente), FaseReabierta(e));
+      const FaseEnlace llegada = Transicion(t.siguiente, EventoEnlace::Respuesta).siguiente;
+      EXPECT_EQ(llegada, e) << NombreFase(llegada);
+    }
+  }
+  EXPECT_EQ(Transicion(FaseEnlace::Asentado, EventoEnlace::SilencioTomado).siguiente, FaseEnlace::SilencioTrasCota);
+  EXPECT_EQ(Transicion(FaseEnlace::Reabierta, EventoEnlace::SilencioTomado).siguiente, FaseEnlace::ReabiertaSilencio);
+  EXPECT_EQ(EventoDeDebidaTomada(FaseEnlace::ReabiertaSilencio), EventoEnlace::SilencioTomado);
+  EXPECT_EQ(EventoDeDebidaTomada(FaseEnlace::ReabiertaDebida), EventoEnlace::DebidaTomada);
+  EXPECT_EQ(EventoDeDebidaTomada(FaseEnlace::CotaAlcanzada), EventoEnlace::kNum);
+}
+
 // What each of the link's errors is to a question: the event, whether the
 // table was lost on the line (not refused for another device), and whether
 // a read is asked again for it (a fault of the line, busy, a restart), and
@@ -181,6 +224,7 @@ TEST(MaquinaEnlace, TheLinksErrorsAreReadAsOneList) {
   const Fila filas[] = {
       {ERR_ENLACE_OK, EventoEnlace::kNum, false, false, false, true, true},
       {ERRBUSY, EventoEnlace::Ocupado, true, true, true, true, true},
+      {ERROCUPADOSIEMPRE, EventoEnlace::Ocupado, true, true, true, true, true},
       {ERRTOUT, EventoEnlace::Silencio, true, true, false, false, true},
       {ERRLRC, EventoEnlace::Estropeada, true, true, false, false, true},
       {ERRFMT, EventoEnlace::MalFormada, true, false, false, false, true},
@@ -309,6 +353,7 @@ void AnotaTransicion(uint8_t dir, FaseEnlace antes, EventoEnlace evento, Transic
   if (dir != kDirMaquina) return;
   EXPECT_EQ(t.siguiente, Transicion(antes, evento).siguiente);
   EXPECT_EQ(t.accion, Transicion(antes, evento).accion);
+  EXPECT_EQ(t.vaciado, Transicion(antes, evento).vaciado);
   TransicionesVistas().emplace_back(antes, evento);
 }
 
@@ -409,7 +454,7 @@ const GuionMaquina kGuionesMaquina[] = {
     // but counts the silence afresh.
     {"ANewLineTakesUpTheSilencePastTheBoundAndCountsItAfresh",
      {{L::Pregunta, {}}, {L::OidosHastaCota, {EvM::SondeoSinRespuesta, EvM::Cota}},
-      {L::SinRespuesta, {EvM::SondeoSinRespuesta}, kSilencio - 1}, {L::LineaNueva, {EvM::LineaNueva}},
+      {L::SinRespuesta, {EvM::SondeoSinRespuesta}, kSilencio - 1}, {L::LineaNueva, {EvM::SilencioTomado}},
       {L::SinRespuesta, {EvM::SondeoSinRespuesta}, kSilencio - 1},
       {L::SinRespuesta, {EvM::SondeoSinRespuesta, EvM::SilencioRinde}}, {L::LineaNueva, {}}, {L::Pregunta, {}}}},
     // Owing after a give-up is not owing after a restart: once the poll's
@@ -477,12 +522,11 @@ TEST_P(MaquinaEnlaceGuion, TheLinksCallsMoveTheStateOnlyByTheTable) {
       vistos.clear();
       for (const auto& [desde, evento] : TransicionesVistas()) vistos.push_back(evento);
       // The state moves by those transitions alone, one after the other; a
-      // new line starts where the table's new line leaves the state.
-      FaseEnlace f = p.llamada == Llamada::LineaNueva ? Transicion(antes, EventoEnlace::LineaNueva).siguiente : antes;
+      // new line starts settled, and takes up what the closed one owed by
+      // the table too.
+      FaseEnlace f = p.llamada == Llamada::LineaNueva ? FaseEnlace::Asentado : antes;
       for (const auto& [desde, evento] : TransicionesVistas()) {
-        if (p.llamada != Llamada::LineaNueva) {
-          EXPECT_EQ(desde, f);
-        }
+        EXPECT_EQ(desde, f);
         f = Transicion(desde, evento).siguiente;
       }
       EXPECT_EQ(d.Fase(kDirMaquina), f) << NombreFase(d.Fase(kDirMaquina)) << " instead of " << NombreFase(f);

@@ -219,9 +219,9 @@ TEST_F(ServiciosCP30, ADeviceWithoutDataIsPolledThenAskedAgain) {
       {"valores", "ocupadoequipo 1 10", false, 9, 10, 0},
       // The same, refused busy on the link.
       {"conjunto", "ocupado 19", true, 19, 20, 0},
-      {"conjunto", "ocupado 20", false, 19, 20, 0, ERRBUSY},
+      {"conjunto", "ocupado 20", false, 19, 20, 0, ERROCUPADOSIEMPRE},
       {"valores", "ocupado 9", true, 9, 10, 0},
-      {"valores", "ocupado 10", false, 9, 10, 0, ERRBUSY},
+      {"valores", "ocupado 10", false, 9, 10, 0, ERROCUPADOSIEMPRE},
       // A slow device: its answer comes to the poll after the pause.
       {"conjunto", "sindatos 1", true, 1, 1, 0},
       // Slower still: asked again, it answers twice.
@@ -1269,7 +1269,7 @@ TEST_F(ServiciosCP30SinEquipo, TruncatedAndInconsistentAnswersAreRefused) {
       int l = 0;
       procome_30s_request_data_class_1(d(), 1, nullptr, 0, &l);
     }
-    d()->debido.PorVaciar(1, false);
+    d()->debido.CierraIntercambio(1);
   }
 }
 
@@ -1297,7 +1297,7 @@ TEST_F(ServiciosCP30SinEquipo, SettingsSetAnswerThatNeverEndsIsStopped) {
     rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo);
     ASSERT_TRUE(rele_->Listo());
     // A new device: nothing of the last one is left to empty.
-    d()->debido.PorVaciar(1, false);
+    d()->debido.CierraIntercambio(1);
     CierraCanalDeComunicaciones(d());
     prueba::LineaTcpRele(d(), *rele_, 300);
     ASSERT_TRUE(AbreCanalCOM(d(), false));

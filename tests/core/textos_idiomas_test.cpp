@@ -380,6 +380,8 @@ Hallazgos BuscaTextos() {
 // comes from outside (a device profile, a language file, the string table)
 // or the variable holds the program's own literals, marked where written.
 const std::set<PasoVariable> kPasosVariables = {
+    // The pending selection a records read names, marked where written.
+    {"sessions/peticiones_equipo.cpp", "seleccion"},
     // The XML engine's failure texts, marked in their table.
     {"files/fachada_xml.cpp", "t.principal"},
     {"files/fachada_xml.cpp", "detalle"},

@@ -73,7 +73,7 @@ class ServiciosEnlace : public prueba::PruebaConEntorno {
     ASSERT_TRUE(rele_->Listo());
     DatosCom& d = sesion_.datos_com;
     // A new device: nothing a failure left in the last one is to be emptied.
-    for (int dir = 0; dir < NUM_DIRECCIONES_DEBIDAS; ++dir) d.debido.PorVaciar(static_cast<uint8_t>(dir), false);
+    for (int dir = 0; dir < NUM_DIRECCIONES_DEBIDAS; ++dir) d.debido.CierraIntercambio(static_cast<uint8_t>(dir));
     prueba::LineaTcpRele(&d, *rele_, 300);
     ASSERT_TRUE(AbreCanalCOM(&d, false));
     equipo_.dir = 1;
@@ -711,7 +711,7 @@ TEST_F(ServiciosEnlace, DisturbanceRecordListEndsWhenTheDeviceNeverRunsOut) {
   };
   for (const Caso& c : casos) {
     // Each case a device of its own: nothing of the last one to empty.
-    datos()->debido.PorVaciar(1, false);
+    datos()->debido.CierraIntercambio(1);
     Orden(std::string("respuesta 1 ") + c.respuesta);
     Orden("acd 1000");
     std::vector<uint8_t> lista(5 * TAM_ENTRADA_OSCILO);

@@ -2145,14 +2145,33 @@ TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
   }
 }
 
-// The far end closes the line as the answer to table 1's change order goes
-// out: the device took the order and still holds its answer (ASDU 120, INF
-// 165), which the first poll on the line opened again gets. That answer is
-// the one the order waits for: the send goes on, ends 0 with every table
-// sent, and the relay holds the three tables' values.
-TEST_F(LoteProceso, SendSettingsTakesTheChangeOrdersAnswerFromTheLineOpenedAgain) {
-  const fs::path sbs = ReleConEquipo();
-  ASSERT_TRUE(rele_->Orden("notas"));
+// The far end closes the line as the answer to the k-th table's change
+// order goes out, and takes no connection for a while (none, or 1 to 4 s:
+// past the reopen tries of the order, within those of the look at the line
+// that follows them): the device took the order and still holds its answer
+// (ASDU 120, INF 165), which the first poll on the line opened again gets,
+// held until the device identifies as the one asked. That answer is the
+// one the order waits for: the send goes on as a clean run does, ends 0
+// with every table sent, the relay holds the three tables' values, and no
+// order went twice. Over prefixed TCP and over TLS. A line down past every
+// try (5 s) fails the send saying so, the table whose answer it took
+// unknown and the tables after it untouched.
+class LoteProcesoOrden : public LoteProceso {};
+
+TEST_F(LoteProcesoOrden, SendSettingsTakesTheChangeOrdersAnswerFromTheLineOpenedAgain) {
+  const struct {
+    int orden;   // the change order whose answer the closing takes
+    int ms;      // how long the far end refuses connections
+    bool tls;
+  } casos[] = {
+      {1, 0, false},    {2, 0, false},    {3, 0, false},    {1, 3000, false}, {2, 3000, false},
+      {3, 3000, false}, {2, 1000, false}, {3, 4000, false}, {2, 5000, false}, {1, 3000, true},
+      {3, 1500, true},
+  };
+  // Past the tries of the order's reopening and of the look after it.
+  constexpr int kMsSinLinea = 4500;
+  prueba::CertificadosPrueba cert;
+  ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert));
   const float valores[3] = {0.75f, 1.25f, 0.75f};
   std::string ajustes = "<setting intId=\"15\">";
   for (int t = 1; t <= 3; ++t) {
@@ -2162,25 +2181,60 @@ TEST_F(LoteProceso, SendSettingsTakesTheChangeOrdersAnswerFromTheLineOpenedAgain
                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
                          "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n" +
                              ajustes + "</setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
-  const std::vector<std::string> antes = ImagenesZonas(*rele_);
-  for (int t = 0; t < 3; ++t) ASSERT_EQ(antes[t].find(HexReal(valores[t])), std::string::npos) << antes[t];
-  const std::size_t ordenes = rele_->OrdenesCambioAjustes(0).size();
-  ASSERT_TRUE(rele_->Orden("tras 0 120 1 cierra 0"));
-  rele_->Registro();
-  const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
-                               (trabajo_ / "tres.xml").string(), "-R", "res.txt"});
-  // The line was opened again under the send.
-  const std::vector<std::string> tramas = rele_->Registro();
-  EXPECT_EQ(std::count(tramas.begin(), tramas.end(), "CONEXION"), 2) << testing::PrintToString(tramas);
-  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
-  EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
-  const std::vector<std::string> despues = ImagenesZonas(*rele_);
-  for (int t = 0; t < 3; ++t) {
-    SCOPED_TRACE("table " + std::to_string(t + 1));
-    EXPECT_NE(despues[t].find(HexReal(valores[t])), std::string::npos) << despues[t];
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::Message() << "order " << c.orden << ", " << c.ms << " ms" << (c.tls ? ", TLS" : ""));
+    fs::path sbs;
+    if (c.tls) {
+      fs::path lado;
+      sbs = ReleTls(cert.rele_cert, cert.rele_clave, {}, &lado);
+      ASSERT_FALSE(sbs.empty());
+      ASSERT_TRUE(rele_->Orden("equipo 0 " + kDatos + "/rele/sesion_LPDF7200.txt"));
+      prueba::EscribeFichero(lado, "[TLS]\r\nCA=" + cert.ca + "\r\nCertificado=" + cert.cliente_cert +
+                                       "\r\nClavePrivada=" + cert.cliente_clave + "\r\n");
+    } else {
+      sbs = ReleConEquipo();
+    }
+    ASSERT_TRUE(rele_->Orden("notas"));
+    const std::vector<std::string> antes = ImagenesZonas(*rele_);
+    for (int t = 0; t < 3; ++t) ASSERT_EQ(antes[t].find(HexReal(valores[t])), std::string::npos) << antes[t];
+    const std::size_t ordenes = rele_->OrdenesCambioAjustes(0).size();
+    ASSERT_TRUE(rele_->Orden("tras 0 120 " + std::to_string(c.orden) + " cierra " + std::to_string(c.ms)));
+    rele_->Registro();
+    fs::remove(trabajo_ / "res.txt");
+    fs::remove(trabajo_ / "tres_anterior.xml");
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 (trabajo_ / "tres.xml").string(), "-R", "res.txt"});
+    const std::vector<std::string> tramas = rele_->Registro();
+    const std::vector<std::string> despues = ImagenesZonas(*rele_);
+    EXPECT_EQ(despues[3], antes[3]);
+    if (c.ms > kMsSinLinea) {
+      EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+      std::vector<std::string> lineas = {"Settings send failed: the device stopped answering"};
+      for (int t = 1; t <= 3; ++t) {
+        lineas.push_back("Table " + std::to_string(t) +
+                         (t < c.orden    ? ": holds the values sent"
+                          : t == c.orden ? ": unknown: the link was lost before the answer to the change order"
+                                         : ": keeps its previous values"));
+      }
+      lineas.push_back("The values the send replaces are saved in " + (trabajo_ / "tres_anterior.xml").string());
+      lineas.push_back("ERROR ENVIO AJUSTES");
+      EXPECT_EQ(Lineas(trabajo_ / "res.txt"), lineas);
+      for (int t = c.orden; t < 3; ++t) EXPECT_EQ(despues[t], antes[t]) << "table " << t + 1;
+      EXPECT_EQ(rele_->OrdenesCambioAjustes(0).size(), ordenes + static_cast<std::size_t>(c.orden));
+      rele_.reset();
+      continue;
+    }
+    // The line was opened again under the send.
+    EXPECT_EQ(std::count(tramas.begin(), tramas.end(), "CONEXION"), 2) << testing::PrintToString(tramas);
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
+    for (int t = 0; t < 3; ++t) {
+      SCOPED_TRACE("table " + std::to_string(t + 1));
+      EXPECT_NE(despues[t].find(HexReal(valores[t])), std::string::npos) << despues[t];
+    }
+    EXPECT_EQ(rele_->OrdenesCambioAjustes(0).size(), ordenes + 3) << "each change order once";
+    rele_.reset();
   }
-  EXPECT_EQ(despues[3], antes[3]);
-  EXPECT_EQ(rele_->OrdenesCambioAjustes(0).size(), ordenes + 3);
 }
 
 // A device that answers table 1's set, or its change order, busy did not
