@@ -353,6 +353,7 @@ enum class Guion {
   Mudo,
   LineaCerrada,
   ReinicioSinIdentidad,
+  ReinicioSinDeber,
   AcuseEstropeado,
   Seleccion
 };
@@ -420,6 +421,7 @@ std::string NombreCorte(const testing::TestParamInfo<CasoCorte>& info) {
       guion = "LineaCerradaEnMensaje" + std::to_string(c.mensaje) + "Durante" + std::to_string(c.silencios) + "s";
       break;
     case Guion::ReinicioSinIdentidad: guion = "ReinicioSinIdentidadTras" + NombreSeleccion(c.seleccion) + "Fallido"; break;
+    case Guion::ReinicioSinDeber: guion = "ReinicioSinNadaDebido"; break;
     case Guion::AcuseEstropeado: guion = "AcuseEstropeado" + std::to_string(c.silencios); break;
     case Guion::Seleccion:
       guion = NombreSeleccion(c.seleccion) + "FallidoY" + NombreSeleccion(c.siguiente);
@@ -552,6 +554,8 @@ std::vector<CasoCorte> CasosCausas(LineaCorte l) {
       }
     }
   }
+  // A restart while the device owes nothing.
+  casos.push_back({l, Guion::ReinicioSinDeber, sucesos, 0, 0});
   // The request's confirmation spoiled once or twice, and no restart.
   for (const Clase& k : kClases) {
     for (const int estropeadas : {1, 2}) casos.push_back({l, Guion::AcuseEstropeado, k, 0, estropeadas});
@@ -980,6 +984,30 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       std::set_difference(dados_r.begin(), dados_r.end(), antes.begin(), antes.end(), std::back_inserter(de_mas));
       EXPECT_TRUE(de_mas.empty()) << de_mas.size() << " records given twice or never pending";
       EXPECT_EQ(RespuestasGuardadas(&sesion_.datos_com), 0);
+      break;
+    }
+    case Guion::ReinicioSinDeber: {
+      // Every record read, nothing owed nor kept: the device restarts
+      // without saying so. The next read meets the restart at its request
+      // (the device says its last answer again to it) before the device
+      // took it: the read is asked again behind the link's reset, gives
+      // what the device has, and says nothing lost, for nothing was.
+      Orden("identidad 1 05 81 04 01 ff 00 02 4c 50 44 46 37 32 30 30 0f 01 02 03");
+      Orden(genera + "5");
+      const std::vector<uint8_t> pendientes = Estado("pendientes", k);
+      const Lectura primera = Lee(k, kPendientes);
+      EXPECT_TRUE(primera.resultado);
+      EXPECT_FALSE(primera.dice);
+      Orden("reinicia 1 0 0");
+      Orden(genera + "2");
+      const std::vector<uint8_t> nuevos = Estado("pendientes", k);
+      const Lectura segunda = Lee(k, kPendientes);
+      EXPECT_TRUE(segunda.resultado);
+      EXPECT_FALSE(segunda.dice) << "nothing handed out was lost";
+      EXPECT_EQ(Registros(segunda.registros, k.tam), Registros(nuevos, k.tam));
+      std::vector<uint8_t> todos = pendientes;
+      todos.insert(todos.end(), nuevos.begin(), nuevos.end());
+      CompruebaUnaVez(k, todos, true);
       break;
     }
     case Guion::AcuseEstropeado: {
